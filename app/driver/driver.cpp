@@ -1,0 +1,187 @@
+#include "app/driver/driver.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/driver/script.h"
+#include "app/driver/window_runner.h"
+#include "engine/engine.h"
+
+namespace robot_game {
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string scene;
+    int64_t frames = -1;
+    double seconds = -1;
+    std::string prefs;
+    uint64_t seed = 1;
+    std::string script;
+    bool dump = false;
+    std::string assets;
+    std::string log_file;
+};
+
+bool have_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// Forwards every log entry to the terminal as a line on stderr, so stdout holds only dumps.
+class StderrSink : public engine::LogSink {
+  public:
+    void write(const engine::LogEntry& e) override {
+        if (e.severity == engine::Severity::message)
+            std::cerr << e.text << "\n";
+        else
+            std::cerr << engine::severity_name(e.severity) << ": " << e.text << "\n";
+    }
+};
+
+struct SinkGuard {
+    engine::LogSink* sink;
+    explicit SinkGuard(engine::LogSink* s) : sink(s) { engine::Log::instance().add_sink(s); }
+    ~SinkGuard() { engine::Log::instance().remove_sink(sink); }
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    return run(args, std::cout, std::cerr);
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options opt;
+    CLI::App cli{"robot-game: a 3D robot action game", "robot-game"};
+    cli.add_flag("--headless", opt.headless, "Run without a window, audio or GPU, with a fixed frame time");
+    cli.add_option("--scene", opt.scene, "Start in this scene instead of build index 0");
+    auto* frames =
+        cli.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", opt.seconds,
+                   "Stop after this many seconds of real (headless: simulated) time")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(frames);
+    cli.add_option("--prefs", opt.prefs, "Preferences file (default: the user's data folder)");
+    cli.add_option("--seed", opt.seed, "Seed of the random source");
+    cli.add_option("--script", opt.script, "Run the timed steps of this JSON script")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--dump", opt.dump, "Print the scene, clocks, preferences and objects as JSON at exit");
+    cli.add_option("--assets", opt.assets, "Assets folder (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--log", opt.log_file, "Log file (default: the user's state folder)");
+
+    std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    std::reverse(rest.begin(), rest.end());
+    try {
+        cli.parse(rest);
+    } catch (const CLI::CallForHelp&) {
+        out << cli.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "robot-game: " << e.what() << "\n";
+        return 2;
+    }
+
+    StderrSink terminal;
+    SinkGuard terminal_guard(&terminal);
+    engine::FileSink file_sink(opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file);
+    SinkGuard file_guard(&file_sink);
+    engine::CaptureSink capture;
+    SinkGuard capture_guard(&capture);
+
+    bool headless = opt.headless;
+    bool fell_back = false;
+    if (!headless && (!have_display() || !window_runner())) {
+        headless = true;
+        fell_back = true;
+        engine::log_message(have_display() ? "this build has no window; running headless"
+                                           : "no display found; running headless");
+    }
+
+    Script script;
+    script.set_log(&capture);
+    bool have_script = false;
+    if (!opt.script.empty()) {
+        std::ifstream in(opt.script);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        engine::json doc = engine::json::parse(ss.str(), nullptr, false);
+        if (doc.is_discarded()) {
+            err << "robot-game: " << opt.script << ": not valid JSON\n";
+            return 2;
+        }
+        const std::string error = script.parse(doc);
+        if (!error.empty()) {
+            err << "robot-game: " << opt.script << ": " << error << "\n";
+            return 2;
+        }
+        have_script = true;
+    }
+
+    engine::EngineConfig config;
+    config.headless = headless;
+    config.seed = opt.seed;
+    config.prefs_path = opt.prefs.empty() ? engine::default_prefs_path() : std::filesystem::path(opt.prefs);
+    if (!opt.assets.empty()) config.assets_dir = opt.assets;
+    engine::Engine engine(config);
+
+    std::string scene = opt.scene;
+    if (scene.empty()) {
+        if (engine.build_scenes().empty()) {
+            err << "robot-game: the build index lists no scenes ("
+                << (engine::assets_dir() / "scenes/build.json").string() << ")\n";
+            return 1;
+        }
+        scene = engine.build_scenes().front();
+    }
+    if (engine.build_index_of(scene) < 0) {
+        err << "robot-game: unknown scene '" << scene << "'\n";
+        return 1;
+    }
+    if (const std::string error = engine.load_scene_now(scene); !error.empty()) {
+        err << "robot-game: " << error << "\n";
+        return 1;
+    }
+
+    // Without a display and without limits, a headless run plays a short stretch and stops.
+    double seconds = opt.seconds;
+    if (fell_back && opt.frames < 0 && seconds < 0 && !have_script) seconds = 10;
+
+    std::string failure;
+    auto keep_going = [&]() {
+        if (!failure.empty() || engine.app().quit_requested()) return false;
+        if (opt.frames >= 0 && engine.clock().frame >= opt.frames) return false;
+        if (seconds >= 0 && engine.clock().unscaled_time + 1e-9 >= seconds) return false;
+        return true;
+    };
+    auto after_frame = [&]() {
+        if (have_script) failure = script.run_due(engine, out);
+    };
+    if (have_script) failure = script.run_due(engine, out);
+    if (headless) {
+        while (keep_going()) {
+            engine.step();
+            after_frame();
+            if (have_script && script.finished() && opt.frames < 0 && seconds < 0) break;
+        }
+    } else {
+        window_runner()(engine, keep_going, after_frame);
+    }
+
+    if (opt.dump) out << engine.dump_state().dump(2) << "\n";
+    if (!failure.empty()) {
+        err << "robot-game: " << failure << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace robot_game

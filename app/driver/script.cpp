@@ -1,0 +1,195 @@
+#include "app/driver/script.h"
+
+#include <ostream>
+
+#include "engine/core/events.h"
+#include "engine/core/registry.h"
+
+namespace robot_game {
+
+using engine::json;
+
+namespace {
+
+const char* const kKinds[] = {"click", "call", "set", "expect_log", "expect", "dump", "quit", "load"};
+
+engine::Component* find_component(engine::SceneObject& o, const std::string& type) {
+    for (const auto& c : o.components()) {
+        const engine::TypeInfo* info = c->type_info();
+        for (; info; info = info->base())
+            if (info->name == type) return c.get();
+    }
+    return nullptr;
+}
+
+engine::MethodArg to_arg(const json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_number()) return v.get<float>();
+    if (v.is_string()) return v.get<std::string>();
+    return {};
+}
+
+}  // namespace
+
+engine::SceneObject* find_any(engine::Engine& engine, std::string_view path) {
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (engine::SceneObject* r : engine.roots()) {
+        if (r->name != head) continue;
+        if (slash == std::string_view::npos) return r;
+        if (engine::Transform* t = r->transform().find(path.substr(slash + 1))) return &t->object();
+    }
+    return nullptr;
+}
+
+std::string Script::parse(const json& doc) {
+    const json* list = &doc;
+    if (doc.is_object() && doc.contains("steps")) list = &doc["steps"];
+    if (!list->is_array()) return "a script is a list of steps (or {\"steps\": [...]})";
+    steps_.clear();
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& s = (*list)[i];
+        const std::string where = "step " + std::to_string(i + 1);
+        if (!s.is_object()) return where + ": a step is an object";
+        ScriptStep step;
+        step.index = i + 1;
+        step.step = s;
+        if (s.contains("at")) {
+            if (!s["at"].is_number() || s["at"].get<double>() < 0)
+                return where + ": \"at\" is seconds, 0 or more";
+            step.at = s["at"].get<double>();
+        } else if (s.contains("frame")) {
+            if (!s["frame"].is_number_integer()) return where + ": \"frame\" is a frame number";
+            step.frame = s["frame"].get<int64_t>();
+        }
+        int kinds = 0;
+        for (const char* k : kKinds) kinds += s.contains(k) ? 1 : 0;
+        if (kinds != 1)
+            return where +
+                   ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load";
+        steps_.push_back(std::move(step));
+    }
+    return "";
+}
+
+double Script::last_time() const {
+    double t = 0;
+    for (const auto& s : steps_) t = std::max(t, s.at);
+    return t;
+}
+
+std::string Script::run_due(engine::Engine& engine, std::ostream& out) {
+    const engine::Clock& c = engine.clock();
+    while (next_ < steps_.size()) {
+        const ScriptStep& s = steps_[next_];
+        const bool due = s.frame >= 0 ? c.frame >= s.frame : c.unscaled_time + 1e-9 >= s.at;
+        if (!due) break;
+        next_++;
+        std::string error = run_step(engine, s, out);
+        if (!error.empty()) return "script step " + std::to_string(s.index) + ": " + error;
+    }
+    return "";
+}
+
+std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::ostream& out) {
+    const json& s = st.step;
+    if (s.contains("click")) {
+        if (!s["click"].is_string()) return "\"click\" names an object path";
+        const std::string path = s["click"].get<std::string>();
+        engine::SceneObject* o = engine.find(path);
+        if (!o) return "no active object '" + path + "' to click";
+        bool any = false;
+        for (const auto& c : o->components()) {
+            auto* h = dynamic_cast<engine::PointerHandler*>(c.get());
+            if (!h || !c->is_live()) continue;
+            any = true;
+            h->on_pointer_down();
+            h->on_pointer_up();
+            h->on_pointer_click();
+        }
+        if (!any) return "'" + path + "' has nothing that takes a click";
+        return "";
+    }
+    if (s.contains("call") || s.contains("set")) {
+        const bool call = s.contains("call");
+        const json& spec = call ? s["call"] : s["set"];
+        if (!spec.is_object() || !spec.contains("object") || !spec.contains("component") ||
+            !spec["object"].is_string() || !spec["component"].is_string())
+            return "expected {\"object\": path, \"component\": type, ...}";
+        const std::string path = spec["object"].get<std::string>();
+        engine::SceneObject* o = find_any(engine, path);
+        if (!o) return "no object '" + path + "'";
+        const std::string type = spec["component"].get<std::string>();
+        engine::Component* c = find_component(*o, type);
+        if (!c) return "'" + path + "' has no component " + type;
+        if (call) {
+            if (!spec.contains("method") || !spec["method"].is_string()) return "a call names a \"method\"";
+            const std::string method = spec["method"].get<std::string>();
+            if (!c->type_info() || !c->type_info()->find_method(method))
+                return type + " has no method " + method;
+            engine::call_method(*c, method, spec.contains("arg") ? to_arg(spec["arg"]) : engine::MethodArg{});
+            return "";
+        }
+        if (!spec.contains("field") || !spec["field"].is_string() || !spec.contains("value"))
+            return "a set names a \"field\" and a \"value\"";
+        const std::string field = spec["field"].get<std::string>();
+        const engine::FieldInfo* f = c->type_info() ? c->type_info()->find_field(field) : nullptr;
+        if (!f) return type + " has no field " + field;
+        engine::ReadContext ctx;
+        ctx.file = "script";
+        ctx.object_path = path;
+        ctx.component = type;
+        ctx.fields = {field};
+        try {
+            f->read(c, spec["value"], ctx);
+        } catch (const engine::LoadError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    if (s.contains("expect_log")) {
+        if (!s["expect_log"].is_string()) return "\"expect_log\" is a text";
+        const std::string text = s["expect_log"].get<std::string>();
+        if (!log_ || !log_->contains(text)) return "expected the log line '" + text + "'";
+        return "";
+    }
+    if (s.contains("expect")) {
+        const json& e = s["expect"];
+        if (!e.is_object() || !e.contains("object") || !e["object"].is_string())
+            return "\"expect\" is {\"object\": path, \"active\": bool}";
+        const std::string path = e["object"].get<std::string>();
+        engine::SceneObject* o = find_any(engine, path);
+        if (e.contains("exists") && e["exists"].is_boolean()) {
+            if ((o != nullptr) != e["exists"].get<bool>())
+                return "expected '" + path + "' to " + (o ? "be gone" : "exist");
+        }
+        if (e.contains("active")) {
+            if (!o) return "no object '" + path + "'";
+            if (!e["active"].is_boolean()) return "\"active\" is true or false";
+            if (o->active_in_hierarchy() != e["active"].get<bool>())
+                return "expected '" + path + "' to be " + (e["active"].get<bool>() ? "active" : "inactive");
+        }
+        if (e.contains("scene")) {
+            if (!e["scene"].is_string()) return "\"scene\" is a name";
+            if (engine.active_scene().name != e["scene"].get<std::string>())
+                return "expected the scene '" + e["scene"].get<std::string>() + "', running '" +
+                       engine.active_scene().name + "'";
+        }
+        return "";
+    }
+    if (s.contains("dump")) {
+        out << engine.dump_state().dump(2) << "\n";
+        return "";
+    }
+    if (s.contains("load")) {
+        if (!s["load"].is_string()) return "\"load\" names a scene";
+        if (!engine.load_scene(s["load"].get<std::string>()))
+            return "unknown scene '" + s["load"].get<std::string>() + "'";
+        return "";
+    }
+    engine.app().quit();
+    return "";
+}
+
+}  // namespace robot_game

@@ -1,0 +1,41 @@
+#pragma once
+// Scripted runs: timed steps read from a JSON file (see README.md, "Scripted runs").
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace robot_game {
+
+struct ScriptStep {
+    double at = 0;        // unscaled seconds since the start of the run
+    int64_t frame = -1;   // or a frame number
+    nlohmann::json step;  // the step's own keys
+    size_t index = 0;
+};
+
+class Script {
+  public:
+    // Parses a script document; returns "" or the reason it is not a script.
+    std::string parse(const nlohmann::json& doc);
+    // Runs every step that is due; returns "" or the failure that ends the run.
+    std::string run_due(engine::Engine& engine, std::ostream& out);
+    bool finished() const { return next_ >= steps_.size(); }
+    // What "expect_log" steps look through.
+    void set_log(const engine::CaptureSink* log) { log_ = log; }
+    double last_time() const;
+
+  private:
+    std::string run_step(engine::Engine& engine, const ScriptStep& s, std::ostream& out);
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    const engine::CaptureSink* log_ = nullptr;
+};
+
+// An object by path from the top level, inactive ones included.
+engine::SceneObject* find_any(engine::Engine& engine, std::string_view path);
+
+}  // namespace robot_game

@@ -1,0 +1,5 @@
+#include "app/driver/driver.h"
+
+int main(int argc, char** argv) {
+    return robot_game::run(argc, argv);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the game asks of the operating system: opening links, sharing, frame rate, quitting.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Only http, https and store ("market:") links may be opened.
+bool is_openable_url(const std::string& url);
+
+// The share bridge: the same calls the phone offers (an intent with action, type and extras, started
+// as an activity). On the desktop the text goes to the clipboard (when a window provides one) and the
+// intent is logged.
+struct Intent {
+    std::string class_name = "android.content.Intent";
+    std::string action;
+    std::string type;
+    std::map<std::string, std::string> extras;  // key (e.g. "android.intent.extra.TEXT") to value
+};
+
+class AppServices {
+  public:
+    // Opens an allowed link with the system's opener, without a shell. Headless runs only log.
+    // Returns false (and logs) for a refused link or an opener that could not start.
+    bool open_url(const std::string& url);
+
+    void start_activity(const Intent& intent);
+    const std::vector<Intent>& started_activities() const { return activities_; }
+    const std::vector<std::string>& opened_urls() const { return opened_; }
+
+    int target_frame_rate() const { return target_frame_rate_; }
+    void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
+
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    bool headless = true;
+    // The opener program and its leading arguments; the link is passed as one more argument.
+    std::vector<std::string> opener = {"xdg-open"};
+    // Set by the window: puts text on the system clipboard.
+    std::function<void(const std::string&)> set_clipboard;
+
+  private:
+    std::vector<Intent> activities_;
+    std::vector<std::string> opened_;
+    int target_frame_rate_ = -1;
+    bool quit_requested_ = false;
+};
+
+}  // namespace engine

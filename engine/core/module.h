@@ -1,0 +1,29 @@
+#pragma once
+// Engine modules (physics, navigation, audio, input, UI, drawing...) hook into the frame. A module
+// is created on first use through Engine::module<M>() and lives as long as the engine.
+namespace engine {
+
+class Engine;
+class SceneObject;
+struct SceneInfo;
+
+class EngineModule {
+  public:
+    virtual ~EngineModule() = default;
+    // After the fixed_update() calls of one fixed step.
+    virtual void fixed_step(float /*dt*/) {}
+    // The input phase, before pending start() calls.
+    virtual void input() {}
+    // After update() and due routines, before late_update().
+    virtual void after_update() {}
+    // After late_update(): animation, audio, cameras.
+    virtual void after_late_update() {}
+    // Drawing, windowed only (the immediate-mode pass runs inside).
+    virtual void draw() {}
+    // After a scene has loaded (after awake/on_enable, before the listeners).
+    virtual void scene_loaded(const SceneInfo&) {}
+    // An object is about to be destroyed.
+    virtual void object_destroyed(SceneObject&) {}
+};
+
+}  // namespace engine

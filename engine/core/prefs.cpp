@@ -1,0 +1,328 @@
+#include "engine/core/prefs.h"
+
+#include "engine/core/log.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+constexpr int format_version = 1;
+
+using json = nlohmann::ordered_json;
+
+std::string errno_text(int err) {
+    return std::strerror(err);
+}
+
+// nullopt for a file that is not there; `error` set for one that cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR) error = errno_text(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    if (std::ferror(f)) error = errno_text(errno);
+    std::fclose(f);
+    if (!error.empty()) return std::nullopt;
+    return text;
+}
+
+std::string timestamp() {
+    char stamp[32] = "00000000-000000";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+// Moves a damaged file next to itself under a name that says so, never over an earlier damaged copy.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path, std::string& error) {
+    const std::string base = path.string() + ".damaged-" + timestamp();
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
+        int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // The file system cannot refuse to replace; check first instead.
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
+            rc = std::rename(path.c_str(), target.c_str());
+        }
+        if (rc == 0) return target;
+        if (errno != EEXIST) {
+            error = errno_text(errno);
+            return std::nullopt;
+        }
+    }
+    error = "too many damaged copies already";
+    return std::nullopt;
+}
+
+// A crash between writing the temporary file and renaming it leaves "<name>.tmp-<pid>" behind; once
+// that process is gone nobody will finish it.
+void remove_stale_temps(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to judge
+        std::error_code remove_ec;
+        std::filesystem::remove(it->path(), remove_ec);
+    }
+}
+
+bool write_all(std::FILE* f, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+}
+
+// Makes the rename itself durable; file systems that cannot sync a folder say EINVAL, which is no error.
+bool sync_folder(const std::filesystem::path& folder, std::string& error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open folder " + folder.string() + ": " + errno_text(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!ok) error = "cannot sync folder " + folder.string() + ": " + errno_text(errno);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
+    remove_stale_temps(path_);
+    std::string reason;
+    std::optional<std::string> text = read_file(path_, reason);
+    if (!text && reason.empty()) return;  // no file yet: a first run
+    if (text) {
+        if (auto parsed = parse(*text, reason)) {
+            values_ = std::move(*parsed);
+            return;
+        }
+    }
+    std::string move_error;
+    damaged_ = move_aside(path_, move_error);
+    if (damaged_) {
+        log_warning(
+            fmt::format("preferences file {} is damaged ({}); moved it to {} and started from defaults",
+                        path_.string(), reason, damaged_->string()));
+    } else {
+        log_warning(
+            fmt::format("preferences file {} is damaged ({}) and could not be moved aside ({}); "
+                        "started from defaults",
+                        path_.string(), reason, move_error));
+    }
+}
+
+int32_t Prefs::get_int(const std::string& key, int32_t fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const int32_t* v = std::get_if<int32_t>(&it->second);
+    return v ? *v : fallback;
+}
+
+float Prefs::get_float(const std::string& key, float fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : fallback;
+}
+
+void Prefs::set_int(const std::string& key, int32_t value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        const int32_t* old = std::get_if<int32_t>(&it->second);
+        if (old && *old == value) return;
+        it->second = value;
+    } else {
+        values_.emplace(key, value);
+    }
+    dirty_ = true;
+}
+
+void Prefs::set_float(const std::string& key, float value) {
+    // The file is JSON, which has no NaN or infinity; storing one would damage the file at the next commit.
+    if (!std::isfinite(value)) {
+        log_warning(fmt::format("preferences: ignored non-finite value for {}", key));
+        return;
+    }
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        // Compared by bits: -0.0 replacing 0.0 is a change the file should keep.
+        const float* old = std::get_if<float>(&it->second);
+        if (old && std::bit_cast<uint32_t>(*old) == std::bit_cast<uint32_t>(value)) return;
+        it->second = value;
+    } else {
+        values_.emplace(key, value);
+    }
+    dirty_ = true;
+}
+
+bool Prefs::has_key(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+void Prefs::delete_key(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
+
+void Prefs::delete_all() {
+    if (values_.empty()) return;
+    values_.clear();
+    dirty_ = true;
+}
+
+bool Prefs::commit() {
+    if (!dirty_) return true;
+    if (path_.empty()) {
+        dirty_ = false;
+        return true;
+    }
+    const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
+    const std::filesystem::path temp = path_.string() + ".tmp-" + std::to_string(::getpid());
+    auto fail = [&](const std::string& reason) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        log_error(fmt::format("could not save preferences to {}: {}", path_.string(), reason));
+        return false;
+    };
+
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail("cannot create folder " + folder.string() + ": " + ec.message());
+
+    std::FILE* f = std::fopen(temp.c_str(), "wbe");
+    if (!f) return fail("cannot create " + temp.string() + ": " + errno_text(errno));
+    std::string problem;
+    if (!write_all(f, serialize(values_)))
+        problem = "cannot write " + temp.string() + ": " + errno_text(errno);
+    // The data must be on disk before the rename publishes it, or a power cut could leave an empty file.
+    else if (::fsync(::fileno(f)) != 0)
+        problem = "cannot sync " + temp.string() + ": " + errno_text(errno);
+    if (std::fclose(f) != 0 && problem.empty())
+        problem = "cannot write " + temp.string() + ": " + errno_text(errno);
+    if (!problem.empty()) return fail(problem);
+
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        return fail("cannot replace the file: " + errno_text(errno));
+    }
+    std::string sync_error;
+    if (!sync_folder(folder, sync_error)) return fail(sync_error);
+    dirty_ = false;
+    return true;
+}
+
+std::optional<std::map<std::string, Prefs::Value>> Prefs::parse(const std::string& text, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        error = fmt::format("invalid JSON: {}", e.what());
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        error = "the document is not an object";
+        return std::nullopt;
+    }
+    for (const auto& [name, member] : doc.items()) {
+        if (name != "version" && name != "values") {
+            error = fmt::format("unknown field \"{}\"", name);
+            return std::nullopt;
+        }
+    }
+    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"] != format_version) {
+        error = fmt::format("\"version\" must be {}", format_version);
+        return std::nullopt;
+    }
+    if (!doc.contains("values") || !doc["values"].is_object()) {
+        error = "\"values\" must be an object";
+        return std::nullopt;
+    }
+
+    std::map<std::string, Value> values;
+    for (const auto& [key, entry] : doc["values"].items()) {
+        if (!entry.is_object() || entry.size() != 1) {
+            error = fmt::format("value \"{}\" must be an object with one field, \"int\" or \"float\"", key);
+            return std::nullopt;
+        }
+        if (entry.contains("int")) {
+            const json& v = entry["int"];
+            if (!v.is_number_integer()) {
+                error = fmt::format("value \"{}\": \"int\" must be an integer", key);
+                return std::nullopt;
+            }
+            // Compared in the type nlohmann stored it as, so huge unsigned numbers do not wrap into range.
+            const bool in_range = v.is_number_unsigned()
+                                      ? v.get<uint64_t>() <= uint64_t{std::numeric_limits<int32_t>::max()}
+                                      : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                            v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            if (!in_range) {
+                error = fmt::format("value \"{}\": {} does not fit a 32-bit integer", key, v.dump());
+                return std::nullopt;
+            }
+            values.emplace(key, static_cast<int32_t>(v.get<int64_t>()));
+        } else if (entry.contains("float")) {
+            const json& v = entry["float"];
+            if (!v.is_number()) {
+                error = fmt::format("value \"{}\": \"float\" must be a number", key);
+                return std::nullopt;
+            }
+            const double d = v.get<double>();
+            const float f = static_cast<float>(d);
+            if (!std::isfinite(d) || !std::isfinite(f)) {
+                error = fmt::format("value \"{}\": {} is not a finite float", key, v.dump());
+                return std::nullopt;
+            }
+            values.emplace(key, f);
+        } else {
+            error = fmt::format("value \"{}\" must be an object with one field, \"int\" or \"float\"", key);
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
+std::string Prefs::serialize(const std::map<std::string, Value>& values) {
+    json doc;
+    doc["version"] = format_version;
+    json& out = doc["values"] = json::object();
+    for (const auto& [key, value] : values) {
+        if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            out[key] = {{"int", *i}};
+        } else {
+            // A double holds every float exactly, and nlohmann prints doubles so they read back
+            // bit-identical.
+            out[key] = {{"float", static_cast<double>(std::get<float>(value))}};
+        }
+    }
+    // Invalid UTF-8 in a key would otherwise throw here; replacing it keeps the rest of the file.
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace engine

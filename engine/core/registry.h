@@ -1,0 +1,570 @@
+#pragma once
+// The type registry: every component type registers its name, a factory, its fields and the methods
+// that may be called by name. Scenes, prefabs, copies, the driver and the inspector all work from it.
+//
+//   ENGINE_COMPONENT(Turret, "Turret") {
+//       t.field("range", &Turret::range);
+//       t.method("fire", &Turret::fire);
+//   }
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+class LoadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class SceneBuilder;
+
+// Where a value is being read from, for messages that name the file, the object path and the field.
+class ReadContext {
+  public:
+    std::string file;
+    std::string object_path;
+    std::string component;
+    std::vector<std::string> fields;  // nested field names, e.g. {"EV", "[2]", "Portal"}
+    SceneBuilder* builder = nullptr;  // resolves references; null when reading outside a file
+
+    std::string location() const;
+    [[noreturn]] void fail(const std::string& what) const;
+    // References are resolved once every object of the file exists. `assign` gets the object the text
+    // names (never null) and returns an error text, or "" when it took it.
+    void defer_ref(const json& value, std::function<std::string(SceneObject&)> assign);
+};
+
+// Maps objects of a copied hierarchy to their copies; references to anything else are kept.
+struct CopyContext {
+    const std::unordered_map<const Object*, Object*>* remap = nullptr;
+    Object* map(const Object* o) const {
+        if (!remap || !o) return const_cast<Object*>(o);
+        auto it = remap->find(o);
+        return it == remap->end() ? const_cast<Object*>(o) : it->second;
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string kind;
+    std::function<void(void* owner, const json& value, ReadContext& ctx)> read;
+    std::function<json(const void* owner)> write;
+    std::function<void(void* dst, const void* src, CopyContext& ctx)> copy;
+};
+
+// An argument of a method called by name (UI bindings, the driver). Numbers convert between int and float.
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string, Ref<SceneObject>>;
+
+struct MethodInfo {
+    std::string name;
+    std::string arg_kind;  // "" for none, else "bool", "int", "float", "string", "object"
+    std::function<void(Component&, const MethodArg&)> call;
+};
+
+struct RecordInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* find_field(std::string_view n) const;
+};
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+    const std::string* name_of(int v) const;
+    const int* value_of(std::string_view n) const;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::type_index base_type = typeid(void);  // registered base whose fields and methods are inherited
+    const TypeInfo* base() const;
+    const FieldInfo* find_field(std::string_view n) const;
+    const MethodInfo* find_method(std::string_view n) const;
+    // Own fields after the base's.
+    std::vector<const FieldInfo*> all_fields() const;
+};
+
+// ---- field codecs: how one C++ type reads from and writes to JSON, and copies with remapping ----
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+// Class templates with a partial FieldCodec specialization of their own say so here, so that the
+// record fallback below does not also match them. Full specializations need nothing.
+template <class T>
+struct codec_custom : std::false_type {};
+template <class T>
+struct codec_custom<std::vector<T>> : std::true_type {};
+template <class T>
+struct codec_custom<Ref<T>> : std::true_type {};
+template <class T>
+struct codec_custom<std::shared_ptr<T>> : std::true_type {};
+
+const RecordInfo* find_record_info(std::type_index t);
+const EnumInfo* find_enum_info(std::type_index t);
+std::string json_type_name(const json& v);
+
+#define ENGINE_SIMPLE_CODEC(Type, Kind, Check, What)                                                \
+    template <>                                                                                     \
+    struct FieldCodec<Type> {                                                                       \
+        static const char* kind() { return Kind; }                                                  \
+        static void read(const json& v, Type& out, ReadContext& ctx) {                              \
+            if (!(Check)) ctx.fail(std::string("expected ") + What + ", got " + json_type_name(v)); \
+            out = v.get<Type>();                                                                    \
+        }                                                                                           \
+        static json write(const Type& v) { return v; }                                              \
+        static void copy(Type& dst, const Type& src, CopyContext&) { dst = src; }                   \
+    };
+
+bool json_is_integral(const json& v);
+ENGINE_SIMPLE_CODEC(bool, "bool", v.is_boolean(), "true or false")
+ENGINE_SIMPLE_CODEC(int, "int", json_is_integral(v), "an integer")
+ENGINE_SIMPLE_CODEC(int64_t, "int64", json_is_integral(v), "an integer")
+ENGINE_SIMPLE_CODEC(float, "float", v.is_number(), "a number")
+ENGINE_SIMPLE_CODEC(double, "double", v.is_number(), "a number")
+ENGINE_SIMPLE_CODEC(std::string, "string", v.is_string(), "a string")
+#undef ENGINE_SIMPLE_CODEC
+
+template <>
+struct FieldCodec<Vec2> {
+    static const char* kind() { return "vec2"; }
+    static void read(const json& v, Vec2& out, ReadContext& ctx);
+    static json write(const Vec2& v) { return json::array({v.x, v.y}); }
+    static void copy(Vec2& d, const Vec2& s, CopyContext&) { d = s; }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static const char* kind() { return "vec3"; }
+    static void read(const json& v, Vec3& out, ReadContext& ctx);
+    static json write(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+    static void copy(Vec3& d, const Vec3& s, CopyContext&) { d = s; }
+};
+template <>
+struct FieldCodec<Vec4> {
+    static const char* kind() { return "vec4"; }
+    static void read(const json& v, Vec4& out, ReadContext& ctx);
+    static json write(const Vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
+    static void copy(Vec4& d, const Vec4& s, CopyContext&) { d = s; }
+};
+// Rotations read as Euler degrees [x, y, z] or a quaternion [x, y, z, w]; written as Euler degrees.
+template <>
+struct FieldCodec<Quat> {
+    static const char* kind() { return "rotation"; }
+    static void read(const json& v, Quat& out, ReadContext& ctx);
+    static json write(const Quat& q);
+    static void copy(Quat& d, const Quat& s, CopyContext&) { d = s; }
+};
+// Colours read as [r, g, b], [r, g, b, a] (0..1) or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<Color> {
+    static const char* kind() { return "color"; }
+    static void read(const json& v, Color& out, ReadContext& ctx);
+    static json write(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+    static void copy(Color& d, const Color& s, CopyContext&) { d = s; }
+};
+
+// Resolves the object a reference names to the T the field wants (the object, its transform, or a
+// component of type T on it); "" or an error text.
+template <class T>
+std::string take_ref_target(SceneObject& o, Ref<T>& out) {
+    if constexpr (std::is_same_v<T, SceneObject>) {
+        out = Ref<T>(&o);
+        return "";
+    } else {
+        T* c = o.get_component<T>();
+        if (!c) return "object '" + o.path() + "' has no component of the referenced type";
+        out = Ref<T>(c);
+        return "";
+    }
+}
+
+json ref_to_json(const Object* target);
+
+// References: a path of names from the top of the file ("Level 1/Start"), "#id" for an object
+// with that id, "prefab:NAME" for a prefab asset, or null.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static const char* kind() { return "ref"; }
+    static void read(const json& v, Ref<T>& out, ReadContext& ctx) {
+        out.reset();
+        if (v.is_null()) return;
+        if (!v.is_string())
+            ctx.fail("expected a reference (a path, \"#id\" or null), got " + json_type_name(v));
+        Ref<T>* slot = &out;
+        ctx.defer_ref(v, [slot](SceneObject& o) { return take_ref_target(o, *slot); });
+    }
+    static json write(const Ref<T>& r) { return ref_to_json(r.get()); }
+    static void copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) {
+        T* t = s.get();
+        if (!t) {
+            d = s;
+            return;
+        }
+        d = Ref<T>(static_cast<T*>(ctx.map(static_cast<const Object*>(t))));
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static const char* kind() { return "list"; }
+    static void read(const json& v, std::vector<T>& out, ReadContext& ctx) {
+        if (!v.is_array()) ctx.fail(std::string("expected a list, got ") + json_type_name(v));
+        out.clear();
+        out.resize(v.size());  // sized first: deferred references point into the elements
+        for (size_t i = 0; i < v.size(); ++i) {
+            ctx.fields.push_back("[" + std::to_string(i) + "]");
+            FieldCodec<T>::read(v[i], out[i], ctx);
+            ctx.fields.pop_back();
+        }
+    }
+    static json write(const std::vector<T>& v) {
+        json a = json::array();
+        for (const auto& e : v) a.push_back(FieldCodec<T>::write(e));
+        return a;
+    }
+    static void copy(std::vector<T>& d, const std::vector<T>& s, CopyContext& ctx) {
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldCodec<T>::copy(d[i], s[i], ctx);
+    }
+};
+
+// Enumerations registered with ENGINE_ENUM read by name or number and write by name.
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const char* kind() { return "enum"; }
+    static void read(const json& v, E& out, ReadContext& ctx) {
+        const EnumInfo* info = find_enum_info(typeid(E));
+        if (!info) ctx.fail("enumeration type is not registered");
+        if (v.is_string()) {
+            const int* n = info->value_of(v.get<std::string>());
+            if (!n) ctx.fail("'" + v.get<std::string>() + "' is not a value of " + info->name);
+            out = static_cast<E>(*n);
+        } else if (json_is_integral(v)) {
+            out = static_cast<E>(v.get<int>());
+        } else {
+            ctx.fail("expected a name of " + info->name + ", got " + json_type_name(v));
+        }
+    }
+    static json write(const E& e) {
+        const EnumInfo* info = find_enum_info(typeid(E));
+        const std::string* n = info ? info->name_of(static_cast<int>(e)) : nullptr;
+        if (n) return *n;
+        return static_cast<int>(e);
+    }
+    static void copy(E& d, const E& s, CopyContext&) { d = s; }
+};
+
+// Plain records registered with ENGINE_RECORD read as objects of their fields.
+void read_record(const RecordInfo& info, void* obj, const json& v, ReadContext& ctx);
+json write_record(const RecordInfo& info, const void* obj);
+void copy_record(const RecordInfo& info, void* dst, const void* src, CopyContext& ctx);
+
+template <class R>
+struct FieldCodec<
+    R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Object, R> && !codec_custom<R>::value>> {
+    static const char* kind() { return "record"; }
+    static const RecordInfo& info(ReadContext* ctx) {
+        const RecordInfo* i = find_record_info(typeid(R));
+        if (!i) {
+            if (ctx) ctx->fail("record type is not registered");
+            throw LoadError("record type is not registered");
+        }
+        return *i;
+    }
+    static void read(const json& v, R& out, ReadContext& ctx) { read_record(info(&ctx), &out, v, ctx); }
+    static json write(const R& r) { return write_record(info(nullptr), &r); }
+    static void copy(R& d, const R& s, CopyContext& ctx) { copy_record(info(nullptr), &d, &s, ctx); }
+};
+
+// Assets (clips, materials, meshes...) are shared and named by their path under assets/.
+class Asset {
+  public:
+    virtual ~Asset() = default;
+    std::string asset_path;
+};
+std::shared_ptr<Asset> load_asset_cached(
+    std::type_index type, const std::string& path,
+    const std::function<std::shared_ptr<Asset>(const std::string&, std::string&)>& load, std::string& error);
+
+// An asset type provides: static std::shared_ptr<T> load(const std::string& full_path, std::string& error).
+template <class T>
+std::shared_ptr<T> load_asset(const std::string& path, std::string& error) {
+    auto a = load_asset_cached(
+        typeid(T), path,
+        [](const std::string& full, std::string& err) -> std::shared_ptr<Asset> {
+            return T::load(full, err);
+        },
+        error);
+    return std::static_pointer_cast<T>(a);
+}
+
+template <class T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static const char* kind() { return "asset"; }
+    static void read(const json& v, std::shared_ptr<T>& out, ReadContext& ctx) {
+        out.reset();
+        if (v.is_null()) return;
+        if (!v.is_string()) ctx.fail("expected an asset path or null, got " + json_type_name(v));
+        std::string error;
+        out = load_asset<T>(v.get<std::string>(), error);
+        if (!out) ctx.fail("cannot load asset '" + v.get<std::string>() + "': " + error);
+    }
+    static json write(const std::shared_ptr<T>& a) { return a ? json(a->asset_path) : json(nullptr); }
+    static void copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, CopyContext&) { d = s; }
+};
+
+template <class Owner, class F>
+FieldInfo make_field(std::string name, F Owner::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldCodec<F>::kind();
+    f.read = [member](void* o, const json& v, ReadContext& ctx) {
+        FieldCodec<F>::read(v, static_cast<Owner*>(o)->*member, ctx);
+    };
+    f.write = [member](const void* o) { return FieldCodec<F>::write(static_cast<const Owner*>(o)->*member); };
+    f.copy = [member](void* d, const void* s, CopyContext& ctx) {
+        FieldCodec<F>::copy(static_cast<Owner*>(d)->*member, static_cast<const Owner*>(s)->*member, ctx);
+    };
+    return f;
+}
+
+// ---- method calls by name ----
+
+bool method_arg_to(const MethodArg& a, bool& out);
+bool method_arg_to(const MethodArg& a, int& out);
+bool method_arg_to(const MethodArg& a, float& out);
+bool method_arg_to(const MethodArg& a, std::string& out);
+bool method_arg_to(const MethodArg& a, Ref<SceneObject>& out);
+void report_bad_method_arg(const std::string& type, const std::string& method, const char* kind);
+
+template <class A>
+struct ArgTraits;
+template <>
+struct ArgTraits<bool> {
+    using Store = bool;
+    static constexpr const char* kind = "bool";
+};
+template <>
+struct ArgTraits<int> {
+    using Store = int;
+    static constexpr const char* kind = "int";
+};
+template <>
+struct ArgTraits<float> {
+    using Store = float;
+    static constexpr const char* kind = "float";
+};
+template <>
+struct ArgTraits<std::string> {
+    using Store = std::string;
+    static constexpr const char* kind = "string";
+};
+template <>
+struct ArgTraits<SceneObject*> {
+    using Store = Ref<SceneObject>;
+    static constexpr const char* kind = "object";
+};
+template <>
+struct ArgTraits<Ref<SceneObject>> {
+    using Store = Ref<SceneObject>;
+    static constexpr const char* kind = "object";
+};
+
+// ---- builders and the registry ----
+
+template <class C>
+class ComponentBuilder {
+  public:
+    explicit ComponentBuilder(TypeInfo& info) : info_(info) {}
+    template <class Owner, class F>
+    ComponentBuilder& field(std::string name, F Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        info_.fields.push_back(make_field<C>(std::move(name), static_cast<F C::*>(member)));
+        return *this;
+    }
+    template <class B>
+    ComponentBuilder& base() {
+        static_assert(std::is_base_of_v<B, C>);
+        info_.base_type = typeid(B);
+        return *this;
+    }
+    template <class Owner, class R>
+    ComponentBuilder& method(std::string name, R (Owner::*fn)()) {
+        MethodInfo m{name, "", [fn](Component& c, const MethodArg&) { (static_cast<C&>(c).*fn)(); }};
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+    template <class Owner, class R, class A>
+    ComponentBuilder& method(std::string name, R (Owner::*fn)(A)) {
+        using Plain = std::remove_cvref_t<A>;
+        using Store = typename ArgTraits<Plain>::Store;
+        std::string type_name = info_.name;
+        MethodInfo m{name, ArgTraits<Plain>::kind, [fn, name, type_name](Component& c, const MethodArg& a) {
+                         Store v{};
+                         if (!method_arg_to(a, v)) {
+                             report_bad_method_arg(type_name, name, ArgTraits<Plain>::kind);
+                             return;
+                         }
+                         if constexpr (std::is_same_v<Plain, SceneObject*>)
+                             (static_cast<C&>(c).*fn)(v.get());
+                         else
+                             (static_cast<C&>(c).*fn)(v);
+                     }};
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
+  private:
+    TypeInfo& info_;
+};
+
+template <class R>
+class RecordBuilder {
+  public:
+    explicit RecordBuilder(RecordInfo& info) : info_(info) {}
+    template <class F>
+    RecordBuilder& field(std::string name, F R::*member) {
+        info_.fields.push_back(make_field<R>(std::move(name), member));
+        return *this;
+    }
+
+  private:
+    RecordInfo& info_;
+};
+
+class TypeRegistry {
+  public:
+    static TypeRegistry& instance();
+
+    template <class C>
+    void component(std::string name, void (*describe)(ComponentBuilder<C>&)) {
+        static_assert(std::is_base_of_v<Component, C>);
+        TypeInfo& info = add_type(name, typeid(C));
+        if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
+            info.create = [] { return std::unique_ptr<Component>(new C()); };
+        ComponentBuilder<C> b(info);
+        describe(b);
+    }
+    template <class R>
+    void record(std::string name, void (*describe)(RecordBuilder<R>&)) {
+        RecordInfo& info = add_record(name, typeid(R));
+        RecordBuilder<R> b(info);
+        describe(b);
+    }
+    template <class E>
+    void enumeration(std::string name, std::vector<std::pair<std::string, E>> values) {
+        EnumInfo info{std::move(name), {}};
+        for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
+        enums_[typeid(E)] = std::move(info);
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    const TypeInfo* find_for(const Component& c) const { return find(typeid(c)); }
+    const RecordInfo* find_record(std::type_index type) const;
+    const EnumInfo* find_enum(std::type_index type) const;
+    std::vector<std::string> type_names() const;
+
+  private:
+    TypeInfo& add_type(const std::string& name, std::type_index type);
+    RecordInfo& add_record(const std::string& name, std::type_index type);
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+    std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
+    std::unordered_map<std::type_index, EnumInfo> enums_;
+};
+
+// Calls a registered method by name on a component; logs and returns false when there is none.
+bool call_method(Component& c, std::string_view method, const MethodArg& arg = {});
+
+// ---- plain classes found by their dotted full name ----
+
+// The root of plain (non-component) classes that are created by name.
+class PlainClass {
+  public:
+    virtual ~PlainClass() = default;
+};
+
+class ClassFactory {
+  public:
+    static ClassFactory& instance();
+    template <class T>
+    void add(std::string dotted_name) {
+        static_assert(std::is_base_of_v<PlainClass, T>);
+        makers_[std::move(dotted_name)] = [] { return std::unique_ptr<PlainClass>(new T()); };
+    }
+    bool contains(std::string_view name) const { return makers_.find(name) != makers_.end(); }
+    // A new instance, or null when nothing is registered under the name or it is not a Base.
+    template <class Base>
+    std::unique_ptr<Base> create(std::string_view name) const {
+        auto it = makers_.find(name);
+        if (it == makers_.end()) return nullptr;
+        std::unique_ptr<PlainClass> p = it->second();
+        if (auto* b = dynamic_cast<Base*>(p.get())) {
+            p.release();
+            return std::unique_ptr<Base>(b);
+        }
+        return nullptr;
+    }
+    std::vector<std::string> names() const;
+    void remove(std::string_view name);
+
+  private:
+    std::map<std::string, std::function<std::unique_ptr<PlainClass>()>, std::less<>> makers_;
+};
+
+}  // namespace engine
+
+#define ENGINE_CONCAT_INNER(a, b) a##b
+#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
+
+#define ENGINE_COMPONENT_IMPL(Class, Name, id)                                                            \
+    static void ENGINE_CONCAT(id, _describe)(::engine::ComponentBuilder<Class> & t);                      \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(id, _registered) =                                   \
+        (::engine::TypeRegistry::instance().component<Class>(Name, &ENGINE_CONCAT(id, _describe)), true); \
+    static void ENGINE_CONCAT(id, _describe)([[maybe_unused]] ::engine::ComponentBuilder<Class> & t)
+
+// Registers a component type; the block that follows describes it through `t`.
+#define ENGINE_COMPONENT(Class, Name) \
+    ENGINE_COMPONENT_IMPL(Class, Name, ENGINE_CONCAT(engine_type_, __LINE__))
+
+#define ENGINE_RECORD_IMPL(Type, Name, id)                                                            \
+    static void ENGINE_CONCAT(id, _describe)(::engine::RecordBuilder<Type> & t);                      \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(id, _registered) =                               \
+        (::engine::TypeRegistry::instance().record<Type>(Name, &ENGINE_CONCAT(id, _describe)), true); \
+    static void ENGINE_CONCAT(id, _describe)([[maybe_unused]] ::engine::RecordBuilder<Type> & t)
+
+// Registers a plain record type (a value type held in fields); the block describes its fields.
+#define ENGINE_RECORD(Type, Name) ENGINE_RECORD_IMPL(Type, Name, ENGINE_CONCAT(engine_record_, __LINE__))
+
+// Registers an enumeration's value names: ENGINE_ENUM(Kind, "Kind", {{"a", Kind::a}, {"b", Kind::b}});
+#define ENGINE_ENUM(Type, Name, ...)                                           \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(engine_enum_, __LINE__) = \
+        (::engine::TypeRegistry::instance().enumeration<Type>(                 \
+             Name, std::vector<std::pair<std::string, Type>> __VA_ARGS__),     \
+         true)
+
+// Registers a plain class under its dotted full name.
+#define ENGINE_CLASS(Type, DottedName)                                          \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(engine_class_, __LINE__) = \
+        (::engine::ClassFactory::instance().add<Type>(DottedName), true)

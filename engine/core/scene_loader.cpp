@@ -1,0 +1,277 @@
+#include "engine/core/scene_loader.h"
+
+#include <functional>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+void check_keys(const json& entry, std::initializer_list<const char*> allowed, const ReadContext& ctx,
+                const char* what) {
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        bool ok = false;
+        for (const char* a : allowed) ok = ok || it.key() == a;
+        if (!ok) ctx.fail("unknown key '" + it.key() + "' in " + what);
+    }
+}
+
+ReadContext context(const std::string& file, const std::string& path, SceneBuilder* b) {
+    ReadContext ctx;
+    ctx.file = file;
+    ctx.object_path = path;
+    ctx.builder = b;
+    return ctx;
+}
+}  // namespace
+
+void SceneBuilder::defer(const json& ref, ReadContext ctx, std::function<std::string(SceneObject&)> assign) {
+    pending_.push_back({ref.get<std::string>(), std::move(ctx), std::move(assign)});
+}
+
+StagedTree SceneBuilder::build_scene(const json& doc) {
+    ReadContext ctx = context(file_, "", this);
+    if (!doc.is_object()) ctx.fail("a scene is an object with a list \"objects\"");
+    check_keys(doc, {"objects", "comment"}, ctx, "a scene");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.fail("a scene needs a list \"objects\"");
+    for (const auto& entry : doc["objects"]) tree_.roots.push_back(build_object(entry, nullptr, ""));
+    resolve();
+    return std::move(tree_);
+}
+
+StagedTree SceneBuilder::build_prefab(const json& doc) {
+    tree_.roots.push_back(build_object(doc, nullptr, ""));
+    resolve();
+    return std::move(tree_);
+}
+
+SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
+                                        const std::string& parent_path) {
+    ReadContext ctx = context(file_, parent_path.empty() ? "" : parent_path + "/?", this);
+    if (!entry.is_object()) ctx.fail("expected an object entry, got " + json_type_name(entry));
+    std::string name =
+        entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>() : "";
+    const bool is_instance = entry.contains("prefab");
+    SceneObject* o = nullptr;
+    std::string path;
+    if (is_instance) {
+        if (!entry["prefab"].is_string()) ctx.fail("\"prefab\" names a prefab");
+        const std::string prefab = entry["prefab"].get<std::string>();
+        std::string error;
+        Ref<SceneObject> asset = engine_.load_prefab(prefab, &error);
+        if (!asset) ctx.fail("prefab '" + prefab + "': " + error);
+        o = clone(*asset, tree_);
+        if (!name.empty()) o->name = name;
+    } else {
+        if (name.empty()) ctx.fail("an object needs a \"name\"");
+        auto owned = std::make_unique<SceneObject>(name);
+        o = owned.get();
+        tree_.objects.push_back(std::move(owned));
+    }
+    path = parent_path.empty() ? o->name : parent_path + "/" + o->name;
+    ctx.object_path = path;
+    if (parent) link(parent->transform(), o->transform());
+    check_keys(entry,
+               {"name", "tag", "active", "id", "transform", "components", "children", "prefab", "overrides",
+                "comment"},
+               ctx, "an object entry");
+
+    if (entry.contains("tag")) {
+        if (!entry["tag"].is_string()) ctx.fail("\"tag\" is a string");
+        o->tag = entry["tag"].get<std::string>();
+    }
+    if (entry.contains("active")) {
+        if (!entry["active"].is_boolean()) ctx.fail("\"active\" is true or false");
+        o->active_self_ = entry["active"].get<bool>();
+    }
+    if (entry.contains("id")) {
+        if (!entry["id"].is_string()) ctx.fail("\"id\" is a string");
+        const std::string id = entry["id"].get<std::string>();
+        if (ids_.count(id)) ctx.fail("the id '" + id + "' is used twice");
+        ids_[id] = o;
+    }
+    if (entry.contains("transform")) read_transform(*o, entry["transform"], path);
+    if (entry.contains("overrides")) {
+        if (!is_instance) ctx.fail("\"overrides\" belong to prefab instances");
+        const json& list = entry["overrides"];
+        if (!list.is_array()) ctx.fail("\"overrides\" is a list");
+        for (const auto& ov : list) {
+            ReadContext octx = ctx;
+            if (!ov.is_object()) octx.fail("an override is an object");
+            check_keys(ov, {"object", "component", "fields"}, octx, "an override");
+            SceneObject* target = o;
+            if (ov.contains("object") && ov["object"].is_string() &&
+                !ov["object"].get<std::string>().empty()) {
+                Transform* t = o->transform().find(ov["object"].get<std::string>());
+                if (!t) octx.fail("the prefab has no object '" + ov["object"].get<std::string>() + "'");
+                target = &t->object();
+                octx.object_path = path + "/" + ov["object"].get<std::string>();
+            }
+            if (!ov.contains("component") || !ov["component"].is_string())
+                octx.fail("an override names a component");
+            const std::string type = ov["component"].get<std::string>();
+            octx.component = type;
+            const TypeInfo* info = TypeRegistry::instance().find(type);
+            if (!info) octx.fail("unknown component type '" + type + "'");
+            Component* c = nullptr;
+            for (auto& comp : target->components_)
+                if (std::type_index(typeid(*comp)) == info->type) {
+                    c = comp.get();
+                    break;
+                }
+            if (!c) octx.fail("the object has no component '" + type + "' to override");
+            if (ov.contains("fields")) read_fields(*c, *info, ov["fields"], octx);
+        }
+    }
+    if (entry.contains("components")) read_components(*o, entry["components"], path);
+    if (entry.contains("children")) {
+        if (!entry["children"].is_array()) ctx.fail("\"children\" is a list");
+        for (const auto& child : entry["children"]) build_object(child, o, path);
+    }
+    return o;
+}
+
+void SceneBuilder::read_transform(SceneObject& o, const json& t, const std::string& path) {
+    ReadContext ctx = context(file_, path, this);
+    ctx.component = "transform";
+    if (!t.is_object()) ctx.fail("\"transform\" is an object");
+    check_keys(t, {"position", "rotation", "scale"}, ctx, "a transform");
+    Transform& tr = o.transform();
+    if (t.contains("position")) {
+        ctx.fields = {"position"};
+        FieldCodec<Vec3>::read(t["position"], tr.local_position, ctx);
+    }
+    if (t.contains("rotation")) {
+        ctx.fields = {"rotation"};
+        FieldCodec<Quat>::read(t["rotation"], tr.local_rotation, ctx);
+    }
+    if (t.contains("scale")) {
+        ctx.fields = {"scale"};
+        FieldCodec<Vec3>::read(t["scale"], tr.local_scale, ctx);
+    }
+}
+
+void SceneBuilder::read_components(SceneObject& o, const json& list, const std::string& path) {
+    ReadContext ctx = context(file_, path, this);
+    if (!list.is_array()) ctx.fail("\"components\" is a list");
+    for (const auto& entry : list) {
+        ReadContext cctx = ctx;
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+            cctx.fail("a component entry is an object with a \"type\"");
+        const std::string type = entry["type"].get<std::string>();
+        cctx.component = type;
+        check_keys(entry, {"type", "enabled", "fields", "comment"}, cctx, "a component entry");
+        const TypeInfo* info = TypeRegistry::instance().find(type);
+        if (!info) cctx.fail("unknown component type '" + type + "'");
+        if (!info->create) cctx.fail("component type '" + type + "' cannot be created from data");
+        std::unique_ptr<Component> c = info->create();
+        Component& ref = *c;
+        c->object_ = &o;
+        o.components_.push_back(std::move(c));
+        if (entry.contains("enabled")) {
+            if (!entry["enabled"].is_boolean()) cctx.fail("\"enabled\" is true or false");
+            if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->set_enabled(entry["enabled"].get<bool>());
+        }
+        if (entry.contains("fields")) read_fields(ref, *info, entry["fields"], cctx);
+    }
+}
+
+void SceneBuilder::read_fields(Component& c, const TypeInfo& info, const json& fields, ReadContext& ctx) {
+    if (!fields.is_object()) ctx.fail("\"fields\" is an object of field values");
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        ctx.fields = {it.key()};
+        const FieldInfo* f = info.find_field(it.key());
+        if (!f) ctx.fail("unknown field of " + info.name);
+        f->read(&c, it.value(), ctx);
+    }
+    ctx.fields.clear();
+}
+
+SceneObject* SceneBuilder::find_path(const std::string& path) const {
+    const size_t slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (SceneObject* r : tree_.roots)
+        if (r->name == head) {
+            if (slash == std::string::npos) return r;
+            if (Transform* t = r->transform().find(path.substr(slash + 1))) return &t->object();
+        }
+    return nullptr;
+}
+
+void SceneBuilder::resolve() {
+    for (auto& p : pending_) {
+        SceneObject* target = nullptr;
+        if (p.ref.rfind("prefab:", 0) == 0) {
+            std::string error;
+            Ref<SceneObject> asset = engine_.load_prefab(p.ref.substr(7), &error);
+            if (!asset) p.ctx.fail("prefab '" + p.ref.substr(7) + "': " + error);
+            target = asset.get();
+        } else if (!p.ref.empty() && p.ref[0] == '#') {
+            auto it = ids_.find(p.ref.substr(1));
+            if (it == ids_.end()) p.ctx.fail("dangling reference '" + p.ref + "': no object has that id");
+            target = it->second;
+        } else {
+            target = find_path(p.ref);
+            if (!target) p.ctx.fail("dangling reference '" + p.ref + "': no object has that path");
+        }
+        const std::string error = p.assign(*target);
+        if (!error.empty()) p.ctx.fail("reference '" + p.ref + "': " + error);
+    }
+    pending_.clear();
+}
+
+void SceneBuilder::link(Transform& parent, Transform& child) {
+    child.parent_ = &parent;
+    parent.children_.push_back(&child);
+}
+
+SceneObject* SceneBuilder::clone(const SceneObject& original, StagedTree& into) {
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::function<SceneObject*(const SceneObject&, SceneObject*)> make = [&](const SceneObject& src,
+                                                                             SceneObject* parent) {
+        auto owned = std::make_unique<SceneObject>(src.name);
+        SceneObject* o = owned.get();
+        into.objects.push_back(std::move(owned));
+        o->tag = src.tag;
+        o->active_self_ = src.active_self_;
+        Transform& t = o->transform();
+        t.local_position = src.transform().local_position;
+        t.local_rotation = src.transform().local_rotation;
+        t.local_scale = src.transform().local_scale;
+        map[&src] = o;
+        map[&src.transform()] = &t;
+        if (parent) link(parent->transform(), t);
+        for (const auto& c : src.components_) {
+            if (c.get() == src.transform_ || c->destroyed_ || c->destroy_pending_) continue;
+            const TypeInfo* info = c->type_info();
+            if (!info || !info->create) {
+                log_warning("'" + src.path() + "': a component of an unregistered type was not copied");
+                continue;
+            }
+            std::unique_ptr<Component> n = info->create();
+            n->object_ = o;
+            if (auto* b = dynamic_cast<Behaviour*>(n.get()))
+                b->enabled_ = static_cast<const Behaviour&>(*c).enabled_;
+            map[c.get()] = n.get();
+            pairs.emplace_back(c.get(), n.get());
+            o->components_.push_back(std::move(n));
+        }
+        for (Transform* child : src.transform().children())
+            if (!child->object().destroy_pending_) make(child->object(), o);
+        return o;
+    };
+    SceneObject* root = make(original, nullptr);
+    CopyContext ctx{&map};
+    for (auto& [src, dst] : pairs)
+        for (const FieldInfo* f : src->type_info()->all_fields()) f->copy(dst, src, ctx);
+    return root;
+}
+
+SceneObject* clone_tree(const SceneObject& original, StagedTree& into) {
+    return SceneBuilder::clone(original, into);
+}
+
+}  // namespace engine

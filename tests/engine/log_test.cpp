@@ -1,0 +1,158 @@
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using engine::CaptureSink;
+using engine::FileSink;
+using engine::Log;
+using engine::Severity;
+
+namespace {
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        std::string pattern = testing::TempDir() + "robot_game_log_XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct ScopedSink {
+    engine::LogSink* sink;
+    explicit ScopedSink(engine::LogSink* s) : sink(s) { Log::instance().add_sink(sink); }
+    ~ScopedSink() { Log::instance().remove_sink(sink); }
+};
+
+std::vector<std::string> read_lines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(Log, SeverityNames) {
+    const std::pair<Severity, const char*> cases[] = {{Severity::error, "error"},
+                                                      {Severity::assertion, "assertion"},
+                                                      {Severity::warning, "warning"},
+                                                      {Severity::message, "message"},
+                                                      {Severity::exception, "exception"}};
+    for (const auto& [severity, name] : cases) EXPECT_STREQ(engine::severity_name(severity), name);
+}
+
+TEST(Log, WriteReachesEverySinkUntilRemoved) {
+    CaptureSink first, second;
+    {
+        ScopedSink a(&first), b(&second);
+        Log::instance().add_sink(&first);  // a second add must not double the entries
+        engine::log_warning("<color=#ff0000>hot</color>");
+        Log::instance().remove_sink(&second);
+        engine::log_error("only first");
+    }
+    engine::log_message("after both are gone");
+
+    ASSERT_EQ(first.entries.size(), 2u);
+    EXPECT_EQ(first.entries[0].severity, Severity::warning);
+    EXPECT_EQ(first.entries[0].text, "<color=#ff0000>hot</color>");  // colour tags are kept as written
+    EXPECT_EQ(first.entries[1].severity, Severity::error);
+    EXPECT_EQ(second.texts(), std::vector<std::string>{"<color=#ff0000>hot</color>"});
+}
+
+TEST(Log, CaptureSinkMatchesSubstringsPerEntry) {
+    CaptureSink sink;
+    sink.write({Severity::message, "ad loaded: banner"});
+    sink.write({Severity::warning, "ad failed: banner banner"});
+    sink.write({Severity::message, "score 10"});
+
+    EXPECT_TRUE(sink.contains("failed: ban"));
+    EXPECT_FALSE(sink.contains("interstitial"));
+    EXPECT_EQ(sink.count("banner"), 2u);  // entries, not occurrences
+    EXPECT_EQ(sink.count("score"), 1u);
+    EXPECT_EQ(sink.count("reward"), 0u);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"ad loaded: banner", "ad failed: banner banner", "score 10"}));
+    sink.clear();
+    EXPECT_FALSE(sink.contains("score"));
+}
+
+TEST(Log, TerminalSinkSplitsStreamsAndPrefixesAllButMessages) {
+    struct Case {
+        Severity severity;
+        bool to_stderr;
+        const char* line;
+    };
+    const Case cases[] = {{Severity::message, false, "hello\n"},
+                          {Severity::warning, true, "warning: hello\n"},
+                          {Severity::error, true, "error: hello\n"},
+                          {Severity::assertion, true, "assertion: hello\n"},
+                          {Severity::exception, true, "exception: hello\n"}};
+    engine::TerminalSink sink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::severity_name(c.severity));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        sink.write({c.severity, "hello"});
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.to_stderr ? err : out, c.line);
+        EXPECT_EQ(c.to_stderr ? out : err, "");
+    }
+}
+
+TEST(Log, FileSinkCreatesFolderAndAppendsStampedLines) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "state" / "deep" / "robot-game.log";
+    {
+        FileSink sink(path.string());
+        sink.write({Severity::message, "first run"});
+        // Each line is flushed: readable while the sink is still open.
+        EXPECT_EQ(read_lines(path).size(), 1u);
+    }
+    {
+        FileSink sink(path.string());
+        ScopedSink scoped(&sink);
+        engine::log_exception("NullReference in Update");
+    }
+    const std::vector<std::string> lines = read_lines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex stamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+    EXPECT_TRUE(std::regex_search(lines[0], stamp, std::regex_constants::match_continuous)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" message: first run")) << lines[0];
+    EXPECT_TRUE(std::regex_search(lines[1], stamp, std::regex_constants::match_continuous)) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" exception: NullReference in Update")) << lines[1];
+}
+
+TEST(Log, UnwritableFileSinkNotesOnceThenStaysQuiet) {
+    ScratchDir dir;
+    // A regular file where a folder should be: unwritable even for root.
+    std::ofstream(dir.path / "blocker") << "x";
+    const fs::path path = dir.path / "blocker" / "robot-game.log";
+
+    testing::internal::CaptureStderr();
+    {
+        FileSink sink(path.string());
+        CaptureSink capture;
+        ScopedSink a(&sink), b(&capture);
+        engine::log_error("entry-alpha");
+        engine::log_warning("two");
+        engine::log_message("three");
+        EXPECT_EQ(capture.entries.size(), 3u);  // the other sinks still get everything
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path.string()), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find("entry-alpha"), std::string::npos) << err;
+}

@@ -1,0 +1,455 @@
+#include "engine/core/prefs.h"
+
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using engine::Prefs;
+using engine::Severity;
+
+namespace {
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        std::string pattern = testing::TempDir() + "robot_game_prefs_XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct ScopedCapture {
+    engine::CaptureSink sink;
+    ScopedCapture() { engine::Log::instance().add_sink(&sink); }
+    ~ScopedCapture() { engine::Log::instance().remove_sink(&sink); }
+    std::vector<std::string> of(Severity severity) const {
+        std::vector<std::string> out;
+        for (const auto& e : sink.entries)
+            if (e.severity == severity) out.push_back(e.text);
+        return out;
+    }
+};
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Floats compared by bits: -0.0 and 0.0 must not pass for each other.
+bool same_values(const std::map<std::string, Prefs::Value>& a, const std::map<std::string, Prefs::Value>& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [key, value] : a) {
+        auto it = b.find(key);
+        if (it == b.end() || it->second.index() != value.index()) return false;
+        if (const float* f = std::get_if<float>(&value)) {
+            if (std::bit_cast<uint32_t>(*f) != std::bit_cast<uint32_t>(std::get<float>(it->second)))
+                return false;
+        } else if (std::get<int32_t>(value) != std::get<int32_t>(it->second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(Prefs, AbsentKeysReadZeroAndEachKeyHoldsOneType) {
+    Prefs prefs;
+    EXPECT_EQ(prefs.get_int("Level"), 0);
+    EXPECT_EQ(prefs.get_float("sound_value"), 0.0f);
+    EXPECT_EQ(prefs.get_int("Level", 7), 7);
+    EXPECT_FALSE(prefs.has_key("Level"));
+
+    prefs.set_int("Level", 3);
+    EXPECT_TRUE(prefs.has_key("Level"));
+    EXPECT_EQ(prefs.get_int("Level"), 3);
+    EXPECT_EQ(prefs.get_float("Level", 2.5f), 2.5f);
+
+    prefs.set_float("Level", 1.5f);  // replaces the integer
+    EXPECT_EQ(prefs.get_float("Level"), 1.5f);
+    EXPECT_EQ(prefs.get_int("Level", -1), -1);
+
+    prefs.delete_key("Level");
+    EXPECT_FALSE(prefs.has_key("Level"));
+    EXPECT_EQ(prefs.get_int("Level"), 0);
+    EXPECT_EQ(prefs.get_float("Level"), 0.0f);
+}
+
+TEST(Prefs, DirtyOnlyWhenAValueActuallyChanges) {
+    struct Step {
+        const char* what;
+        std::function<void(Prefs&)> apply;
+        bool dirty;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Step steps[] = {
+        {"new int", [](Prefs& p) { p.set_int("a", 1); }, true},
+        {"same int", [](Prefs& p) { p.set_int("a", 1); }, false},
+        {"other int", [](Prefs& p) { p.set_int("a", 2); }, true},
+        {"float over int of equal value", [](Prefs& p) { p.set_float("a", 2.0f); }, true},
+        {"same float", [](Prefs& p) { p.set_float("a", 2.0f); }, false},
+        {"int over float of equal value", [](Prefs& p) { p.set_int("a", 2); }, true},
+        {"zero float", [](Prefs& p) { p.set_float("z", 0.0f); }, true},
+        {"negative zero", [](Prefs& p) { p.set_float("z", -0.0f); }, true},
+        {"NaN is refused", [nan](Prefs& p) { p.set_float("z", nan); }, false},
+        {"delete missing key", [](Prefs& p) { p.delete_key("missing"); }, false},
+        {"delete key", [](Prefs& p) { p.delete_key("a"); }, true},
+        {"delete all", [](Prefs& p) { p.delete_all(); }, true},
+        {"delete all when empty", [](Prefs& p) { p.delete_all(); }, false},
+    };
+    ScopedCapture capture;
+    Prefs prefs;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(prefs);
+        EXPECT_EQ(prefs.dirty(), step.dirty);
+        EXPECT_TRUE(prefs.commit());  // in memory: only clears the flag
+        EXPECT_FALSE(prefs.dirty());
+        if (std::string(step.what) == "NaN is refused") {
+            EXPECT_EQ(std::bit_cast<uint32_t>(prefs.get_float("z", 1.0f)), std::bit_cast<uint32_t>(-0.0f));
+            EXPECT_EQ(capture.of(Severity::warning).size(), 1u);
+        }
+    }
+}
+
+TEST(Prefs, CommittedValuesReadBackBitIdentical) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "not-yet" / "prefs.json";  // commit creates the folder
+    const std::map<std::string, Prefs::Value> values = {
+        {"Level", int32_t{3}},
+        {"min", std::numeric_limits<int32_t>::min()},
+        {"max", std::numeric_limits<int32_t>::max()},
+        {"sound_value", 1.0f},
+        {"tenth", 0.1f},
+        {"third", 1.0f / 3.0f},
+        {"negative_zero", -0.0f},
+        {"tiny", std::numeric_limits<float>::denorm_min()},
+        {"huge", std::numeric_limits<float>::max()},
+        {"lowest", std::numeric_limits<float>::lowest()},
+        {"key with spaces and \"quotes\"", 2.5f},
+    };
+    ScopedCapture capture;
+    {
+        Prefs prefs(path);
+        for (const auto& [key, value] : values) {
+            if (const float* f = std::get_if<float>(&value))
+                prefs.set_float(key, *f);
+            else
+                prefs.set_int(key, std::get<int32_t>(value));
+        }
+        ASSERT_TRUE(prefs.commit());
+        EXPECT_FALSE(prefs.dirty());
+    }
+    Prefs reread(path);
+    EXPECT_TRUE(same_values(reread.values(), values)) << read_bytes(path);
+    EXPECT_FALSE(reread.damaged_path());
+    EXPECT_FALSE(reread.dirty());
+    EXPECT_TRUE(capture.sink.entries.empty()) << capture.sink.texts().front();
+    EXPECT_EQ(names_in(path.parent_path()), std::vector<std::string>{"prefs.json"});
+}
+
+TEST(Prefs, ValuesSetTogetherLandTogetherAtCommit) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "prefs.json";
+    Prefs prefs(path);
+    ASSERT_TRUE(prefs.commit());
+    EXPECT_FALSE(fs::exists(path));  // nothing changed, nothing written
+
+    prefs.set_int("Level", 1);
+    prefs.set_float("sound_value", 0.5f);
+    ASSERT_TRUE(prefs.commit());
+    prefs.set_int("Level", 2);
+    prefs.set_float("sound_value", 0.25f);
+    {
+        Prefs before(path);
+        EXPECT_EQ(before.get_int("Level"), 1);
+        EXPECT_EQ(before.get_float("sound_value"), 0.5f);
+    }
+    ASSERT_TRUE(prefs.commit());
+    Prefs after(path);
+    EXPECT_EQ(after.get_int("Level"), 2);
+    EXPECT_EQ(after.get_float("sound_value"), 0.25f);
+}
+
+TEST(Prefs, DamagedFileIsMovedAsideAndPlayStartsFromDefaults) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // part of the warning
+    };
+    const Case cases[] = {
+        {"truncated JSON", R"({"version": 1, "values": {"Level": {"int": 3})", "invalid JSON"},
+        {"wrong shape", R"({"version": 1, "values": {"Level": 3}})", "Level"},
+        {"int too large", R"({"version": 1, "values": {"Level": {"int": 2147483648}}})", "32-bit"},
+        {"empty file", "", "invalid JSON"},
+        {"float beyond float range", R"({"version": 1, "values": {"sound_value": {"float": 1e39}}})",
+         "finite"},
+        {"binary junk", std::string("\0\xff\x13garbage", 10), "invalid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const fs::path path = dir.path / "prefs.json";
+        write_bytes(path, c.bytes);
+        ScopedCapture capture;
+
+        Prefs prefs(path);
+        EXPECT_TRUE(prefs.values().empty());
+        EXPECT_EQ(prefs.get_int("Level"), 0);
+        ASSERT_TRUE(prefs.damaged_path());
+        const fs::path moved = *prefs.damaged_path();
+        EXPECT_EQ(moved.parent_path(), path.parent_path());
+        EXPECT_TRUE(moved.filename().string().starts_with("prefs.json.damaged-")) << moved;
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(read_bytes(moved), c.bytes);
+
+        const std::vector<std::string> warnings = capture.of(Severity::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(path.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(moved.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
+
+        // Play goes on: new values are saved and the damaged copy stays untouched.
+        prefs.set_int("Level", 1);
+        ASSERT_TRUE(prefs.commit());
+        EXPECT_EQ(Prefs(path).get_int("Level"), 1);
+        EXPECT_EQ(read_bytes(moved), c.bytes);
+        EXPECT_EQ(capture.sink.entries.size(), 1u);
+    }
+}
+
+TEST(Prefs, RepeatedDamageKeepsEveryCopy) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "prefs.json";
+    ScopedCapture capture;
+    std::vector<fs::path> moved;
+    // Usually within one second, so the later copies need the counter suffix.
+    for (const char* bytes : {"first {", "second [", "third \""}) {
+        write_bytes(path, bytes);
+        Prefs prefs(path);
+        ASSERT_TRUE(prefs.damaged_path());
+        moved.push_back(*prefs.damaged_path());
+    }
+    EXPECT_EQ(read_bytes(moved[0]), "first {");
+    EXPECT_EQ(read_bytes(moved[1]), "second [");
+    EXPECT_EQ(read_bytes(moved[2]), "third \"");
+    EXPECT_EQ(capture.of(Severity::warning).size(), 3u);
+}
+
+TEST(Prefs, UnreadablePathIsMovedAsideToo) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "prefs.json";
+    fs::create_directory(path);  // reading a folder fails
+    ScopedCapture capture;
+    Prefs prefs(path);
+    ASSERT_TRUE(prefs.damaged_path());
+    EXPECT_TRUE(fs::is_directory(*prefs.damaged_path()));
+    EXPECT_EQ(capture.of(Severity::warning).size(), 1u);
+    prefs.set_int("Level", 4);
+    ASSERT_TRUE(prefs.commit());
+    EXPECT_EQ(Prefs(path).get_int("Level"), 4);
+}
+
+TEST(Prefs, ParseAcceptsOnlyTheFileFormat) {
+    const char* rejected[] = {
+        "[]",
+        "3",
+        R"({"values": {}})",
+        R"({"version": 2, "values": {}})",
+        R"({"version": "1", "values": {}})",
+        R"({"version": 1.0, "values": {}})",
+        R"({"version": 1})",
+        R"({"version": 1, "values": []})",
+        R"({"version": 1, "values": {}, "extra": 0})",
+        R"({"version": 1, "values": {"a": {}}})",
+        R"({"version": 1, "values": {"a": {"int": 1, "float": 1.0}}})",
+        R"({"version": 1, "values": {"a": {"string": "x"}}})",
+        R"({"version": 1, "values": {"a": {"int": "1"}}})",
+        R"({"version": 1, "values": {"a": {"int": 1.5}}})",
+        R"({"version": 1, "values": {"a": {"int": true}}})",
+        R"({"version": 1, "values": {"a": {"int": -2147483649}}})",
+        R"({"version": 1, "values": {"a": {"int": 18446744073709551615}}})",
+        R"({"version": 1, "values": {"a": {"float": null}}})",
+        R"({"version": 1, "values": {"a": {"float": 1e999}}})",
+        R"({"version": 1, "values": {"a": {"float": -1e39}}})",
+    };
+    for (const char* text : rejected) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(Prefs::parse(text, error));
+        EXPECT_FALSE(error.empty());
+    }
+
+    std::string error;
+    auto parsed = Prefs::parse(
+        R"({"version": 1, "values": {"lo": {"int": -2147483648}, "hi": {"int": 2147483647},
+            "whole": {"float": 2}, "sound_value": {"float": 1.0}}})",
+        error);
+    ASSERT_TRUE(parsed) << error;
+    const std::map<std::string, Prefs::Value> expected = {{"lo", std::numeric_limits<int32_t>::min()},
+                                                          {"hi", std::numeric_limits<int32_t>::max()},
+                                                          {"whole", 2.0f},
+                                                          {"sound_value", 1.0f}};
+    EXPECT_TRUE(same_values(*parsed, expected));
+}
+
+TEST(Prefs, FailedCommitKeepsChangesAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        const char* file;  // under the scratch folder
+        std::function<void(const fs::path&root)> block, unblock;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", "blocker/prefs.json",
+         [](const fs::path& root) { write_bytes(root / "blocker", "x"); },
+         [](const fs::path& root) { fs::remove(root / "blocker"); }},
+        {"a non-empty folder in the file's place", "prefs.json",
+         [](const fs::path& root) { fs::create_directories(root / "prefs.json" / "inside"); },
+         [](const fs::path& root) { fs::remove_all(root / "prefs.json"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const fs::path path = dir.path / c.file;
+        ScopedCapture capture;
+        Prefs prefs(path);
+        prefs.set_int("Level", 5);
+        prefs.set_float("sound_value", 0.75f);
+        c.block(dir.path);
+        const std::vector<std::string> before = names_in(dir.path);
+
+        EXPECT_FALSE(prefs.commit());
+        EXPECT_TRUE(prefs.dirty());
+        EXPECT_EQ(names_in(dir.path), before);  // no temporary file left behind
+        const std::vector<std::string> errors = capture.of(Severity::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(path.string()), std::string::npos) << errors[0];
+
+        c.unblock(dir.path);
+        ASSERT_TRUE(prefs.commit());
+        Prefs reread(path);
+        EXPECT_EQ(reread.get_int("Level"), 5);
+        EXPECT_EQ(reread.get_float("sound_value"), 0.75f);
+    }
+}
+
+TEST(Prefs, TemporaryFileOfADeadProcessIsCleanedUp) {
+    ScratchDir dir;
+    const pid_t dead = fork();
+    ASSERT_NE(dead, -1);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+
+    const std::string stale = "prefs.json.tmp-" + std::to_string(dead);
+    const std::string live = "prefs.json.tmp-" + std::to_string(getppid());  // another process may finish it
+    const std::string other = "options.json.tmp-" + std::to_string(dead);
+    for (const std::string& name : {stale, live, other}) write_bytes(dir.path / name, "{");
+
+    Prefs prefs(dir.path / "prefs.json");
+    EXPECT_FALSE(prefs.damaged_path());
+    std::vector<std::string> expected = {live, other};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path), expected);
+}
+
+namespace {
+
+constexpr const char* crash_keys[] = {"Level", "Coins", "Stars", "Deaths"};
+
+// Runs in the forked child: no gtest here, only exit codes.
+[[noreturn]] void commit_until_killed(const fs::path& path) {
+    try {
+        Prefs prefs(path);
+        if (prefs.damaged_path()) _exit(3);
+        int32_t counter = prefs.get_int("Level");
+        for (int i = 0; i < 1000000; ++i) {
+            ++counter;
+            for (const char* key : crash_keys) prefs.set_int(key, counter);
+            prefs.set_float("sound_value", static_cast<float>(counter) * 0.25f);
+            if (!prefs.commit()) _exit(4);
+        }
+        _exit(0);
+    } catch (...) {
+        _exit(5);
+    }
+}
+
+}  // namespace
+
+TEST(Prefs, KilledMidCommitNeverLeavesATornOrMixedFile) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "prefs.json";
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pause_us(0, 3000);
+
+    int32_t last = 0;
+    for (int round = 0; round < 300; ++round) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) commit_until_killed(path);
+
+        if (round == 0) {
+            // Let one commit land first, so every later kill hits a file that already exists.
+            for (int i = 0; i < 500 && !fs::exists(path); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(pause_us(rng)));
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "child failed in round " << round;
+        }
+
+        ASSERT_TRUE(fs::exists(path)) << "round " << round;
+        std::string error;
+        const std::string text = read_bytes(path);
+        auto values = Prefs::parse(text, error);
+        ASSERT_TRUE(values) << "round " << round << ": " << error << "\n" << text;
+        ASSERT_EQ(values->size(), std::size(crash_keys) + 1) << text;
+        const int32_t counter = std::get<int32_t>(values->at("Level"));
+        for (const char* key : crash_keys) ASSERT_EQ(std::get<int32_t>(values->at(key)), counter) << text;
+        ASSERT_EQ(std::get<float>(values->at("sound_value")), static_cast<float>(counter) * 0.25f) << text;
+        ASSERT_GE(counter, last) << "a committed value was lost in round " << round;
+        last = counter;
+    }
+    EXPECT_GT(last, 0);
+    // Each killed child may leave its temporary file; the next load clears them.
+    Prefs final_load(path);
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"prefs.json"});
+}

@@ -1,0 +1,61 @@
+#include "support/world.h"
+
+#include <unistd.h>
+#include <atomic>
+
+namespace testing_support {
+
+World::World(WorldOptions options) {
+    engine::Log::instance().add_sink(&capture_);
+    engine::EngineConfig config;
+    config.headless = true;
+    config.frame_time = options.frame_time;
+    config.seed = options.seed;
+    config.prefs_path = options.prefs_path;
+    config.assets_dir =
+        options.assets_dir.empty() ? std::filesystem::path(ROBOT_GAME_SOURCE_ASSETS) : options.assets_dir;
+    engine_ = std::make_unique<engine::Engine>(config);
+}
+
+World::~World() {
+    engine_.reset();
+    engine::Log::instance().remove_sink(&capture_);
+}
+
+engine::SceneObject& World::create(std::string name, engine::SceneObject* parent) {
+    return engine_->create_object(std::move(name), parent);
+}
+
+void World::step(int frames) {
+    engine_->run_frames(frames);
+}
+void World::step_seconds(double seconds) {
+    engine_->run_seconds(seconds);
+}
+
+std::filesystem::path World::fixture_path(const std::string& name) {
+    return std::filesystem::path(ROBOT_GAME_TEST_FIXTURES) / (name + ".json");
+}
+
+std::string World::load_fixture(const std::string& name) {
+    return engine_->load_scene_file(fixture_path(name), name);
+}
+
+std::string World::load_scene(const std::string& name) {
+    return engine_->load_scene_now(name);
+}
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("robot-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testing_support

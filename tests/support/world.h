@@ -1,0 +1,63 @@
+#pragma once
+// Runs scenes headless frame by frame: fixed frame time, a seed, in-memory preferences, a log capture.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace testing_support {
+
+struct WorldOptions {
+    uint64_t seed = 1;
+    double frame_time = 1.0 / 60.0;
+    std::filesystem::path prefs_path;  // empty: in memory
+    std::filesystem::path assets_dir;  // empty: the game's assets
+};
+
+class World {
+  public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::CaptureSink& log() { return capture_; }
+    engine::Prefs& prefs() { return engine_->prefs(); }
+
+    engine::SceneObject& create(std::string name, engine::SceneObject* parent = nullptr);
+    // A new object carrying one component of type T.
+    template <class T, class... Args>
+    T& add(std::string name, Args&&... args) {
+        return create(std::move(name)).add_component<T>(std::forward<Args>(args)...);
+    }
+
+    void step(int frames = 1);
+    void step_seconds(double seconds);
+
+    // tests/fixtures/NAME.json; returns the loader's error, or "".
+    std::string load_fixture(const std::string& name);
+    // A scene of the build index; returns the error, or "".
+    std::string load_scene(const std::string& name);
+    engine::SceneObject* find(std::string_view path) const { return engine_->find(path); }
+
+    static std::filesystem::path fixture_path(const std::string& name);
+
+  private:
+    engine::CaptureSink capture_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+// A fresh folder under the temp directory, removed with the object.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testing_support
