@@ -182,6 +182,51 @@ std::shared_ptr<Asset> load_asset_cached(
     return a;
 }
 
+void FieldCodec<MethodArg>::read(const json& v, MethodArg& out, ReadContext& ctx) {
+    if (v.is_null()) {
+        out = std::monostate{};
+    } else if (v.is_boolean()) {
+        out = v.get<bool>();
+    } else if (v.is_number_integer()) {
+        out = v.get<int>();
+    } else if (v.is_number()) {
+        out = v.get<float>();
+    } else if (v.is_string()) {
+        out = v.get<std::string>();
+    } else if (v.is_object() && v.size() == 1 && v.contains("object")) {
+        out = Ref<SceneObject>();
+        if (v["object"].is_null()) return;
+        if (!v["object"].is_string()) ctx.fail("expected {\"object\": reference}");
+        MethodArg* slot = &out;
+        ctx.defer_ref(v["object"], [slot](SceneObject& o) {
+            *slot = Ref<SceneObject>(&o);
+            return std::string();
+        });
+    } else {
+        ctx.fail("expected an argument (null, a boolean, a number, a text or {\"object\": reference}), got " +
+                 json_type_name(v));
+    }
+}
+
+json FieldCodec<MethodArg>::write(const MethodArg& a) {
+    if (auto* b = std::get_if<bool>(&a)) return *b;
+    if (auto* i = std::get_if<int>(&a)) return *i;
+    if (auto* f = std::get_if<float>(&a)) return *f;
+    if (auto* s = std::get_if<std::string>(&a)) return *s;
+    if (auto* r = std::get_if<Ref<SceneObject>>(&a)) return json{{"object", ref_to_json(r->get())}};
+    return nullptr;
+}
+
+void FieldCodec<MethodArg>::copy(MethodArg& d, const MethodArg& s, CopyContext& ctx) {
+    if (auto* r = std::get_if<Ref<SceneObject>>(&s)) {
+        Ref<SceneObject> copy;
+        FieldCodec<Ref<SceneObject>>::copy(copy, *r, ctx);
+        d = copy;
+    } else {
+        d = s;
+    }
+}
+
 // ---- methods ----
 
 bool method_arg_to(const MethodArg& a, bool& out) {

@@ -145,6 +145,15 @@ ENGINE_SIMPLE_CODEC(double, "double", v.is_number(), "a number")
 ENGINE_SIMPLE_CODEC(std::string, "string", v.is_string(), "a string")
 #undef ENGINE_SIMPLE_CODEC
 
+// In data: null, true/false, a number, a text, or {"object": reference}.
+template <>
+struct FieldCodec<MethodArg> {
+    static const char* kind() { return "argument"; }
+    static void read(const json& v, MethodArg& out, ReadContext& ctx);
+    static json write(const MethodArg& a);
+    static void copy(MethodArg& d, const MethodArg& s, CopyContext& ctx);
+};
+
 template <>
 struct FieldCodec<Vec2> {
     static const char* kind() { return "vec2"; }

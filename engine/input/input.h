@@ -1,0 +1,32 @@
+#pragma once
+// Input: the action "Fire1" and the axes "Horizontal" and "Vertical" from keyboard, mouse, game
+// controller and pointer-as-touch; headless runs set them from tests or scripts.
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Input {
+  public:
+    // Axis in -1..1 ("Horizontal", "Vertical"); 0 for unknown names.
+    static float get_axis(const std::string& name);
+    static bool get_button(const std::string& name);       // held
+    static bool get_button_down(const std::string& name);  // pressed this frame
+    static bool get_button_up(const std::string& name);    // released this frame
+    static bool get_key(const std::string& key);           // held ("space", "escape", "f3", "a"...)
+    static bool get_key_down(const std::string& key);
+    // The pointer (mouse or first touch) in screen pixels, origin bottom-left.
+    static Vec2 pointer_position();
+    static bool pointer_held();
+    static bool pointer_down();  // pressed this frame
+    static bool pointer_up();    // released this frame
+
+    // Scripted input (headless and tests): values hold until changed.
+    static void set_axis(const std::string& name, float value);
+    static void set_button(const std::string& name, bool held);
+    static void set_key(const std::string& key, bool held);
+    static void set_pointer(const Vec2& position, bool held);
+};
+
+}  // namespace engine
