@@ -1,0 +1,192 @@
+// Lifecycle order, activation, destruction and references across scene loads.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "support/world.h"
+
+using namespace engine;
+using testing_support::World;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Records every lifecycle call; on_enable and start both run the same set-up, as game code does.
+class Probe : public Behaviour {
+  public:
+    std::string label = "probe";
+    int setups = 0;
+    void setup() {
+        setups++;
+        g_events.push_back(label + ":setup");
+    }
+    void awake() override { g_events.push_back(label + ":awake"); }
+    void on_enable() override {
+        g_events.push_back(label + ":on_enable");
+        setup();
+    }
+    void start() override {
+        g_events.push_back(label + ":start");
+        setup();
+    }
+    void update() override {
+        if (updates++ == 0) g_events.push_back(label + ":first_update");
+    }
+    void on_disable() override { g_events.push_back(label + ":on_disable"); }
+    void on_destroy() override { g_events.push_back(label + ":on_destroy"); }
+    int updates = 0;
+};
+
+ENGINE_COMPONENT(Probe, "LifecycleProbe") {
+    t.field("label", &Probe::label);
+}
+
+// Registers itself in a static reference the way single-instance game components do.
+class Registrar : public Behaviour {
+  public:
+    static Ref<Registrar> instance;
+    void awake() override {
+        if (!instance) instance = Ref<Registrar>(this);
+    }
+};
+Ref<Registrar> Registrar::instance;
+ENGINE_COMPONENT(Registrar, "LifecycleRegistrar") {}
+
+class Looper : public Behaviour {
+  public:
+    int ticks = 0;
+    Routine loop() {
+        while (true) {
+            ticks++;
+            co_await next_frame();
+        }
+    }
+};
+ENGINE_COMPONENT(Looper, "LifecycleLooper") {}
+
+size_t index_of(const std::string& e) {
+    auto it = std::find(g_events.begin(), g_events.end(), e);
+    return it == g_events.end() ? SIZE_MAX : static_cast<size_t>(it - g_events.begin());
+}
+
+}  // namespace
+
+TEST(Lifecycle, FreshLoadRunsEnableThenListenersThenStartBeforeFirstUpdate) {
+    World world;
+    g_events.clear();
+    world.engine().add_scene_loaded_listener(
+        [](const SceneInfo& s) { g_events.push_back("loaded:" + s.name); });
+    ASSERT_EQ(world.load_fixture("lifecycle"), "");
+    // Both objects are awake and enabled before the listener; start waits for the first frame.
+    const std::vector<std::string> expected_load = {
+        "a:awake", "a:on_enable", "a:setup", "b:awake", "b:on_enable", "b:setup", "loaded:lifecycle"};
+    EXPECT_EQ(g_events, expected_load);
+    world.step();
+    EXPECT_LT(index_of("a:start"), index_of("a:first_update"));
+    EXPECT_LT(index_of("b:start"), index_of("b:first_update"));
+    world.step(5);
+    auto* probe = world.find("A")->get_component<Probe>();
+    EXPECT_EQ(probe->setups, 2) << "on_enable and start both ran the set-up";
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a:start"), 1);
+}
+
+TEST(Lifecycle, InactiveObjectsWakeWhenActivatedAndStartOnlyOnce) {
+    World world;
+    g_events.clear();
+    SceneObject& o = world.create("Sleeper");
+    o.set_active(false);
+    auto& p = o.add_component<Probe>();
+    p.label = "s";
+    world.step();
+    EXPECT_TRUE(g_events.empty());
+    o.set_active(true);
+    world.step();
+    o.set_active(false);
+    o.set_active(true);
+    world.step();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "s:awake"), 1);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "s:on_enable"), 2);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "s:on_disable"), 1);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "s:start"), 1);
+}
+
+TEST(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
+    World world;
+    g_events.clear();
+    SceneObject& parent = world.create("Parent");
+    SceneObject& child = world.create("Child", &parent);
+    child.add_component<Probe>().label = "c";
+    Ref<SceneObject> parent_ref(parent);
+    Ref<Probe> probe_ref(child.get_component<Probe>());
+    world.step();
+
+    world.engine().destroy(parent);
+    EXPECT_TRUE(parent_ref) << "still there until the frame ends";
+    world.step();
+    EXPECT_FALSE(parent_ref);
+    EXPECT_FALSE(probe_ref) << "children and their components go too";
+    EXPECT_EQ(world.find("Child"), nullptr);
+    EXPECT_LT(index_of("c:on_disable"), index_of("c:on_destroy"));
+}
+
+TEST(Lifecycle, DelayedDestructionWaitsScaledTime) {
+    World world;
+    SceneObject& o = world.create("Shot");
+    Ref<SceneObject> ref(o);
+    world.engine().destroy(o, 1.5f);
+    world.step_seconds(1.4);
+    EXPECT_TRUE(ref);
+    world.step_seconds(0.2);
+    EXPECT_FALSE(ref);
+}
+
+TEST(Lifecycle, KeptObjectsSurviveALoadAndStaleRegistrationsReadAsGone) {
+    World world;
+    ASSERT_EQ(world.load_fixture("lifecycle"), "");
+    SceneObject& keeper = world.create("Keeper");
+    world.engine().keep_across_loads(keeper);
+    Ref<SceneObject> keeper_ref(keeper);
+    Ref<SceneObject> scene_obj(world.find("A"));
+
+    ASSERT_TRUE(Registrar::instance);
+    Registrar* first = Registrar::instance.get();
+    ASSERT_EQ(world.load_fixture("lifecycle"), "");
+    EXPECT_TRUE(keeper_ref);
+    EXPECT_FALSE(scene_obj);
+    // The new load registered its own instance because the old one reads as gone.
+    ASSERT_TRUE(Registrar::instance);
+    EXPECT_NE(Registrar::instance.get(), first);
+    EXPECT_EQ(Registrar::instance->object().name, "B");
+}
+
+TEST(Lifecycle, DeactivationStopsRoutinesAndActivationDoesNotResumeThem) {
+    World world;
+    SceneObject& o = world.create("Looper");
+    auto& l = o.add_component<Looper>();
+    world.step();
+    l.start_routine(l.loop());
+    world.step(3);
+    const int before = l.ticks;
+    EXPECT_GE(before, 3);
+    o.set_active(false);
+    world.step(3);
+    o.set_active(true);
+    world.step(3);
+    EXPECT_EQ(l.ticks, before);
+}
+
+TEST(Lifecycle, DisablingABehaviourStopsItsUpdatesButNotItsRoutines) {
+    World world;
+    SceneObject& o = world.create("Looper");
+    auto& l = o.add_component<Looper>();
+    auto& p = o.add_component<Probe>();
+    world.step();
+    l.start_routine(l.loop());
+    const int updates = p.updates;
+    p.set_enabled(false);
+    l.set_enabled(false);
+    const int ticks = l.ticks;
+    world.step(3);
+    EXPECT_EQ(p.updates, updates);
+    EXPECT_EQ(l.ticks, ticks + 3);
+}

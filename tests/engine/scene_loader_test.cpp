@@ -1,0 +1,205 @@
+// Scenes and prefabs from data: what loads, and what a broken file says.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "support/world.h"
+
+using namespace engine;
+using testing_support::TempDir;
+using testing_support::World;
+
+namespace {
+
+int g_awakes = 0;
+
+enum class Mode { idle, chase };
+ENGINE_ENUM(Mode, "LoaderMode", {{"idle", Mode::idle}, {"chase", Mode::chase}});
+
+struct Quota {
+    int kits = 0;
+    Ref<SceneObject> portal;
+};
+ENGINE_RECORD(Quota, "LoaderQuota") {
+    t.field("kits", &Quota::kits);
+    t.field("portal", &Quota::portal);
+}
+
+class Gun : public Behaviour {
+  public:
+    float damage = 1;
+    Mode mode = Mode::idle;
+    Ref<SceneObject> muzzle;
+    Ref<Gun> buddy;
+    std::vector<Ref<Transform>> points;
+    std::vector<Quota> quotas;
+    Vec3 offset{0, 0, 0};
+    void awake() override { g_awakes++; }
+};
+ENGINE_COMPONENT(Gun, "LoaderGun") {
+    t.field("damage", &Gun::damage);
+    t.field("mode", &Gun::mode);
+    t.field("muzzle", &Gun::muzzle);
+    t.field("buddy", &Gun::buddy);
+    t.field("points", &Gun::points);
+    t.field("quotas", &Gun::quotas);
+    t.field("offset", &Gun::offset);
+}
+
+std::string write(const TempDir& dir, const std::string& name, const std::string& text) {
+    const auto p = dir.path() / name;
+    std::ofstream(p) << text;
+    return p.string();
+}
+
+std::string scene_with_gun_fields(const std::string& fields) {
+    return R"({"objects": [{"name": "Root", "children": [{"name": "Gun", "components": [
+        {"type": "LoaderGun", "fields": )" +
+           fields + R"(}]}, {"name": "Muzzle"}]}]})";
+}
+
+}  // namespace
+
+TEST(SceneLoader, ReadsObjectsComponentsReferencesRecordsAndEnums) {
+    World world;
+    TempDir dir;
+    const std::string file = write(dir, "ok.json", R"({"objects": [
+        {"name": "Root", "tag": "Player", "id": "root",
+         "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+         "children": [
+            {"name": "Gun", "components": [{"type": "LoaderGun", "fields": {
+                "damage": 2.5, "mode": "chase", "muzzle": "Root/Muzzle", "buddy": "#other",
+                "points": ["Root", "Root/Muzzle"], "offset": [0, 1, 0],
+                "quotas": [{"kits": 3, "portal": "#root"}, {"kits": 1}]}}]},
+            {"name": "Muzzle", "active": false}
+         ]},
+        {"name": "Other", "id": "other", "components": [{"type": "LoaderGun", "enabled": false}]}
+    ]})");
+    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    SceneObject* gun_obj = world.find("Root/Gun");
+    ASSERT_NE(gun_obj, nullptr);
+    auto* gun = gun_obj->get_component<Gun>();
+    EXPECT_FLOAT_EQ(gun->damage, 2.5f);
+    EXPECT_EQ(gun->mode, Mode::chase);
+    ASSERT_TRUE(gun->muzzle);
+    EXPECT_EQ(gun->muzzle->name, "Muzzle");
+    EXPECT_FALSE(gun->muzzle->active_self());
+    ASSERT_TRUE(gun->buddy);
+    EXPECT_EQ(gun->buddy->object().name, "Other");
+    EXPECT_FALSE(gun->buddy->enabled());
+    ASSERT_EQ(gun->points.size(), 2u);
+    EXPECT_EQ(gun->points[1]->object().name, "Muzzle");
+    ASSERT_EQ(gun->quotas.size(), 2u);
+    EXPECT_EQ(gun->quotas[0].kits, 3);
+    EXPECT_EQ(gun->quotas[0].portal->name, "Root");
+    EXPECT_FALSE(gun->quotas[1].portal);
+    SceneObject* root = world.find("Root");
+    EXPECT_EQ(root->tag, "Player");
+    EXPECT_NEAR(root->transform().euler_angles().y, 90, 1e-3);
+    // Children take the parent's pose: a child at the origin stands at the parent's position.
+    EXPECT_EQ(gun_obj->transform().position(), (Vec3{1, 2, 3}));
+}
+
+TEST(SceneLoader, PrefabInstancesTakeOverrides) {
+    World world;
+    TempDir dir;
+    ASSERT_TRUE(world.engine().load_prefab_text("Turret", R"({"name": "Turret", "children": [
+        {"name": "Barrel", "components": [{"type": "LoaderGun", "fields": {"damage": 5, "muzzle": "Turret"}}]}]})"));
+    const std::string file = write(dir, "inst.json", R"({"objects": [
+        {"prefab": "Turret", "name": "Left", "transform": {"position": [-5, 0, 0]},
+         "overrides": [{"object": "Barrel", "component": "LoaderGun", "fields": {"damage": 9}}]},
+        {"prefab": "Turret", "name": "Right"}
+    ]})");
+    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    auto* left = world.find("Left/Barrel")->get_component<Gun>();
+    auto* right = world.find("Right/Barrel")->get_component<Gun>();
+    EXPECT_EQ(left->damage, 9);
+    EXPECT_EQ(right->damage, 5);
+    EXPECT_EQ(left->muzzle.get(), world.find("Left")) << "references inside the prefab follow the instance";
+    EXPECT_EQ(world.find("Left")->transform().position().x, -5);
+}
+
+struct BrokenCase {
+    const char* label;
+    std::string fields;
+    std::vector<std::string> message_parts;
+};
+
+TEST(SceneLoader, RefusesBrokenDataNamingFileObjectAndField) {
+    const std::vector<BrokenCase> cases = {
+        {"unknown field",
+         R"({"damage": 1, "nosuch": 2})",
+         {"Root/Gun", "LoaderGun", "nosuch", "unknown field"}},
+        {"wrong type", R"({"damage": "ten"})", {"Root/Gun", "damage", "expected a number"}},
+        {"wrong enum", R"({"mode": "sleep"})", {"Root/Gun", "mode", "sleep"}},
+        {"dangling reference", R"({"muzzle": "Root/Nope"})", {"Root/Gun", "muzzle", "Root/Nope"}},
+        {"dangling id", R"({"buddy": "#ghost"})", {"Root/Gun", "buddy", "#ghost"}},
+        {"reference to a missing component",
+         R"({"buddy": "Root/Muzzle"})",
+         {"Root/Gun", "buddy", "no component"}},
+        {"bad list element", R"({"points": ["Root", 3]})", {"Root/Gun", "points[1]"}},
+        {"bad record field", R"({"quotas": [{"kits": 1}, {"kitz": 2}]})", {"Root/Gun", "quotas[1].kitz"}},
+        {"bad vector", R"({"offset": [1, 2]})", {"Root/Gun", "offset"}},
+    };
+    for (const auto& c : cases) {
+        World world;
+        TempDir dir;
+        const std::string file = write(dir, "broken.json", scene_with_gun_fields(c.fields));
+        g_awakes = 0;
+        const std::string error = world.engine().load_scene_file(file);
+        EXPECT_NE(error.find(file), std::string::npos) << c.label << ": " << error;
+        for (const auto& part : c.message_parts)
+            EXPECT_NE(error.find(part), std::string::npos) << c.label << ": " << error;
+        EXPECT_EQ(g_awakes, 0) << c.label << ": nothing of a failed load runs";
+        EXPECT_TRUE(world.engine().roots().empty()) << c.label;
+    }
+}
+
+TEST(SceneLoader, RefusesUnknownTypesKeysAndBadJsonAndKeepsTheRunningScene) {
+    World world;
+    TempDir dir;
+    world.create("Survivor");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {R"({"objects": [{"name": "Root", "children": [{"name": "Gun", "components": [{"type": "NoSuchType"}]}]}]})",
+         {"Root/Gun", "NoSuchType"}},
+        {R"({"objects": [{"name": "Root", "colour": "red"}]})", {"Root", "colour"}},
+        {R"({"objects": [{"name": "Root", "transform": {"position": "up"}}]})", {"Root", "position"}},
+        {R"({"objects": [{"prefab": "NoSuchPrefab"}]})", {"NoSuchPrefab"}},
+        {R"({"objects": [)", {"not valid JSON"}},
+        {R"({"things": []})", {"things"}},
+    };
+    for (const auto& [text, parts] : cases) {
+        const std::string file = write(dir, "bad.json", text);
+        const std::string error = world.engine().load_scene_file(file);
+        ASSERT_FALSE(error.empty()) << text;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+        for (const auto& p : parts) EXPECT_NE(error.find(p), std::string::npos) << error;
+    }
+    EXPECT_NE(world.find("Survivor"), nullptr);
+}
+
+TEST(SceneLoader, LoadsByNameAndIndexAtTheEndOfTheFrame) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes");
+    write(dir, "scenes/build.json", R"({"scenes": ["First", "Second"]})");
+    write(dir, "scenes/First.json", R"({"objects": [{"name": "One"}]})");
+    write(dir, "scenes/Second.json", R"({"objects": [{"name": "Two"}]})");
+    testing_support::WorldOptions options;
+    options.assets_dir = dir.path();
+    World world(options);
+    ASSERT_EQ(world.load_scene("First"), "");
+    EXPECT_EQ(world.engine().active_scene().build_index, 0);
+    EXPECT_TRUE(world.engine().load_scene("Second"));
+    EXPECT_NE(world.find("One"), nullptr) << "the load waits for the end of the frame";
+    world.step();
+    EXPECT_EQ(world.find("One"), nullptr);
+    EXPECT_NE(world.find("Two"), nullptr);
+    EXPECT_EQ(world.engine().active_scene().name, "Second");
+    EXPECT_TRUE(world.engine().load_scene(0));
+    world.step();
+    EXPECT_NE(world.find("One"), nullptr);
+    EXPECT_FALSE(world.engine().load_scene("Third"));
+    EXPECT_FALSE(world.engine().load_scene(7));
+    EXPECT_TRUE(world.log().contains("Third"));
+}
