@@ -97,7 +97,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
     g_current = this;
-    while (!roots_.empty()) destroy_now(*roots_.back());
+    destroy_now(std::vector<SceneObject*>(roots_));
     prefs_->commit();
     routines_.reset();
     modules_.clear();
@@ -149,10 +149,7 @@ void Engine::step(double dt) {
 
     run_pending_starts();
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->runnable_) guarded(*b, "update", [b] { b->update(); });
-    }
+    run_update_phase();
 
     run_due_delayed_destroys();
     routines_->run_due();
@@ -168,6 +165,26 @@ void Engine::step(double dt) {
         for (auto& m : modules_) m->draw();
 
     end_of_frame();
+}
+
+void Engine::run_update_phase() {
+    // One try block around the loop keeps the hot path a plain virtual call; a throw is logged and
+    // the loop goes on after the behaviour that threw.
+    size_t i = 0;
+    while (i < behaviours_.size()) {
+        try {
+            for (; i < behaviours_.size(); ++i) {
+                Behaviour* b = behaviours_[i];
+                if (b->runnable_) b->update();
+            }
+        } catch (const std::exception& e) {
+            log_exception("update of '" + behaviours_[i]->object().path() + "' failed: " + e.what());
+            ++i;
+        } catch (...) {
+            log_exception("update of '" + behaviours_[i]->object().path() + "' failed");
+            ++i;
+        }
+    }
 }
 
 void Engine::run_frames(int64_t frames) {
@@ -464,14 +481,25 @@ void Engine::destroy_marked() {
         marked_components_.clear();
         for (auto& l : comps)
             if (l->target) destroy_component_now(static_cast<Component&>(*l->target));
+        std::vector<SceneObject*> roots;
         for (auto& l : objs)
-            if (l->target) destroy_now(static_cast<SceneObject&>(*l->target));
+            if (l->target) roots.push_back(static_cast<SceneObject*>(l->target));
+        // A marked child of a marked parent goes with its parent.
+        std::unordered_set<SceneObject*> marked(roots.begin(), roots.end());
+        std::erase_if(roots, [&](SceneObject* o) {
+            for (SceneObject* p = o->parent(); p; p = p->parent())
+                if (marked.count(p)) return true;
+            return false;
+        });
+        if (!roots.empty()) destroy_now(roots);
     }
 }
 
-void Engine::destroy_now(SceneObject& root) {
+void Engine::destroy_now(SceneObject& root) { destroy_now(std::vector<SceneObject*>{&root}); }
+
+void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> objs;
-    collect_subtree(root, objs);
+    for (SceneObject* r : roots) collect_subtree(*r, objs);
     for (SceneObject* o : objs) {
         o->destroy_pending_ = true;
         for (auto& c : o->components_) {
@@ -486,18 +514,17 @@ void Engine::destroy_now(SceneObject& root) {
             if (c->awoken_ && !c->destroyed_) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
             c->destroyed_ = true;
             routines_->forget(*c);
-            if (dynamic_cast<Behaviour*>(c.get())) behaviours_dirty_ = true;
         }
         for (auto& m : modules_) m->object_destroyed(*o);
     }
-    if (Transform* p = root.transform_->parent_)
-        std::erase(p->children_, root.transform_);
-    else
-        std::erase(roots_, &root);
-    root.transform_->parent_ = nullptr;
-    // Behaviours go from the update list now: the objects are freed below.
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
     std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
+    for (SceneObject* r : roots) {
+        if (Transform* p = r->transform_->parent_; p && !gone.count(&p->object())) std::erase(p->children_, r->transform_);
+        r->transform_->parent_ = nullptr;
+    }
+    std::erase_if(roots_, [&](SceneObject* r) { return gone.count(r) > 0; });
+    // Behaviours leave the update list now: their objects are freed below.
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return gone.count(o.get()) > 0; });
 }
 
@@ -620,9 +647,10 @@ std::string Engine::load_scene_file(const std::filesystem::path& file, const std
 }
 
 void Engine::unload_scene() {
-    const std::vector<SceneObject*> roots = roots_;
-    for (SceneObject* r : roots)
-        if (!r->keep_ && r->life()->target) destroy_now(*r);
+    std::vector<SceneObject*> roots;
+    for (SceneObject* r : roots_)
+        if (!r->keep_) roots.push_back(r);
+    destroy_now(roots);
 }
 
 std::string Engine::replace_scene(StagedTree&& tree, SceneInfo info) {

@@ -85,6 +85,8 @@ class Engine {
     void step(double unscaled_dt);  // one frame of the given real duration
     void run_frames(int64_t frames);
     void run_seconds(double unscaled_seconds);
+    // The update phase on its own: update() of every live, started behaviour (benchmarks).
+    void run_update_phase();
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
 
@@ -199,6 +201,7 @@ class Engine {
     void end_of_frame();
     void destroy_marked();
     void destroy_now(SceneObject& o);
+    void destroy_now(const std::vector<SceneObject*>& roots);
     void destroy_component_now(Component& c);
     void unload_scene();
     std::string replace_scene(StagedTree&& tree, SceneInfo info);

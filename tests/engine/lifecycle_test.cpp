@@ -190,3 +190,21 @@ TEST(Lifecycle, DisablingABehaviourStopsItsUpdatesButNotItsRoutines) {
     EXPECT_EQ(p.updates, updates);
     EXPECT_EQ(l.ticks, ticks + 3);
 }
+
+namespace {
+class Thrower : public Behaviour {
+public:
+    void update() override { throw std::runtime_error("boom"); }
+};
+ENGINE_COMPONENT(Thrower, "LifecycleThrower") {}
+}  // namespace
+
+TEST(Lifecycle, AThrowingUpdateIsLoggedAndTheOthersStillRun) {
+    World world;
+    world.add<Thrower>("Bad");
+    auto& good = world.add<Probe>("Good");
+    world.step(3);
+    EXPECT_EQ(good.updates, 3);
+    EXPECT_EQ(world.log().count("boom"), 3u);
+    EXPECT_TRUE(world.log().contains("Bad"));
+}
