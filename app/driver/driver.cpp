@@ -34,17 +34,6 @@ bool have_display() {
     return (x && *x) || (w && *w);
 }
 
-// Forwards every log entry to the terminal as a line on stderr, so stdout holds only dumps.
-class StderrSink : public engine::LogSink {
-  public:
-    void write(const engine::LogEntry& e) override {
-        if (e.severity == engine::Severity::message)
-            std::cerr << e.text << "\n";
-        else
-            std::cerr << engine::severity_name(e.severity) << ": " << e.text << "\n";
-    }
-};
-
 struct SinkGuard {
     engine::LogSink* sink;
     explicit SinkGuard(engine::LogSink* s) : sink(s) { engine::Log::instance().add_sink(s); }
@@ -90,7 +79,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
     }
 
-    StderrSink terminal;
+    engine::TerminalSink terminal;
     SinkGuard terminal_guard(&terminal);
     engine::FileSink file_sink(opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file);
     SinkGuard file_guard(&file_sink);

@@ -41,13 +41,9 @@ void put_line(std::FILE* out, const char* prefix, const std::string& text) {
 }  // namespace
 
 void TerminalSink::write(const LogEntry& entry) {
-    if (entry.severity == Severity::message) {
-        put_line(stdout, nullptr, entry.text);
-        // Keeps messages in order with the unbuffered stderr lines when both go to one terminal.
-        std::fflush(stdout);
-    } else {
-        put_line(stderr, severity_name(entry.severity), entry.text);
-    }
+    // Everything goes to stderr: stdout is kept for the state dumps that scripts read.
+    put_line(stderr, entry.severity == Severity::message ? nullptr : severity_name(entry.severity),
+             entry.text);
 }
 
 FileSink::FileSink(std::string path) : path_(std::move(path)) {

@@ -25,7 +25,7 @@ class LogSink {
     virtual void write(const LogEntry& entry) = 0;
 };
 
-// Writes to stderr (errors, warnings) and stdout (messages).
+// Writes every entry to stderr, prefixed by its severity unless it is a plain message.
 class TerminalSink : public LogSink {
   public:
     void write(const LogEntry& entry) override;

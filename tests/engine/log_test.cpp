@@ -88,13 +88,13 @@ TEST(Log, CaptureSinkMatchesSubstringsPerEntry) {
     EXPECT_FALSE(sink.contains("score"));
 }
 
-TEST(Log, TerminalSinkSplitsStreamsAndPrefixesAllButMessages) {
+TEST(Log, TerminalSinkKeepsStdoutFreeAndPrefixesAllButMessages) {
     struct Case {
         Severity severity;
         bool to_stderr;
         const char* line;
     };
-    const Case cases[] = {{Severity::message, false, "hello\n"},
+    const Case cases[] = {{Severity::message, true, "hello\n"},
                           {Severity::warning, true, "warning: hello\n"},
                           {Severity::error, true, "error: hello\n"},
                           {Severity::assertion, true, "assertion: hello\n"},
