@@ -1,6 +1,8 @@
 #pragma once
 // Audio clips (WAV files under assets/sounds/) and sources. In a window the mixer plays them;
-// headless, the recorder keeps what was played, when and how loud.
+// headless, the recorder keeps what was played, when and how loud. The recorder keeps every call in
+// a window too, so a run reads the same either way (audio_system.h has the modules behind it).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,27 +17,11 @@ class AudioClip : public Asset {
     std::string name;
     float length = 0;          // seconds
     std::vector<uint8_t> wav;  // the file's bytes, for the mixer
+    // RIFF WAV with PCM or float samples; anything else fails with a reason in `error`.
     static std::shared_ptr<AudioClip> load(const std::string& full_path, std::string& error);
-};
-
-class AudioSource : public Behaviour {
-  public:
-    std::shared_ptr<AudioClip> clip;
-    float volume = 1.0f;
-    bool loop = false;
-    bool play_on_awake = false;
-    bool mute = false;
-
-    void play();
-    void stop();
-    void pause();
-    void unpause();
-    bool is_playing() const;
-    void play_one_shot(const std::shared_ptr<AudioClip>& clip, float volume_scale = 1.0f);
-
-    void awake() override;
-    void on_disable() override;
-    void update() override;
+    // The same from bytes already in memory; `name` only labels the clip.
+    static std::shared_ptr<AudioClip> from_wav(std::vector<uint8_t> bytes, const std::string& name,
+                                               std::string& error);
 };
 
 // What was played, for tests and headless runs.
@@ -47,12 +33,60 @@ struct AudioEvent {
     double time = 0;     // unscaled seconds
 };
 
+class AudioSource : public Behaviour {
+  public:
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1.0f;
+    bool loop = false;
+    bool play_on_awake = false;
+    bool mute = false;
+
+    // play() restarts the clip; a source that is not live only warns. Position and is_playing()
+    // follow unscaled time, so they read the same headless and in a window.
+    void play();
+    void stop();  // stops one-shots too
+    void pause();
+    void unpause();
+    bool is_playing() const;  // the clip started by play(), not one-shots
+    void play_one_shot(const std::shared_ptr<AudioClip>& clip, float volume_scale = 1.0f);
+    // volume clamped to 0..1, or 0 while muted.
+    float effective_volume() const;
+    // Records a change of volume or mute at once; direct field writes are seen by the end of the frame.
+    void set_volume(float v);
+
+    void awake() override;
+    void on_disable() override;
+    void on_destroy() override;
+    void update() override;
+
+    // Records a volume event when the effective volume moved since the last one (the audio module
+    // calls this every frame).
+    void watch_volume();
+
+  private:
+    void record(AudioEvent::Kind kind, const std::string& clip_path, float volume);
+    void start_playing();
+    double now() const;
+    double position() const;
+
+    std::shared_ptr<AudioClip> playing_clip_;
+    bool playing_ = false, paused_ = false;
+    double started_at_ = 0, paused_at_ = 0;
+    float last_volume_ = -1;  // effective volume as last recorded
+};
+
 class AudioRecorder {
   public:
+    // A long windowed session keeps only the latest events.
+    static constexpr size_t kMaxEvents = 65536;
+
     static AudioRecorder& of(Engine& engine);
     const std::vector<AudioEvent>& events() const { return events_; }
     void clear() { events_.clear(); }
-    void record(AudioEvent e) { events_.push_back(std::move(e)); }
+    void record(AudioEvent e) {
+        if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 4);
+        events_.push_back(std::move(e));
+    }
 
   private:
     std::vector<AudioEvent> events_;

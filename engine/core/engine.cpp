@@ -144,7 +144,8 @@ void Engine::step(double dt) {
 
     run_fixed_steps();
 
-    for (auto& m : modules_) m->input();
+    // Module loops go by index: a callback inside one may create a module on its first use.
+    for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->input();
     run_posted();
 
     run_pending_starts();
@@ -153,16 +154,16 @@ void Engine::step(double dt) {
 
     run_due_delayed_destroys();
     routines_->run_due();
-    for (auto& m : modules_) m->after_update();
+    for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->after_update();
 
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (b->runnable_) guarded(*b, "late_update", [b] { b->late_update(); });
     }
-    for (auto& m : modules_) m->after_late_update();
+    for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->after_late_update();
 
     if (!config_.headless)
-        for (auto& m : modules_) m->draw();
+        for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->draw();
 
     end_of_frame();
 }
@@ -206,7 +207,7 @@ void Engine::run_fixed_steps() {
             Behaviour* b = behaviours_[i];
             if (b->runnable_) guarded(*b, "fixed_update", [b] { b->fixed_update(); });
         }
-        for (auto& m : modules_) m->fixed_step(clock_.fixed_delta);
+        for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->fixed_step(clock_.fixed_delta);
         clock_.in_fixed_step = false;
     }
 }
@@ -515,7 +516,7 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
             c->destroyed_ = true;
             routines_->forget(*c);
         }
-        for (auto& m : modules_) m->object_destroyed(*o);
+        for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->object_destroyed(*o);
     }
     std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
     for (SceneObject* r : roots) {
@@ -658,7 +659,7 @@ std::string Engine::replace_scene(StagedTree&& tree, SceneInfo info) {
     unload_scene();
     scene_ = std::move(info);
     adopt(std::move(tree), nullptr);
-    for (auto& m : modules_) m->scene_loaded(scene_);
+    for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->scene_loaded(scene_);
     std::erase_if(listeners_, [](const Listener& l) { return l.owner && !l.owner->target; });
     const std::vector<Listener> listeners = listeners_;
     for (const auto& l : listeners) {

@@ -16,6 +16,7 @@ class Input {
     static bool get_button_up(const std::string& name);    // released this frame
     static bool get_key(const std::string& key);           // held ("space", "escape", "f3", "a"...)
     static bool get_key_down(const std::string& key);
+    static bool get_key_up(const std::string& key);
     // The pointer (mouse or first touch) in screen pixels, origin bottom-left.
     static Vec2 pointer_position();
     static bool pointer_held();

@@ -16,6 +16,10 @@ namespace engine {
 class Camera;
 
 // One method call bound in data: {"target": path, "component": "Type", "method": "name", "arg": 3}.
+// Without a component the first component of the target whose type registers the method is called.
+// When none has it, "SetActive" with a boolean switches the target object itself, so a button can
+// show or hide a panel without a component written for it. A call that reaches nothing is logged as
+// an error naming the target and the method.
 struct Binding {
     Ref<SceneObject> target;
     std::string component;  // "" : the first component of the target that has the method
@@ -34,10 +38,22 @@ struct UIEvent {
     void invoke() const;
 };
 
+// In data a UIEvent is the plain list of its bindings:
+//   "on_click": [{"target": "Canvas/Panel", "method": "SetActive", "arg": false}]
+// Listeners added by code are neither written nor copied with the component.
+template <>
+struct FieldCodec<UIEvent> {
+    static const char* kind() { return "bindings"; }
+    static void read(const json& v, UIEvent& out, ReadContext& ctx);
+    static json write(const UIEvent& e);
+    static void copy(UIEvent& d, const UIEvent& s, CopyContext& ctx);
+};
+
 class Sprite : public Asset {
   public:
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> rgba;  // 4 bytes a pixel, the file's top row first
+    // PNG, JPEG, BMP, TGA and the other formats stb_image reads.
     static std::shared_ptr<Sprite> load(const std::string& full_path, std::string& error);
 };
 
@@ -49,10 +65,15 @@ class Canvas : public Behaviour {
     Ref<Camera> camera;               // for CanvasMode::camera
     Vec2 reference_size{1920, 1080};  // reference units of the rects below it
     int sort_order = 0;
+    // Pointer input reaches screen-overlay canvases above camera canvases; among overlays a higher
+    // sort_order is on top, among camera canvases the deeper camera, then the higher sort_order.
+    void awake() override;  // starts the UI module, which routes the pointer
 };
 
 // Placement inside the parent rect (or the canvas): anchor 0..1 of the parent, offset and size
-// in reference units, pivot 0..1 of itself.
+// in reference units, pivot 0..1 of itself. The parent rect is the nearest ancestor's UIRect, or
+// the whole screen at the canvas; an object carrying the Canvas fills the screen. Reference units
+// scale to pixels by screen height over the canvas's reference height, the same on both axes.
 class UIRect : public Behaviour {
   public:
     Vec2 anchor{0.5f, 0.5f};
@@ -111,7 +132,8 @@ class Button : public Behaviour, public PointerHandler {
     void click() { on_pointer_click(); }
 };
 
-// Pointer-down and pointer-up bindings on any UI element.
+// Pointer-down and pointer-up bindings on any UI element. The up goes to the element that got the
+// down, wherever the pointer is released.
 class PointerEvents : public Behaviour, public PointerHandler {
   public:
     UIEvent on_down;

@@ -1,0 +1,258 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t u32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+
+// The clip's length from its RIFF header, or "" and `error` set.
+bool wav_length(const std::vector<uint8_t>& b, float& length, std::string& error) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+        error = "not a WAV file (no RIFF/WAVE header)";
+        return false;
+    }
+    bool have_fmt = false, have_data = false;
+    uint16_t format = 0, channels = 0, block_align = 0, bits = 0;
+    uint32_t rate = 0, data_size = 0;
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const std::string id(reinterpret_cast<const char*>(b.data() + at), 4);
+        const uint32_t size = u32(b.data() + at + 4);
+        at += 8;
+        if (size > b.size() - at) {
+            error = "truncated: chunk '" + id + "' claims " + std::to_string(size) + " bytes, " +
+                    std::to_string(b.size() - at) + " left";
+            return false;
+        }
+        const uint8_t* c = b.data() + at;
+        if (id == "fmt ") {
+            if (size < 16) {
+                error = "'fmt ' chunk too short";
+                return false;
+            }
+            format = u16(c);
+            channels = u16(c + 2);
+            rate = u32(c + 4);
+            block_align = u16(c + 12);
+            bits = u16(c + 14);
+            if (format == kExtensible && size >= 26) format = u16(c + 24);  // the sub-format's code
+            have_fmt = true;
+        } else if (id == "data") {
+            data_size = size;
+            have_data = true;
+        }
+        at += size + (size & 1);  // chunks are padded to an even size
+    }
+    if (!have_fmt) {
+        error = "no 'fmt ' chunk";
+        return false;
+    }
+    if (format != kPcm && format != kFloat) {
+        error = "unsupported WAV encoding " + std::to_string(format) + " (only PCM and float samples)";
+        return false;
+    }
+    if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0 || bits > 32) {
+        error = "bad sample format (" + std::to_string(channels) + " channels, " + std::to_string(rate) +
+                " Hz, " + std::to_string(bits) + " bits)";
+        return false;
+    }
+    if (!have_data) {
+        error = "no 'data' chunk";
+        return false;
+    }
+    const uint32_t frame = block_align ? block_align : static_cast<uint32_t>(channels) * (bits / 8);
+    length = static_cast<float>(static_cast<double>(data_size / frame) / rate);
+    return true;
+}
+
+AudioMixer* mixer_of(const Component& c) {
+    AudioSystem* s = c.engine().find_module<AudioSystem>();
+    return s ? s->mixer() : nullptr;
+}
+
+std::string clip_label(const AudioClip& c) {
+    return c.asset_path.empty() ? c.name : c.asset_path;
+}
+
+}  // namespace
+
+// ---- AudioClip ----
+
+std::shared_ptr<AudioClip> AudioClip::from_wav(std::vector<uint8_t> bytes, const std::string& name,
+                                               std::string& error) {
+    float length = 0;
+    if (!wav_length(bytes, length, error)) return nullptr;
+    auto c = std::make_shared<AudioClip>();
+    c->name = name;
+    c->length = length;
+    c->wav = std::move(bytes);
+    return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::string& full_path, std::string& error) {
+    std::ifstream in(full_path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + full_path;
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    auto c = from_wav(std::move(bytes), std::filesystem::path(full_path).stem().string(), why);
+    if (!c) error = full_path + ": " + why;
+    return c;
+}
+
+// ---- AudioRecorder ----
+
+AudioRecorder& AudioRecorder::of(Engine& engine) {
+    return engine.module<AudioSystem>().recorder();
+}
+
+// ---- AudioSource ----
+
+float AudioSource::effective_volume() const {
+    if (mute || !std::isfinite(volume)) return 0;
+    return std::clamp(volume, 0.0f, 1.0f);
+}
+
+double AudioSource::now() const {
+    return engine().clock().unscaled_time;
+}
+
+double AudioSource::position() const {
+    return paused_ ? paused_at_ : now() - started_at_;
+}
+
+void AudioSource::record(AudioEvent::Kind kind, const std::string& clip_path, float v) {
+    AudioRecorder::of(engine()).record(AudioEvent{kind, object().path(), clip_path, v, now()});
+}
+
+void AudioSource::watch_volume() {
+    const float v = effective_volume();
+    if (v == last_volume_) return;
+    last_volume_ = v;
+    record(AudioEvent::Kind::volume, clip ? clip_label(*clip) : "", v);
+    if (AudioMixer* m = mixer_of(*this)) m->set_volume(instance_id(), v);
+}
+
+void AudioSource::set_volume(float v) {
+    volume = v;
+    watch_volume();
+}
+
+void AudioSource::start_playing() {
+    if (!clip) return;
+    watch_volume();
+    playing_clip_ = clip;
+    playing_ = true;
+    paused_ = false;
+    started_at_ = now();
+    record(AudioEvent::Kind::play, clip_label(*clip), effective_volume());
+    if (AudioMixer* m = mixer_of(*this)) m->play(instance_id(), clip, effective_volume(), loop);
+}
+
+void AudioSource::play() {
+    if (!is_live()) {
+        log_warning("cannot play the audio source of '" + object().path() + "': it is disabled or inactive");
+        return;
+    }
+    start_playing();
+}
+
+void AudioSource::stop() {
+    watch_volume();
+    playing_ = paused_ = false;
+    record(AudioEvent::Kind::stop, playing_clip_ ? clip_label(*playing_clip_) : "", effective_volume());
+    if (AudioMixer* m = mixer_of(*this)) m->stop(instance_id());
+}
+
+void AudioSource::pause() {
+    watch_volume();
+    if (playing_ && !paused_) {
+        paused_at_ = position();
+        paused_ = true;
+    }
+    record(AudioEvent::Kind::pause, playing_clip_ ? clip_label(*playing_clip_) : "", effective_volume());
+    if (AudioMixer* m = mixer_of(*this)) m->pause(instance_id());
+}
+
+void AudioSource::unpause() {
+    watch_volume();
+    if (playing_ && paused_) {
+        started_at_ = now() - paused_at_;
+        paused_ = false;
+    }
+    record(AudioEvent::Kind::unpause, playing_clip_ ? clip_label(*playing_clip_) : "", effective_volume());
+    if (AudioMixer* m = mixer_of(*this)) m->unpause(instance_id());
+}
+
+bool AudioSource::is_playing() const {
+    if (!playing_ || paused_ || !playing_clip_) return false;
+    return loop || position() < playing_clip_->length;
+}
+
+void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& shot, float volume_scale) {
+    if (!shot) {
+        log_warning("play_one_shot on '" + object().path() + "' without a clip");
+        return;
+    }
+    if (!is_live()) {
+        log_warning("cannot play a one-shot on '" + object().path() +
+                    "': the source is disabled or inactive");
+        return;
+    }
+    watch_volume();
+    const float scale = std::isfinite(volume_scale) ? std::max(volume_scale, 0.0f) : 0.0f;
+    record(AudioEvent::Kind::one_shot, clip_label(*shot), effective_volume() * scale);
+    if (AudioMixer* m = mixer_of(*this)) m->play_one_shot(instance_id(), shot, effective_volume(), scale);
+}
+
+void AudioSource::awake() {
+    engine().module<AudioSystem>().add(*this);
+    last_volume_ = effective_volume();
+    if (play_on_awake && enabled()) start_playing();
+}
+
+void AudioSource::on_disable() {
+    if (playing_ && (paused_ || is_playing())) stop();
+}
+
+void AudioSource::on_destroy() {
+    if (AudioMixer* m = mixer_of(*this)) m->release(instance_id());
+}
+
+void AudioSource::update() {
+    watch_volume();
+}
+
+ENGINE_COMPONENT(AudioSource, "AudioSource") {
+    t.field("clip", &AudioSource::clip);
+    t.field("volume", &AudioSource::volume);
+    t.field("loop", &AudioSource::loop);
+    t.field("play_on_awake", &AudioSource::play_on_awake);
+    t.field("mute", &AudioSource::mute);
+    t.method("play", &AudioSource::play);
+    t.method("stop", &AudioSource::stop);
+}
+
+}  // namespace engine

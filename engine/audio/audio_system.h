@@ -1,0 +1,95 @@
+#pragma once
+// The modules behind audio sources. AudioSystem keeps the recorder and watches every source's
+// volume each frame; in a window it also drives AudioMixer, which plays clips through SDL2_mixer.
+// A headless engine never creates the mixer and never touches SDL's audio.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/module.h"
+#include "engine/core/object.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class Engine;
+class AudioMixer;
+
+class AudioSystem : public EngineModule {
+  public:
+    explicit AudioSystem(Engine& engine);
+
+    AudioRecorder& recorder() { return recorder_; }
+    // The mixer when the audio device is open, else null (headless, or no device).
+    AudioMixer* mixer() const;
+
+    void add(AudioSource& source);
+    // Volume changes made anywhere in the frame are recorded and reach the mixer in that frame.
+    void after_late_update() override;
+
+  private:
+    AudioRecorder recorder_;
+    AudioMixer* mixer_ = nullptr;
+    std::vector<Ref<AudioSource>> sources_;
+};
+
+// One dedicated channel per source for play(), a shared pool for one-shots. Volumes are 0..1.
+class AudioMixer : public EngineModule {
+  public:
+    explicit AudioMixer(Engine& engine);
+    ~AudioMixer() override;
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    // False when the device could not open (one warning was logged); every call is then a no-op.
+    bool ready() const { return open_; }
+
+    void play(uint64_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool loop);
+    void play_one_shot(uint64_t source, const std::shared_ptr<AudioClip>& clip, float source_volume,
+                       float scale);
+    void stop(uint64_t source);
+    void pause(uint64_t source);
+    void unpause(uint64_t source);
+    void set_volume(uint64_t source, float volume);  // scales the source's one-shots with it
+    void release(uint64_t source);                   // the source is gone: silence it, free its channel
+
+    // The channel play() uses for the source is sounding (tests).
+    bool sounding(uint64_t source) const;
+    // Mixer volume 0..128 of that channel, or -1 (tests).
+    int channel_volume(uint64_t source) const;
+
+  private:
+    struct OneShot {
+        int channel;
+        Mix_Chunk* chunk;
+        float scale;
+    };
+    struct Voice {
+        int channel = -1;
+        Mix_Chunk* chunk = nullptr;
+        float volume = 1;
+        std::vector<OneShot> one_shots;
+    };
+    struct Loaded {
+        std::shared_ptr<AudioClip> clip;  // keeps the key's address unique while the chunk lives
+        Mix_Chunk* chunk = nullptr;
+    };
+    Mix_Chunk* chunk_of(const std::shared_ptr<AudioClip>& clip);
+    Voice& voice(uint64_t source);
+    int dedicated_channel();
+    // One-shots still sounding on their channel, with the others dropped.
+    void prune(Voice& v);
+
+    bool open_ = false;
+    bool audio_subsystem_ = false;
+    int dedicated_ = 0;  // channels 0..dedicated_-1 belong to sources
+    std::vector<int> free_channels_;
+    std::map<uint64_t, Voice> voices_;
+    std::map<const AudioClip*, Loaded> chunks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,263 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/input/input_system.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFire1 = "Fire1";
+constexpr const char* kHorizontal = "Horizontal";
+constexpr const char* kVertical = "Vertical";
+constexpr int kMouseLeft = 1;
+constexpr int kPadA = 0;
+constexpr int kPadLeftX = 0, kPadLeftY = 1;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+float finite_clamped(float v) {
+    return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+// The axis or button a key feeds, or null.
+const char* fed_by_key(std::string_view key) {
+    if (key == "a" || key == "d" || key == "left" || key == "right") return kHorizontal;
+    if (key == "w" || key == "s" || key == "up" || key == "down") return kVertical;
+    if (key == "left ctrl") return kFire1;
+    return nullptr;
+}
+
+InputState& state() {
+    return Engine::current().module<InputSystem>().state();
+}
+
+}  // namespace
+
+// ---- InputState ----
+
+void InputState::Edge::note(bool held) {
+    if (held == last) return;
+    (held ? pressed : released) = true;
+    last = held;
+}
+
+void InputState::Edge::roll() {
+    down = pressed;
+    up = released;
+    pressed = released = false;
+}
+
+void InputState::key_event(std::string_view key, bool down) {
+    const std::string name = lower(key);
+    Edge& e = keys_[name];
+    if (e.last == down) return;
+    e.note(down);
+    if (const char* fed = fed_by_key(name)) drop_override(fed);
+    track();
+}
+
+void InputState::mouse_button(int button, bool down) {
+    bool& held = mouse_[button];
+    if (held == down) return;
+    held = down;
+    if (button == kMouseLeft) drop_override(kFire1);
+    track();
+}
+
+void InputState::pointer_moved(const Vec2& position) {
+    pointer_ = position;
+}
+
+void InputState::controller_axis(int axis, float value) {
+    float v = finite_clamped(value);
+    if (std::abs(v) < kStickDeadZone) v = 0;
+    if (axis == kPadLeftX) {
+        if (v == stick_x_) return;
+        stick_x_ = v;
+        drop_override(kHorizontal);
+    } else if (axis == kPadLeftY) {
+        v = -v;  // the controller reports down as positive; the game wants up
+        if (v == stick_y_) return;
+        stick_y_ = v;
+        drop_override(kVertical);
+    }
+}
+
+void InputState::controller_button(int button, bool down) {
+    bool& held = pad_buttons_[button];
+    if (held == down) return;
+    held = down;
+    if (button == kPadA) drop_override(kFire1);
+    track();
+}
+
+void InputState::touch(int finger, const Vec2& position, bool held) {
+    const bool had = touches_.count(finger) != 0;
+    if (held) {
+        touches_[finger] = position;
+        if (primary_finger_ < 0) primary_finger_ = finger;
+        if (finger == primary_finger_) pointer_ = position;
+    } else {
+        touches_.erase(finger);
+        if (finger == primary_finger_) {
+            pointer_ = position;  // the release happens where the finger left
+            primary_finger_ = touches_.empty() ? -1 : touches_.begin()->first;
+        }
+    }
+    if (had != held) {
+        drop_override(kFire1);
+        track();
+    }
+}
+
+void InputState::set_axis(const std::string& name, float value) {
+    axis_overrides_[name] = finite_clamped(value);
+}
+
+void InputState::set_button(const std::string& name, bool held) {
+    button_overrides_[name] = held;
+    buttons_[name];  // tracked from now on
+    track();
+}
+
+void InputState::set_pointer(const Vec2& position, bool held) {
+    pointer_moved(position);
+    mouse_button(kMouseLeft, held);
+}
+
+void InputState::drop_override(const std::string& name) {
+    axis_overrides_.erase(name);
+    button_overrides_.erase(name);
+}
+
+void InputState::track() {
+    buttons_[kFire1];
+    for (auto& [name, e] : buttons_) e.note(button(name));
+    pointer_edge_.note(pointer_held());
+}
+
+void InputState::begin_frame() {
+    track();
+    for (auto& [name, e] : keys_) e.roll();
+    for (auto& [name, e] : buttons_) e.roll();
+    pointer_edge_.roll();
+}
+
+bool InputState::fire1_from_devices() const {
+    auto held = [](const std::map<int, bool>& m, int k) {
+        auto it = m.find(k);
+        return it != m.end() && it->second;
+    };
+    return key("left ctrl") || held(mouse_, kMouseLeft) || held(pad_buttons_, kPadA) || !touches_.empty();
+}
+
+float InputState::device_axis(const std::string& name) const {
+    auto k = [this](const char* a, const char* b) { return key(a) || key(b) ? 1.0f : 0.0f; };
+    if (name == kHorizontal) return finite_clamped(k("d", "right") - k("a", "left") + stick_x_);
+    if (name == kVertical) return finite_clamped(k("w", "up") - k("s", "down") + stick_y_);
+    return 0;
+}
+
+float InputState::axis(const std::string& name) const {
+    if (auto it = axis_overrides_.find(name); it != axis_overrides_.end()) return it->second;
+    return device_axis(name);
+}
+
+bool InputState::button(const std::string& name) const {
+    if (auto it = button_overrides_.find(name); it != button_overrides_.end()) return it->second;
+    return name == kFire1 && fire1_from_devices();
+}
+
+bool InputState::button_down(const std::string& name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.down;
+}
+
+bool InputState::button_up(const std::string& name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.up;
+}
+
+bool InputState::key(std::string_view key) const {
+    auto it = keys_.find(lower(key));
+    return it != keys_.end() && it->second.last;
+}
+
+bool InputState::key_down(std::string_view key) const {
+    auto it = keys_.find(lower(key));
+    return it != keys_.end() && it->second.down;
+}
+
+bool InputState::key_up(std::string_view key) const {
+    auto it = keys_.find(lower(key));
+    return it != keys_.end() && it->second.up;
+}
+
+bool InputState::pointer_held() const {
+    auto it = mouse_.find(kMouseLeft);
+    return (it != mouse_.end() && it->second) || !touches_.empty();
+}
+
+// ---- InputSystem ----
+
+InputSystem::InputSystem(Engine&) {}
+
+// ---- Input ----
+
+float Input::get_axis(const std::string& name) {
+    return state().axis(name);
+}
+bool Input::get_button(const std::string& name) {
+    return state().button(name);
+}
+bool Input::get_button_down(const std::string& name) {
+    return state().button_down(name);
+}
+bool Input::get_button_up(const std::string& name) {
+    return state().button_up(name);
+}
+bool Input::get_key(const std::string& key) {
+    return state().key(key);
+}
+bool Input::get_key_down(const std::string& key) {
+    return state().key_down(key);
+}
+bool Input::get_key_up(const std::string& key) {
+    return state().key_up(key);
+}
+Vec2 Input::pointer_position() {
+    return state().pointer_position();
+}
+bool Input::pointer_held() {
+    return state().pointer_held();
+}
+bool Input::pointer_down() {
+    return state().pointer_down();
+}
+bool Input::pointer_up() {
+    return state().pointer_up();
+}
+void Input::set_axis(const std::string& name, float value) {
+    state().set_axis(name, value);
+}
+void Input::set_button(const std::string& name, bool held) {
+    state().set_button(name, held);
+}
+void Input::set_key(const std::string& key, bool held) {
+    state().set_key(key, held);
+}
+void Input::set_pointer(const Vec2& position, bool held) {
+    state().set_pointer(position, held);
+}
+
+}  // namespace engine

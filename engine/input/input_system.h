@@ -1,0 +1,125 @@
+#pragma once
+// The state behind the Input facade. The window feeds device events in, tests and the headless
+// driver script values, and the input phase of every frame turns what changed since the previous
+// frame into pressed/released edges.
+//
+// Held states and axes are read live, so a value set between frames is seen by the next frame's
+// fixed steps too (they run before the input phase). Edges (get_key_down, get_button_down,
+// pointer_down...) change only in the input phase, so they last exactly one frame; a press and a
+// release between two frames still give one down and one up edge in the same frame.
+//
+// Mapping:
+//   "Horizontal"  a / left arrow -1, d / right arrow +1, plus controller left stick X
+//   "Vertical"    s / down arrow -1, w / up arrow +1, plus controller left stick Y (up is +)
+//   "Fire1"       left ctrl, mouse left button, controller A (button 0), any touch
+// Keys snap the axes to -1/0/+1 at once (no smoothing); the sum of keys and stick is clamped to
+// -1..1. Stick values inside a small dead zone read 0, so a resting stick does not creep.
+//
+// Scripted values (set_axis, set_button) hold until the script sets them again or a device input
+// that feeds the same axis or button changes; then the device state counts again. set_key and
+// set_pointer are the same as the matching device event.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "engine/core/module.h"
+
+namespace engine {
+
+class Engine;
+
+class InputState {
+  public:
+    static constexpr float kStickDeadZone = 0.15f;
+
+    // ---- device events ----
+    // Key names as Input::get_key() spells them ("space", "left ctrl", "up", "f3"); case is ignored.
+    void key_event(std::string_view key, bool down);
+    // Buttons numbered as SDL numbers them: 1 left, 2 middle, 3 right.
+    void mouse_button(int button, bool down);
+    // Pixels from the bottom-left corner.
+    void pointer_moved(const Vec2& position);
+    // SDL game-controller axis numbers (0 left X, 1 left Y) with values in -1..1 as SDL reports
+    // them, Y positive downward.
+    void controller_axis(int axis, float value);
+    // SDL game-controller button numbers (0 is A).
+    void controller_button(int button, bool down);
+    // A finger down or moving (held true) or lifted (held false); the first finger down is the pointer.
+    void touch(int finger, const Vec2& position, bool held);
+
+    // ---- scripted ----
+    void set_axis(const std::string& name, float value);
+    void set_button(const std::string& name, bool held);
+    void set_key(std::string_view key, bool held) { key_event(key, held); }
+    void set_pointer(const Vec2& position, bool held);
+
+    // The input phase: what changed since the previous one becomes this frame's edges.
+    void begin_frame();
+
+    // ---- read-outs ----
+    float axis(const std::string& name) const;
+    bool button(const std::string& name) const;
+    bool button_down(const std::string& name) const;
+    bool button_up(const std::string& name) const;
+    bool key(std::string_view key) const;
+    bool key_down(std::string_view key) const;
+    bool key_up(std::string_view key) const;
+    Vec2 pointer_position() const { return pointer_; }
+    bool pointer_held() const;
+    bool pointer_down() const { return pointer_edge_.down; }
+    bool pointer_up() const { return pointer_edge_.up; }
+
+  private:
+    struct Edge {
+        bool last = false;                       // held as of the latest change
+        bool pressed = false, released = false;  // since the previous input phase
+        bool down = false, up = false;           // this frame
+        void note(bool held);
+        void roll();
+    };
+    bool fire1_from_devices() const;
+    float device_axis(const std::string& name) const;
+    // Re-reads every derived button and the pointer after a change.
+    void track();
+    // A device input feeding `name` changed: its scripted value no longer counts.
+    void drop_override(const std::string& name);
+
+    std::map<std::string, Edge, std::less<>> keys_;  // held = last
+    std::map<int, bool> mouse_;
+    std::map<int, bool> pad_buttons_;
+    float stick_x_ = 0, stick_y_ = 0;  // Y up positive
+    std::map<int, Vec2> touches_;
+    int primary_finger_ = -1;
+    Vec2 pointer_{0, 0};
+
+    std::map<std::string, float, std::less<>> axis_overrides_;
+    std::map<std::string, bool, std::less<>> button_overrides_;
+    std::map<std::string, Edge, std::less<>> buttons_;  // "Fire1" and every scripted name
+    Edge pointer_edge_;
+};
+
+// Owns the input state of one engine; Input::* reach it through Engine::current().
+class InputSystem : public EngineModule {
+  public:
+    explicit InputSystem(Engine& engine);
+
+    InputState& state() { return state_; }
+    const InputState& state() const { return state_; }
+
+    void input() override { state_.begin_frame(); }
+
+    // The window's feeds; see InputState for the units.
+    void key_event(const std::string& key, bool down) { state_.key_event(key, down); }
+    void mouse_button(bool down) { state_.mouse_button(1, down); }  // the left button
+    void mouse_button(int button, bool down) { state_.mouse_button(button, down); }
+    void pointer_moved(const Vec2& position) { state_.pointer_moved(position); }
+    void controller_axis(int axis, float value) { state_.controller_axis(axis, value); }
+    void controller_button(int button, bool down) { state_.controller_button(button, down); }
+    void touch(int finger, const Vec2& position, bool held) { state_.touch(finger, position, held); }
+
+  private:
+    InputState state_;
+};
+
+}  // namespace engine

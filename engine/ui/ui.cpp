@@ -1,0 +1,211 @@
+#include "engine/ui/ui.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+
+// True when `c` is of the registered type `want` or of a registered type derived from it.
+bool is_of_type(const Component& c, const TypeInfo& want) {
+    for (const TypeInfo* t = c.type_info(); t; t = t->base())
+        if (t == &want) return true;
+    return false;
+}
+
+bool is_set_active(const std::string& method) {
+    return method == "SetActive" || method == "set_active";
+}
+
+}  // namespace
+
+// ---- bindings ----
+
+void Binding::invoke() const {
+    SceneObject* t = target.get();
+    if (!t) {
+        log_error("UI binding to '" + method + "' has no target (never set, or destroyed)");
+        return;
+    }
+    if (!component.empty()) {
+        const TypeInfo* type = TypeRegistry::instance().find(component);
+        if (!type) {
+            log_error("UI binding on '" + t->path() + "': no component type '" + component + "' for '" +
+                      method + "'");
+            return;
+        }
+        for (const auto& c : t->components())
+            if (is_of_type(*c, *type)) {
+                call_method(*c, method, arg);
+                return;
+            }
+        log_error("UI binding: '" + t->path() + "' has no " + component + " to call '" + method + "' on");
+        return;
+    }
+    for (const auto& c : t->components()) {
+        const TypeInfo* type = c->type_info();
+        if (type && type->find_method(method)) {
+            call_method(*c, method, arg);
+            return;
+        }
+    }
+    if (is_set_active(method)) {
+        bool on = false;
+        if (method_arg_to(arg, on)) {
+            t->set_active(on);
+            return;
+        }
+        log_error("UI binding: SetActive on '" + t->path() + "' takes true or false");
+        return;
+    }
+    log_error("UI binding: no component of '" + t->path() + "' has a method '" + method + "'");
+}
+
+void UIEvent::invoke() const {
+    // Copies: a call may add or drop bindings and listeners of this very event.
+    const std::vector<Binding> calls = bindings;
+    for (const Binding& b : calls) b.invoke();
+    const std::vector<std::function<void()>> fns = listeners;
+    for (const auto& fn : fns)
+        if (fn) fn();
+}
+
+void FieldCodec<UIEvent>::read(const json& v, UIEvent& out, ReadContext& ctx) {
+    if (v.is_null()) {
+        out.bindings.clear();
+        return;
+    }
+    if (!v.is_array()) ctx.fail("expected a list of bindings, got " + json_type_name(v));
+    FieldCodec<std::vector<Binding>>::read(v, out.bindings, ctx);
+    // What can be checked before the targets exist is checked here, so a typo fails the load.
+    for (size_t i = 0; i < out.bindings.size(); ++i) {
+        const Binding& b = out.bindings[i];
+        ctx.fields.push_back("[" + std::to_string(i) + "]");
+        if (!v[i].contains("target") || v[i]["target"].is_null()) ctx.fail("a binding needs a target");
+        if (b.method.empty()) ctx.fail("a binding needs a method");
+        if (!b.component.empty() && !TypeRegistry::instance().find(b.component))
+            ctx.fail("no component type '" + b.component + "'");
+        ctx.fields.pop_back();
+    }
+}
+
+json FieldCodec<UIEvent>::write(const UIEvent& e) {
+    return FieldCodec<std::vector<Binding>>::write(e.bindings);
+}
+
+void FieldCodec<UIEvent>::copy(UIEvent& d, const UIEvent& s, CopyContext& ctx) {
+    FieldCodec<std::vector<Binding>>::copy(d.bindings, s.bindings, ctx);
+}
+
+// ---- components ----
+
+void Canvas::awake() {
+    engine().module<UiSystem>();
+}
+
+UIRect::ScreenRect UIRect::screen_rect(const Vec2& screen) const {
+    const ScreenRect whole{0, 0, screen.x, screen.y};
+    const SceneObject& self = object();
+    if (self.get_component<Canvas>()) return whole;
+    float scale = 1;
+    if (const Canvas* canvas = self.get_component_in_parent<Canvas>(); canvas && canvas->reference_size.y > 0)
+        scale = screen.y / canvas->reference_size.y;
+    ScreenRect parent = whole;
+    for (const SceneObject* p = self.parent(); p; p = p->parent()) {
+        if (p->get_component<Canvas>()) break;
+        if (const UIRect* r = p->get_component<UIRect>()) {
+            parent = r->screen_rect(screen);
+            break;
+        }
+    }
+    const float w = size.x * scale, h = size.y * scale;
+    const float ax = parent.x + anchor.x * parent.w + offset.x * scale;
+    const float ay = parent.y + anchor.y * parent.h + offset.y * scale;
+    return {ax - pivot.x * w, ay - pivot.y * h, w, h};
+}
+
+void Button::on_pointer_click() {
+    if (!interactable || !is_live()) return;
+    on_click.invoke();
+}
+
+void PointerEvents::on_pointer_down() {
+    if (is_live()) on_down.invoke();
+}
+
+void PointerEvents::on_pointer_up() {
+    if (is_live()) on_up.invoke();
+}
+
+// ---- registration ----
+
+ENGINE_ENUM(CanvasMode, "CanvasMode",
+            {{"screen_overlay", CanvasMode::screen_overlay}, {"camera", CanvasMode::camera}});
+
+ENGINE_ENUM(TextAlign, "TextAlign",
+            {{"upper_left", TextAlign::upper_left},
+             {"upper_center", TextAlign::upper_center},
+             {"upper_right", TextAlign::upper_right},
+             {"middle_left", TextAlign::middle_left},
+             {"middle_center", TextAlign::middle_center},
+             {"middle_right", TextAlign::middle_right},
+             {"lower_left", TextAlign::lower_left},
+             {"lower_center", TextAlign::lower_center},
+             {"lower_right", TextAlign::lower_right}});
+
+ENGINE_RECORD(Binding, "Binding") {
+    t.field("target", &Binding::target);
+    t.field("component", &Binding::component);
+    t.field("method", &Binding::method);
+    t.field("arg", &Binding::arg);
+}
+
+ENGINE_COMPONENT(Canvas, "Canvas") {
+    t.field("render_mode", &Canvas::render_mode);
+    t.field("camera", &Canvas::camera);
+    t.field("reference_size", &Canvas::reference_size);
+    t.field("sort_order", &Canvas::sort_order);
+}
+
+ENGINE_COMPONENT(UIRect, "UIRect") {
+    t.field("anchor", &UIRect::anchor);
+    t.field("offset", &UIRect::offset);
+    t.field("size", &UIRect::size);
+    t.field("pivot", &UIRect::pivot);
+}
+
+ENGINE_COMPONENT(Text, "Text") {
+    t.field("text", &Text::text);
+    t.field("color", &Text::color);
+    t.field("font_size", &Text::font_size);
+    t.field("alignment", &Text::alignment);
+}
+
+ENGINE_COMPONENT(Image, "Image") {
+    t.field("sprite", &Image::sprite);
+    t.field("color", &Image::color);
+    t.field("filled", &Image::filled);
+    t.field("fill_amount", &Image::fill_amount);
+    t.field("raycast_target", &Image::raycast_target);
+}
+
+ENGINE_COMPONENT(RawImage, "RawImage") {
+    t.field("texture", &RawImage::texture);
+    t.field("color", &RawImage::color);
+}
+
+ENGINE_COMPONENT(Button, "Button") {
+    t.field("interactable", &Button::interactable);
+    t.field("on_click", &Button::on_click);
+    t.method("click", &Button::click);
+}
+
+ENGINE_COMPONENT(PointerEvents, "PointerEvents") {
+    t.field("on_down", &PointerEvents::on_down);
+    t.field("on_up", &PointerEvents::on_up);
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input_system.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+namespace {
+
+bool is_handler(const Component& c) {
+    return c.is_live() && dynamic_cast<const PointerHandler*>(&c) != nullptr;
+}
+
+bool is_target(const SceneObject& o) {
+    const UIRect* r = o.get_component<UIRect>();
+    if (!r || !r->is_live()) return false;
+    for (const auto& c : o.components()) {
+        if (is_handler(*c)) return true;
+        if (const auto* img = dynamic_cast<const Image*>(c.get());
+            img && img->is_live() && img->raycast_target)
+            return true;
+    }
+    return false;
+}
+
+// The last target in hierarchy order under `p`: later elements are drawn over earlier ones.
+void topmost_in(SceneObject& o, const Vec2& p, const Vec2& screen, SceneObject*& found) {
+    if (!o.active_in_hierarchy()) return;
+    if (is_target(o) && o.get_component<UIRect>()->screen_rect(screen).contains(p)) found = &o;
+    for (Transform* c : o.transform().children()) topmost_in(c->object(), p, screen, found);
+}
+
+void deliver(SceneObject& o, void (PointerHandler::*event)(), const char* what) {
+    std::vector<Ref<Component>> handlers;
+    for (const auto& c : o.components())
+        if (is_handler(*c)) handlers.emplace_back(c.get());
+    for (const Ref<Component>& r : handlers) {
+        Component* c = r.get();
+        if (!c || !c->is_live()) continue;  // an earlier handler switched it off
+        try {
+            (dynamic_cast<PointerHandler*>(c)->*event)();
+        } catch (const std::exception& e) {
+            log_exception(std::string(what) + " of '" + o.path() + "' failed: " + e.what());
+        } catch (...) {
+            log_exception(std::string(what) + " of '" + o.path() + "' failed");
+        }
+    }
+}
+
+}  // namespace
+
+// Created first, the input module's phase runs before this one and its edges are this frame's.
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    engine.module<InputSystem>();
+}
+
+SceneObject* UiSystem::hit(const Vec2& p) const {
+    struct Layer {
+        SceneObject* root;
+        std::tuple<int, float, int, size_t> key;  // greater is on top
+    };
+    std::vector<Layer> layers;
+    engine_.visit_objects([&](SceneObject& o) {
+        if (!o.active_in_hierarchy()) return true;
+        const Canvas* c = o.get_component<Canvas>();
+        if (!c || !c->is_live()) return true;
+        if (o.parent() && o.parent()->get_component_in_parent<Canvas>()) return true;  // part of its parent's
+        const Camera* cam = c->camera.get();
+        const bool overlay = c->render_mode == CanvasMode::screen_overlay || !cam || !cam->is_live();
+        layers.push_back({&o, {overlay ? 1 : 0, overlay ? 0.0f : cam->depth, c->sort_order, layers.size()}});
+        return true;
+    });
+    std::sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.key > b.key; });
+    for (const Layer& l : layers) {
+        SceneObject* found = nullptr;
+        topmost_in(*l.root, p, screen_size, found);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+SceneObject* UiSystem::receiver(const Vec2& p) const {
+    for (SceneObject* o = hit(p); o; o = o->parent())
+        for (const auto& c : o->components())
+            if (is_handler(*c)) return o;
+    return nullptr;
+}
+
+void UiSystem::input() {
+    const InputState& in = engine_.module<InputSystem>().state();
+    if (!in.pointer_down() && !in.pointer_up()) return;
+    const Vec2 p = in.pointer_position();
+    auto press = [&] {
+        SceneObject* r = receiver(p);
+        pressed_ = Ref<SceneObject>(r);
+        if (r) deliver(*r, &PointerHandler::on_pointer_down, "on_pointer_down");
+    };
+    auto release = [&] {
+        SceneObject* was = pressed_.get();
+        pressed_.reset();
+        if (!was) return;
+        deliver(*was, &PointerHandler::on_pointer_up, "on_pointer_up");
+        if (receiver(p) == was) deliver(*was, &PointerHandler::on_pointer_click, "on_pointer_click");
+    };
+    // Both edges in one frame: held now means a release and a new press, else a tap.
+    if (in.pointer_down() && in.pointer_up() && in.pointer_held()) {
+        release();
+        press();
+        return;
+    }
+    if (in.pointer_down()) press();
+    if (in.pointer_up()) release();
+}
+
+}  // namespace engine

@@ -1,0 +1,369 @@
+// WAV clips, the recorder's view of what sources played and how loud, and the mixer behind a window.
+#include "engine/audio/audio.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "engine/audio/audio_system.h"
+#include "engine/engine.h"
+#include "support/world.h"
+
+using namespace engine;
+using testing_support::TempDir;
+using testing_support::World;
+using Kind = AudioEvent::Kind;
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    put16(b, static_cast<uint16_t>(v));
+    put16(b, static_cast<uint16_t>(v >> 16));
+}
+void put_id(std::vector<uint8_t>& b, const char* id) {
+    b.insert(b.end(), id, id + 4);
+}
+
+struct WavLayout {
+    uint16_t format = 1;
+    uint16_t channels = 1;
+    uint32_t rate = 8000;
+    uint16_t bits = 16;
+    uint32_t frames = 4000;
+    bool extensible = false;
+    bool odd_chunk_first = false;  // a padded odd-sized chunk before the samples
+    bool with_fmt = true, with_data = true;
+    int32_t data_size_lie = 0;  // claimed minus real size of the data chunk
+};
+
+std::vector<uint8_t> make_wav(const WavLayout& s) {
+    std::vector<uint8_t> b;
+    put_id(b, "RIFF");
+    put32(b, 0);  // patched below
+    put_id(b, "WAVE");
+    if (s.odd_chunk_first) {
+        put_id(b, "LIST");
+        put32(b, 3);
+        b.insert(b.end(), {'a', 'b', 'c', 0});
+    }
+    if (s.with_fmt) {
+        put_id(b, "fmt ");
+        put32(b, s.extensible ? 40 : 16);
+        put16(b, s.extensible ? 0xFFFE : s.format);
+        put16(b, s.channels);
+        put32(b, s.rate);
+        const uint16_t align = static_cast<uint16_t>(s.channels * (s.bits / 8));
+        put32(b, s.rate * align);
+        put16(b, align);
+        put16(b, s.bits);
+        if (s.extensible) {
+            put16(b, 22);
+            put16(b, s.bits);
+            put32(b, 0);
+            put16(b, s.format);  // the sub-format GUID starts with the format code
+            for (int i = 0; i < 14; ++i) b.push_back(0);
+        }
+    }
+    if (s.with_data) {
+        const uint32_t size = s.frames * s.channels * (s.bits / 8);
+        put_id(b, "data");
+        put32(b, static_cast<uint32_t>(static_cast<int64_t>(size) + s.data_size_lie));
+        b.resize(b.size() + size, 0);
+    }
+    const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+    std::memcpy(b.data() + 4, &riff, 4);  // little-endian hosts only, as the game targets
+    return b;
+}
+
+std::shared_ptr<AudioClip> test_clip(const std::string& path, float length) {
+    auto c = std::make_shared<AudioClip>();
+    c->asset_path = path;
+    c->name = path;
+    c->length = length;
+    return c;
+}
+
+std::vector<AudioEvent> of_kind(Engine& e, Kind k) {
+    std::vector<AudioEvent> out;
+    for (const AudioEvent& ev : AudioRecorder::of(e).events())
+        if (ev.kind == k) out.push_back(ev);
+    return out;
+}
+
+// Changes a source's volume from its own update(), which runs after the source's in this scene.
+class Fader : public Behaviour {
+  public:
+    Ref<AudioSource> source;
+    int at_frame = -1;
+    float to = 0;
+    void update() override {
+        if (Time::frame_count() == at_frame && source) source->volume = to;
+    }
+};
+ENGINE_COMPONENT(Fader, "AudioTestFader") {}
+
+}  // namespace
+
+TEST(AudioClip, ReadsTheLengthFromTheHeader) {
+    struct Case {
+        const char* what;
+        WavLayout layout;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"16-bit mono", {.rate = 8000, .frames = 4000}, 0.5f},
+        {"24-bit stereo", {.channels = 2, .rate = 44100, .bits = 24, .frames = 44100 * 2}, 2.0f},
+        {"8-bit", {.rate = 11025, .bits = 8, .frames = 11025}, 1.0f},
+        {"float samples", {.format = 3, .rate = 48000, .bits = 32, .frames = 12000}, 0.25f},
+        {"extensible PCM", {.channels = 2, .rate = 16000, .frames = 16000, .extensible = true}, 1.0f},
+        {"padded chunk before the samples", {.frames = 800, .odd_chunk_first = true}, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto clip = AudioClip::from_wav(make_wav(c.layout), "clip", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_NEAR(clip->length, c.seconds, 1e-5f);
+        EXPECT_EQ(clip->wav.size(), make_wav(c.layout).size()) << "the bytes are kept for the mixer";
+    }
+}
+
+TEST(AudioClip, RejectsWhatIsNotAPlainWav) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<uint8_t> ogg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"another format", ogg, "not a WAV file"},
+        {"empty", {}, "not a WAV file"},
+        {"no format chunk", make_wav({.with_fmt = false}), "no 'fmt ' chunk"},
+        {"no samples", make_wav({.with_data = false}), "no 'data' chunk"},
+        {"compressed", make_wav({.format = 2}), "unsupported WAV encoding 2"},
+        {"compressed, extensible", make_wav({.format = 0x55, .extensible = true}),
+         "unsupported WAV encoding 85"},
+        {"no channels", make_wav({.channels = 0}), "bad sample format"},
+        {"cut short", make_wav({.data_size_lie = 1000}), "truncated: chunk 'data' claims"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(AudioClip::from_wav(c.bytes, "clip", error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(AudioClip, LoadsFromTheAssetsAndNamesTheFileItCannotRead) {
+    std::string error;
+    auto clip = load_asset<AudioClip>("sounds/click.wav", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->asset_path, "sounds/click.wav");
+    EXPECT_EQ(clip->name, "click");
+    EXPECT_NEAR(clip->length, 0.05f, 1e-5f);
+
+    TempDir dir;
+    std::ofstream(dir.path() / "fake.wav") << "ID3 this is an mp3";
+    EXPECT_FALSE(AudioClip::load((dir.path() / "fake.wav").string(), error));
+    EXPECT_NE(error.find("fake.wav: not a WAV file"), std::string::npos) << error;
+    EXPECT_FALSE(AudioClip::load((dir.path() / "missing.wav").string(), error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+TEST(AudioRecorder, ShowsAOneShotWithItsClipAndVolume) {
+    World world;
+    auto& src = world.add<AudioSource>("Gun");
+    src.volume = 0.5f;
+    world.step(3);
+    src.play_one_shot(test_clip("sounds/shot.wav", 0.2f), 0.8f);
+    const auto shots = of_kind(world.engine(), Kind::one_shot);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].source, "Gun");
+    EXPECT_EQ(shots[0].clip, "sounds/shot.wav");
+    EXPECT_FLOAT_EQ(shots[0].volume, 0.4f) << "source volume times the shot's scale";
+    EXPECT_DOUBLE_EQ(shots[0].time, world.engine().clock().unscaled_time);
+    EXPECT_FALSE(src.is_playing()) << "a one-shot leaves the source's own clip alone";
+}
+
+TEST(AudioRecorder, AVolumeChangeIsSeenInTheFrameItIsMade) {
+    World world;
+    auto& src = world.add<AudioSource>("Engine Sound");
+    src.clip = test_clip("sounds/engine.wav", 2.0f);
+    src.loop = true;
+    auto& fader = world.add<Fader>("Fader");
+    fader.source = Ref<AudioSource>(src);
+    world.step();
+    src.play();
+
+    // Set during another behaviour's update, after the source's own: still recorded in that frame.
+    fader.at_frame = world.engine().clock().frame + 2;
+    fader.to = 0.25f;
+    world.step(2);
+    auto changes = of_kind(world.engine(), Kind::volume);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_FLOAT_EQ(changes[0].volume, 0.25f);
+    EXPECT_EQ(changes[0].clip, "sounds/engine.wav");
+    EXPECT_DOUBLE_EQ(changes[0].time, world.engine().clock().unscaled_time);
+
+    src.set_volume(0.75f);  // through the setter: recorded at the call
+    EXPECT_FLOAT_EQ(of_kind(world.engine(), Kind::volume).back().volume, 0.75f);
+
+    src.mute = true;  // muting is a change of the effective volume
+    world.step();
+    EXPECT_FLOAT_EQ(of_kind(world.engine(), Kind::volume).back().volume, 0.0f);
+    src.play_one_shot(test_clip("sounds/horn.wav", 1), 1);
+    EXPECT_FLOAT_EQ(of_kind(world.engine(), Kind::one_shot).back().volume, 0.0f);
+
+    world.step(10);  // nothing changed since
+    EXPECT_EQ(of_kind(world.engine(), Kind::volume).size(), 3u);
+}
+
+TEST(AudioSource, PlayPauseAndStopFollowTheClipInUnscaledTime) {
+    World world;
+    auto& src = world.add<AudioSource>("Radio");
+    src.clip = test_clip("sounds/tune.wav", 0.5f);
+    world.step();
+    Time::set_scale(0.000001f);  // the pause menu: sounds still run out in real time
+    src.play();
+    EXPECT_TRUE(src.is_playing());
+    world.step_seconds(0.25);
+    src.pause();
+    EXPECT_FALSE(src.is_playing());
+    world.step_seconds(5);
+    src.unpause();
+    EXPECT_TRUE(src.is_playing()) << "a paused clip resumes where it was";
+    world.step_seconds(0.2);
+    EXPECT_TRUE(src.is_playing());
+    world.step_seconds(0.1);
+    EXPECT_FALSE(src.is_playing()) << "it ran out";
+
+    src.loop = true;
+    src.play();
+    world.step_seconds(2);
+    EXPECT_TRUE(src.is_playing());
+    src.stop();
+    EXPECT_FALSE(src.is_playing());
+
+    std::vector<Kind> kinds;
+    for (const AudioEvent& e : AudioRecorder::of(world.engine()).events()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::play, Kind::pause, Kind::unpause, Kind::play, Kind::stop}));
+}
+
+TEST(AudioSource, PlaysOnAwakeAndStopsWhenSwitchedOff) {
+    TempDir dir;
+    std::ofstream(dir.path() / "scene.json") << R"({"objects": [
+        {"name": "Music", "components": [{"type": "AudioSource",
+            "fields": {"clip": "sounds/click.wav", "volume": 0.6, "loop": true, "play_on_awake": true}}]},
+        {"name": "Quiet", "components": [{"type": "AudioSource",
+            "fields": {"clip": "sounds/click.wav", "play_on_awake": false}}]}]})";
+    World world;
+    ASSERT_EQ(world.engine().load_scene_file(dir.path() / "scene.json"), "");
+    auto plays = of_kind(world.engine(), Kind::play);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].source, "Music");
+    EXPECT_EQ(plays[0].clip, "sounds/click.wav");
+    EXPECT_FLOAT_EQ(plays[0].volume, 0.6f);
+
+    world.find("Music")->set_active(false);
+    auto stops = of_kind(world.engine(), Kind::stop);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].source, "Music");
+}
+
+TEST(AudioSource, ASwitchedOffSourceDoesNotPlay) {
+    World world;
+    auto& src = world.add<AudioSource>("Off");
+    src.clip = test_clip("sounds/x.wav", 1);
+    src.set_enabled(false);
+    src.play();
+    src.play_one_shot(src.clip);
+    EXPECT_FALSE(src.is_playing());
+    EXPECT_TRUE(of_kind(world.engine(), Kind::play).empty());
+    EXPECT_TRUE(of_kind(world.engine(), Kind::one_shot).empty());
+    EXPECT_EQ(world.log().count("cannot play"), 2u);
+}
+
+TEST(AudioSource, HeadlessPlaysNeverTouchTheAudioDevice) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    World world;
+    auto& src = world.add<AudioSource>("Speaker");
+    std::string error;
+    src.clip = load_asset<AudioClip>("sounds/click.wav", error);
+    world.step();
+    src.play();
+    src.play_one_shot(src.clip, 0.5f);
+    src.volume = 0.1f;
+    world.step(5);
+    src.stop();
+    EXPECT_EQ(AudioRecorder::of(world.engine()).events().size(), 4u);
+    EXPECT_EQ(world.engine().find_module<AudioMixer>(), nullptr);
+    EXPECT_EQ(world.engine().module<AudioSystem>().mixer(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// A windowed engine without a window: the mixer alone, on SDL's silent driver.
+class WindowedAudio : public ::testing::Test {
+  protected:
+    void SetUp() override { Log::instance().add_sink(&log_); }
+    void TearDown() override {
+        engine_.reset();
+        Log::instance().remove_sink(&log_);
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    Engine& start(const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        EngineConfig config;
+        config.headless = false;
+        config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;
+        engine_ = std::make_unique<Engine>(config);
+        return *engine_;
+    }
+    CaptureSink log_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(WindowedAudio, TheMixerPlaysSourcesAtTheirVolume) {
+    Engine& e = start("dummy");
+    AudioMixer* mixer = e.module<AudioSystem>().mixer();
+    if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    auto& src = e.create_object("Speaker").add_component<AudioSource>();
+    std::string error;
+    src.clip = load_asset<AudioClip>("sounds/click.wav", error);
+    src.loop = true;
+    src.volume = 0.5f;
+    e.step();
+    src.play();
+    EXPECT_TRUE(mixer->sounding(src.instance_id()));
+    EXPECT_EQ(mixer->channel_volume(src.instance_id()), 64);
+    src.volume = 0.25f;
+    e.step();
+    EXPECT_EQ(mixer->channel_volume(src.instance_id()), 32) << "the mixer hears a change in the same frame";
+    src.pause();
+    EXPECT_FALSE(mixer->sounding(src.instance_id()));
+    src.unpause();
+    EXPECT_TRUE(mixer->sounding(src.instance_id()));
+    src.stop();
+    EXPECT_FALSE(mixer->sounding(src.instance_id()));
+    EXPECT_EQ(of_kind(e, Kind::play).size(), 1u) << "the recorder keeps the calls in a window too";
+}
+
+TEST_F(WindowedAudio, WithoutADeviceItWarnsOnceAndKeepsRecording) {
+    Engine& e = start("no-such-driver");
+    auto& a = e.create_object("A").add_component<AudioSource>();
+    auto& b = e.create_object("B").add_component<AudioSource>();
+    a.clip = b.clip = test_clip("sounds/x.wav", 1);
+    e.step();
+    a.play();
+    b.play_one_shot(b.clip);
+    EXPECT_EQ(e.module<AudioSystem>().mixer(), nullptr);
+    EXPECT_EQ(log_.count("sounds are recorded, not played"), 1u);
+    EXPECT_EQ(AudioRecorder::of(e).events().size(), 2u);
+    EXPECT_TRUE(a.is_playing());
+}

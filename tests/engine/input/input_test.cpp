@@ -1,0 +1,195 @@
+// Input edges last one frame, keys and sticks map onto the axes, and scripted values hold until a
+// device changes them.
+#include "engine/input/input.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/input/input_system.h"
+#include "support/world.h"
+
+using namespace engine;
+using testing_support::World;
+
+namespace {
+
+// What game code sees each frame.
+class Watcher : public Behaviour {
+  public:
+    std::string key = "space";
+    std::vector<std::string> seen;
+    void update() override {
+        std::string s;
+        if (Input::get_key_down(key)) s += "down ";
+        if (Input::get_key(key)) s += "held ";
+        if (Input::get_key_up(key)) s += "up ";
+        if (Input::get_button_down("Fire1")) s += "fire-down ";
+        if (Input::get_button("Fire1")) s += "fire ";
+        if (Input::get_button_up("Fire1")) s += "fire-up ";
+        if (Input::pointer_down()) s += "pointer-down ";
+        if (Input::pointer_up()) s += "pointer-up ";
+        seen.push_back(s.empty() ? "-" : s.substr(0, s.size() - 1));
+    }
+};
+ENGINE_COMPONENT(Watcher, "InputTestWatcher") {}
+
+InputSystem& devices(World& w) {
+    return w.engine().module<InputSystem>();
+}
+
+}  // namespace
+
+TEST(Input, AKeyIsDownForOneFrameHeldWhileItIsAndUpForOneFrame) {
+    World world;
+    auto& w = world.add<Watcher>("Watcher");
+    world.step();
+    Input::set_key("space", true);
+    world.step(3);
+    Input::set_key("space", false);
+    world.step(2);
+    EXPECT_EQ(w.seen, (std::vector<std::string>{"-", "down held", "held", "held", "up", "-"}));
+}
+
+TEST(Input, Fire1ComesFromEachOfItsDevicesWithTheSameEdges) {
+    struct Case {
+        const char* what;
+        void (*hold)(InputSystem&, bool);
+    };
+    const Case cases[] = {
+        {"left ctrl", [](InputSystem& in, bool d) { in.key_event("left ctrl", d); }},
+        {"mouse left button", [](InputSystem& in, bool d) { in.mouse_button(1, d); }},
+        {"controller A", [](InputSystem& in, bool d) { in.controller_button(0, d); }},
+        {"touch",
+         [](InputSystem& in, bool d) {
+             in.touch(3, {100, 200}, d);
+         }},
+        {"scripted", [](InputSystem&, bool d) { Input::set_button("Fire1", d); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.add<Watcher>("Watcher").key = "none";
+        auto& w = *world.find("Watcher")->get_component<Watcher>();
+        world.step();
+        c.hold(devices(world), true);
+        world.step(2);
+        c.hold(devices(world), false);
+        world.step(2);
+        std::vector<std::string> fire;
+        for (const std::string& s : w.seen) {
+            std::string f;
+            for (const char* part : {"fire-down", "fire-up"})
+                if (s.find(part) != std::string::npos) f += part;
+            if (f.empty() && s.find("fire") != std::string::npos) f = "fire";
+            fire.push_back(f.empty() ? "-" : f);
+        }
+        EXPECT_EQ(fire, (std::vector<std::string>{"-", "fire-down", "fire", "fire-up", "-"}));
+    }
+}
+
+TEST(Input, APressAndReleaseBetweenTwoFramesStillGivesBothEdges) {
+    World world;
+    auto& w = world.add<Watcher>("Watcher");
+    world.step();
+    Input::set_key("space", true);
+    Input::set_key("space", false);
+    Input::set_pointer({5, 5}, true);
+    Input::set_pointer({5, 5}, false);
+    world.step(2);
+    EXPECT_EQ(w.seen,
+              (std::vector<std::string>{"-", "down up fire-down fire-up pointer-down pointer-up", "-"}));
+}
+
+TEST(Input, KeysSnapTheAxesAndAddUpWithTheStick) {
+    struct Case {
+        std::vector<const char*> keys;
+        float stick_x, stick_y;  // as the controller reports them: y positive downward
+        float horizontal, vertical;
+    };
+    const Case cases[] = {
+        {{}, 0, 0, 0, 0},
+        {{"a"}, 0, 0, -1, 0},
+        {{"d"}, 0, 0, 1, 0},
+        {{"Left"}, 0, 0, -1, 0},  // key names ignore case, as the window spells them
+        {{"right"}, 0, 0, 1, 0},
+        {{"w"}, 0, 0, 0, 1},
+        {{"s"}, 0, 0, 0, -1},
+        {{"up"}, 0, 0, 0, 1},
+        {{"down"}, 0, 0, 0, -1},
+        {{"a", "d"}, 0, 0, 0, 0},
+        {{"d", "right"}, 0, 0, 1, 0},
+        {{"w", "d"}, 0, 0, 1, 1},
+        {{}, 0.5f, -0.75f, 0.5f, 0.75f},
+        {{}, 0.1f, 0.1f, 0, 0},  // inside the dead zone
+        {{"d"}, 0.6f, 0, 1, 0},  // clamped
+        {{"a"}, 0.4f, 0, -0.6f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, stick " << c.stick_x << "," << c.stick_y);
+        World world;
+        InputSystem& in = devices(world);
+        for (const char* k : c.keys) in.key_event(k, true);
+        in.controller_axis(0, c.stick_x);
+        in.controller_axis(1, c.stick_y);
+        EXPECT_FLOAT_EQ(Input::get_axis("Horizontal"), c.horizontal);
+        EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), c.vertical);
+    }
+}
+
+TEST(Input, AScriptedAxisHoldsUntilADeviceFeedingItChanges) {
+    World world;
+    InputSystem& in = devices(world);
+    Input::set_axis("Horizontal", 0.3f);
+    in.key_event("w", true);  // feeds the other axis only
+    world.step(5);
+    EXPECT_FLOAT_EQ(Input::get_axis("Horizontal"), 0.3f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), 1.0f);
+    in.key_event("d", true);
+    EXPECT_FLOAT_EQ(Input::get_axis("Horizontal"), 1.0f);
+
+    Input::set_axis("Vertical", 7.0f);  // out of range: clamped like any axis
+    EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), 1.0f);
+    Input::set_axis("Vertical", -0.5f);
+    in.key_event("w", true);  // no change of the key: the script's value stays
+    EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), -0.5f);
+    in.controller_axis(1, -0.8f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), 1.0f) << "w and the stick, clamped";
+
+    EXPECT_EQ(Input::get_axis("Mouse X"), 0.0f);
+}
+
+TEST(Input, ScriptedValuesAreSeenByTheNextFramesFixedSteps) {
+    class Flyer : public Behaviour {
+      public:
+        std::vector<float> seen;
+        void fixed_update() override { seen.push_back(Input::get_axis("Vertical")); }
+    };
+    World world;
+    auto& f = world.add<Flyer>("Flyer");
+    world.step_seconds(0.1);
+    f.seen.clear();
+    Input::set_axis("Vertical", 1);
+    world.step_seconds(0.1);
+    ASSERT_FALSE(f.seen.empty());
+    EXPECT_EQ(f.seen.front(), 1.0f) << "held values are live, not taken at the input phase";
+}
+
+TEST(Input, ThePointerFollowsTheMouseAndTheFirstTouch) {
+    World world;
+    InputSystem& in = devices(world);
+    in.pointer_moved({10, 20});
+    EXPECT_EQ(Input::pointer_position(), Vec2(10, 20));
+    EXPECT_FALSE(Input::pointer_held());
+
+    in.touch(1, {100, 100}, true);
+    in.touch(2, {500, 500}, true);
+    in.touch(2, {600, 600}, true);  // a second finger does not move the pointer
+    EXPECT_EQ(Input::pointer_position(), Vec2(100, 100));
+    EXPECT_TRUE(Input::pointer_held());
+    in.touch(1, {120, 110}, false);
+    EXPECT_EQ(Input::pointer_position(), Vec2(120, 110)) << "released where the finger left";
+    EXPECT_TRUE(Input::pointer_held()) << "the second finger is still down";
+    in.touch(2, {600, 600}, false);
+    EXPECT_FALSE(Input::pointer_held());
+    EXPECT_FALSE(Input::get_button("Fire1"));
+}

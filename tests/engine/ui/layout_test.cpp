@@ -1,0 +1,131 @@
+// Rect placement in pixels, the immediate-mode pass, and sprites read from image files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/gui_pass.h"
+#include "engine/ui/ui.h"
+#include "support/world.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+using namespace engine;
+using testing_support::TempDir;
+using testing_support::World;
+
+namespace {
+
+struct Place {
+    Vec2 anchor{0.5f, 0.5f}, offset{0, 0}, size{100, 100}, pivot{0.5f, 0.5f};
+};
+
+UIRect& place(SceneObject& o, const Place& p) {
+    auto& r = o.add_component<UIRect>();
+    r.anchor = p.anchor;
+    r.offset = p.offset;
+    r.size = p.size;
+    r.pivot = p.pivot;
+    return r;
+}
+
+void expect_rect(const UIRect::ScreenRect& r, float x, float y, float w, float h) {
+    EXPECT_FLOAT_EQ(r.x, x);
+    EXPECT_FLOAT_EQ(r.y, y);
+    EXPECT_FLOAT_EQ(r.w, w);
+    EXPECT_FLOAT_EQ(r.h, h);
+}
+
+class Hud : public Behaviour {
+  public:
+    std::string text;
+    void on_gui(Gui& gui) override {
+        gui.label(gui.screen_width() - 210, 10, 200, 30, text, {.font_size = 20});
+    }
+};
+ENGINE_COMPONENT(Hud, "UiTestHud") {}
+
+}  // namespace
+
+TEST(UIRect, PlacesItselfByAnchorPivotAndOffsetScaledByTheReferenceHeight) {
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        Place rect;
+        float x, y, w, h;
+    };
+    // The canvas's reference is 1280x720.
+    const Case cases[] = {
+        {"centred at reference size", {1280, 720}, {}, 590, 310, 100, 100},
+        {"centred on a larger screen", {1920, 1080}, {}, 885, 465, 150, 150},
+        {"bottom-left corner", {1920, 1080}, {{0, 0}, {10, 20}, {100, 50}, {0, 0}}, 15, 30, 150, 75},
+        {"top-right corner", {1280, 720}, {{1, 1}, {-10, -10}, {200, 40}, {1, 1}}, 1070, 670, 200, 40},
+        {"wider screen keeps the height's scale",
+         {2560, 720},
+         {{1, 0.5f}, {0, 0}, {100, 100}, {1, 0.5f}},
+         2460,
+         310,
+         100,
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        SceneObject& canvas = world.create("Canvas");
+        canvas.add_component<Canvas>().reference_size = {1280, 720};
+        SceneObject& o = world.create("Rect", &canvas);
+        expect_rect(place(o, c.rect).screen_rect(c.screen), c.x, c.y, c.w, c.h);
+    }
+}
+
+TEST(UIRect, ANestedRectIsPlacedInItsParentsRect) {
+    World world;
+    SceneObject& canvas = world.create("Canvas");
+    canvas.add_component<Canvas>().reference_size = {1280, 720};
+    SceneObject& panel = world.create("Panel", &canvas);
+    place(panel, {{0, 0}, {100, 100}, {400, 200}, {0, 0}});  // 100..500 x 100..300 at scale 1
+    SceneObject& holder = world.create("Holder", &panel);    // no rect: its children use the panel's
+    SceneObject& button = world.create("Button", &holder);
+    place(button, {{1, 1}, {0, 0}, {50, 20}, {1, 1}});
+    expect_rect(button.get_component<UIRect>()->screen_rect({1280, 720}), 450, 280, 50, 20);
+    expect_rect(button.get_component<UIRect>()->screen_rect({2560, 1440}), 900, 560, 100, 40);
+}
+
+TEST(Gui, ThePassCallsEveryLiveBehaviourAndReturnsItsLabels) {
+    World world;
+    auto& a = world.add<Hud>("Score");
+    a.text = "Score 10";
+    auto& b = world.add<Hud>("Hidden");
+    b.text = "not shown";
+    b.set_enabled(false);
+    auto& c = world.add<Hud>("Inactive");
+    c.text = "not shown either";
+    c.object().set_active(false);
+    world.step();
+
+    const auto labels = run_gui_pass(world.engine(), {1280, 720});
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, "Score 10");
+    EXPECT_FLOAT_EQ(labels[0].x, 1070);
+    EXPECT_EQ(labels[0].style.font_size, 20);
+}
+
+TEST(Sprite, LoadsAPngAndRejectsWhatIsNotAnImage) {
+    TempDir dir;
+    const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 10, 20, 30, 0};
+    const std::string png = (dir.path() / "dot.png").string();
+    ASSERT_TRUE(stbi_write_png(png.c_str(), 2, 2, 4, pixels, 8));
+    std::string error;
+    auto s = Sprite::load(png, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->width, 2);
+    EXPECT_EQ(s->height, 2);
+    EXPECT_EQ(s->rgba, std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
+
+    std::ofstream(dir.path() / "broken.png") << "\x89PNG not really";
+    EXPECT_FALSE(Sprite::load((dir.path() / "broken.png").string(), error));
+    EXPECT_NE(error.find("broken.png: cannot read the image"), std::string::npos) << error;
+}

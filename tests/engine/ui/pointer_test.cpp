@@ -1,0 +1,248 @@
+// Pointer input reaching UI elements: usable flag, down/up bindings, and only the topmost element.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_system.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
+#include "support/world.h"
+#include "ui_probes.h"
+
+using namespace engine;
+using testing_support::World;
+using ui_test::Pad;
+using ui_test::Probe;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+SceneObject& make_canvas(World& w, const std::string& name, CanvasMode mode = CanvasMode::screen_overlay,
+                         int sort_order = 0, Camera* camera = nullptr) {
+    SceneObject& o = w.create(name);
+    auto& c = o.add_component<Canvas>();
+    c.render_mode = mode;
+    c.sort_order = sort_order;
+    c.camera = Ref<Camera>(camera);
+    return o;
+}
+
+// A child of `parent` with a rect centred at `centre` (reference units from the parent's centre).
+template <class T>
+T& element(World& w, SceneObject& parent, const std::string& name, Vec2 centre, Vec2 size = {200, 100}) {
+    SceneObject& o = w.create(name, &parent);
+    auto& r = o.add_component<UIRect>();
+    r.offset = centre;
+    r.size = size;
+    return o.add_component<T>();
+}
+
+// Screen pixels of a point given from the screen's centre (the canvas reference is the 1920x1080 screen).
+Vec2 at(Vec2 from_centre) {
+    return Vec2{960, 540} + from_centre;
+}
+
+void press(World& w, Vec2 p) {
+    Input::set_pointer(p, true);
+    w.step();
+}
+void release(World& w, Vec2 p) {
+    Input::set_pointer(p, false);
+    w.step();
+}
+void click(World& w, Vec2 p) {
+    press(w, p);
+    release(w, p);
+}
+
+Camera& camera(World& w, const std::string& name, float depth) {
+    auto& c = w.add<Camera>(name);
+    c.depth = depth;
+    return c;
+}
+
+}  // namespace
+
+TEST(Button, AnUnusableButtonIgnoresClicks) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    auto& probe = world.add<Probe>("Robot");
+    auto& button = element<Button>(world, canvas, "Start", {0, 0});
+    button.on_click.bindings.push_back(Binding{Ref<SceneObject>(probe.object()), "", "Count", 1});
+    Events order;
+    button.on_click.add_listener(
+        [&] { order.push_back("listener after " + std::to_string(probe.calls.size())); });
+
+    button.interactable = false;
+    click(world, at({0, 0}));
+    button.click();
+    EXPECT_TRUE(probe.calls.empty());
+    EXPECT_TRUE(order.empty());
+
+    button.interactable = true;
+    click(world, at({0, 0}));
+    EXPECT_EQ(probe.calls, Events{"Count 1"});
+    EXPECT_EQ(order, Events{"listener after 1"}) << "bindings run first, then listeners";
+
+    button.set_enabled(false);  // a switched-off button is not usable either
+    button.click();
+    EXPECT_EQ(probe.calls.size(), 1u);
+}
+
+TEST(PointerEvents, DownAndUpBindingsCallTheirMethodsWithTheirArguments) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    auto& probe = world.add<Probe>("Robot");
+    auto& pad = element<PointerEvents>(world, canvas, "Fire", {300, 0});
+    const Ref<SceneObject> robot(probe.object());
+    pad.on_down.bindings = {Binding{robot, "", "Count", 3},
+                            Binding{robot, "UiTestProbe", "Say", std::string("held")}};
+    pad.on_up.bindings = {Binding{robot, "", "Say", std::string("let go")},
+                          Binding{robot, "", "Take", Ref<SceneObject>(pad.object())}};
+
+    press(world, at({300, 0}));
+    EXPECT_EQ(probe.calls, (Events{"Count 3", "Say held"}));
+    world.step(5);  // held: nothing more
+    EXPECT_EQ(probe.calls.size(), 2u);
+    release(world, at({300, 0}));
+    EXPECT_EQ(probe.calls, (Events{"Count 3", "Say held", "Say let go", "Take Canvas/Fire"}));
+}
+
+TEST(UiSystem, AClickReachesOnlyTheTopmostElementUnderThePointer) {
+    struct Case {
+        const char* what;
+        // Builds two overlapping pads; returns {the one on top, the one below}.
+        std::function<std::pair<Pad*, Pad*>(World&)> build;
+    };
+    const Case cases[] = {
+        {"later sibling over earlier",
+         [](World& w) {
+             SceneObject& c = make_canvas(w, "Canvas");
+             Pad& below = element<Pad>(w, c, "A", {0, 0});
+             Pad& above = element<Pad>(w, c, "B", {50, 20});
+             return std::pair{&above, &below};
+         }},
+        {"child over its parent",
+         [](World& w) {
+             SceneObject& c = make_canvas(w, "Canvas");
+             Pad& below = element<Pad>(w, c, "Panel", {0, 0}, {800, 600});
+             Pad& above = element<Pad>(w, below.object(), "Inner", {0, 0});
+             return std::pair{&above, &below};
+         }},
+        {"higher sort order over a later canvas",
+         [](World& w) {
+             SceneObject& top = make_canvas(w, "Top", CanvasMode::screen_overlay, 5);
+             SceneObject& low = make_canvas(w, "Low", CanvasMode::screen_overlay, 0);
+             Pad& above = element<Pad>(w, top, "A", {0, 0});
+             Pad& below = element<Pad>(w, low, "B", {0, 0});
+             return std::pair{&above, &below};
+         }},
+        {"overlay over a camera canvas",
+         [](World& w) {
+             Camera& cam = camera(w, "Cam", 10);
+             SceneObject& overlay = make_canvas(w, "Overlay", CanvasMode::screen_overlay, -5);
+             SceneObject& world_ui = make_canvas(w, "World UI", CanvasMode::camera, 50, &cam);
+             Pad& above = element<Pad>(w, overlay, "A", {0, 0});
+             Pad& below = element<Pad>(w, world_ui, "B", {0, 0});
+             return std::pair{&above, &below};
+         }},
+        {"camera canvas of the deeper camera",
+         [](World& w) {
+             Camera& near = camera(w, "Near", 2);
+             Camera& far = camera(w, "Far", 1);
+             SceneObject& a = make_canvas(w, "A UI", CanvasMode::camera, 0, &near);
+             SceneObject& b = make_canvas(w, "B UI", CanvasMode::camera, 9, &far);
+             Pad& above = element<Pad>(w, a, "A", {0, 0});
+             Pad& below = element<Pad>(w, b, "B", {0, 0});
+             return std::pair{&above, &below};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        auto [above, below] = c.build(world);
+        click(world, at({10, 5}));
+        EXPECT_EQ(above->events, (Events{"down", "up", "click"}));
+        EXPECT_TRUE(below->events.empty());
+    }
+}
+
+TEST(UiSystem, AClickNeedsTheReleaseOverTheElementThatWasPressed) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    Pad& a = element<Pad>(world, canvas, "A", {-300, 0});
+    Pad& b = element<Pad>(world, canvas, "B", {300, 0});
+    press(world, at({-300, 0}));
+    Input::set_pointer(at({300, 0}), true);  // dragged over B
+    world.step();
+    release(world, at({300, 0}));
+    EXPECT_EQ(a.events, (Events{"down", "up"})) << "the up goes where the down went";
+    EXPECT_TRUE(b.events.empty());
+
+    click(world, at({900, 500}));  // over nothing
+    EXPECT_EQ(a.events.size(), 2u);
+    EXPECT_TRUE(b.events.empty());
+}
+
+TEST(UiSystem, AnImageOverAButtonSwallowsThePointerUnlessItIsNoRaycastTarget) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    Pad& pad = element<Pad>(world, canvas, "Pad", {0, 0});
+    Image& cover = element<Image>(world, canvas, "Cover", {0, 0}, {1920, 1080});
+    click(world, at({0, 0}));
+    EXPECT_TRUE(pad.events.empty());
+
+    cover.raycast_target = false;
+    click(world, at({0, 0}));
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+
+    pad.events.clear();
+    cover.raycast_target = true;
+    cover.object().set_active(false);
+    click(world, at({0, 0}));
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"})) << "an inactive cover hides nothing";
+}
+
+TEST(UiSystem, ATapBetweenTwoFramesIsStillAClick) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    Pad& pad = element<Pad>(world, canvas, "Pad", {0, 0});
+    world.step();
+    Input::set_pointer(at({0, 0}), true);
+    Input::set_pointer(at({0, 0}), false);
+    world.step();
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+}
+
+TEST(UiSystem, HitTestingUsesTheScreenSizeTheWindowSets) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    canvas.get_component<Canvas>()->reference_size = {1280, 720};
+    Pad& pad = element<Pad>(world, canvas, "Pad", {200, 0}, {100, 100});
+    world.engine().module<UiSystem>().screen_size = {640, 360};  // half the reference: pixels are halved
+    click(world, {320 + 100, 180});
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+    pad.events.clear();
+    click(world, {320 + 200, 180});  // where it would be at full size
+    EXPECT_TRUE(pad.events.empty());
+}
+
+TEST(UiSystem, AClickMayStartAnEngineModuleForTheFirstTime) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    auto& button = element<Button>(world, canvas, "Beep", {0, 0});
+    button.on_click.add_listener([&] {
+        auto& s = world.create("Speaker").add_component<AudioSource>();  // the first source starts audio
+        s.play_one_shot(std::make_shared<AudioClip>());
+    });
+    ASSERT_EQ(world.engine().find_module<AudioSystem>(), nullptr);
+    click(world, at({0, 0}));
+    ASSERT_NE(world.engine().find_module<AudioSystem>(), nullptr);
+    EXPECT_EQ(AudioRecorder::of(world.engine()).events().size(), 1u);
+    world.step(3);  // and the frame goes on through the grown list of modules
+}
