@@ -1,0 +1,50 @@
+#pragma once
+// Draws the frame in a window: every live mesh and line renderer through every active camera in
+// depth order, lit by the live lights, then the UI canvases and the immediate-mode labels on top.
+// Without a window (headless, or before one opens) it draws nothing.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/module.h"
+#include "engine/render/debug_draw.h"
+
+namespace engine {
+
+class Engine;
+class Window;
+class UiPainter;
+
+class Renderer : public EngineModule {
+  public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    void draw() override;
+
+    // The debug view (F3 in the window): object axes, mesh bounds and whatever the hooks add.
+    bool debug_view = false;
+    std::vector<std::function<void(DebugDraw&)>> debug_drawers;
+    // Light every lit surface gets regardless of the scene's lights.
+    Color ambient{0.3f, 0.3f, 0.35f, 1};
+
+    // The debug view's lines for the running scene: the built-in markers, then the hooks'.
+    void collect_debug_lines(DebugDraw& out) const;
+
+    // The window calls these when its drawing context comes and goes.
+    void attach(Window* window);
+    void detach();
+    Window* window() const { return window_; }
+    Engine& engine() const { return engine_; }
+
+  private:
+    struct Gpu;
+    void draw_scene(const Vec2& screen);
+    Engine& engine_;
+    Window* window_ = nullptr;
+    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<UiPainter> ui_;
+};
+
+}  // namespace engine

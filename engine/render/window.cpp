@@ -1,0 +1,315 @@
+#include "engine/render/window.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+
+Window* g_window = nullptr;
+
+// Key names as Input::get_key() spells them: SDL's names in lower case ("space", "f3", "left shift").
+std::string key_name(SDL_Keycode key) {
+    std::string n = SDL_GetKeyName(key);
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n;
+}
+
+std::map<SDL_JoystickID, SDL_GameController*>& controllers() {
+    static std::map<SDL_JoystickID, SDL_GameController*> open;
+    return open;
+}
+
+std::string display_name() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if (x && *x) return std::string("DISPLAY=") + x;
+    if (wl && *wl) return std::string("WAYLAND_DISPLAY=") + wl;
+    return "no DISPLAY set";
+}
+
+}  // namespace
+
+Window* Window::current() {
+    return g_window;
+}
+
+std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& options, std::string& error) {
+    if (g_window) {
+        error = "a window is already open";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window(engine));
+    // When the display cannot be reached SDL falls back to drawing off screen: nobody would see
+    // that window or be able to close it, so it counts as no window unless asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "cannot reach the display (" + display_name() + ")";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return nullptr;  // the destructor shuts the video system down again
+    }
+    w->gl_context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->gl_context_) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->gl_context_);
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    // GLEW can complain about the missing GLX display on EGL-only setups although the core
+    // entry points loaded; what matters is whether the 3.3 functions are there.
+    if (glew != GLEW_OK && !glCreateShader) {
+        error = std::string("cannot load the OpenGL functions: ") +
+                reinterpret_cast<const char*>(glewGetErrorString(glew));
+        return nullptr;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (const GLubyte* name = glGetString(GL_RENDERER)) w->gl_renderer_ = reinterpret_cast<const char*>(name);
+
+    IMGUI_CHECKVERSION();
+    w->imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(w->imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no layout file next to wherever the game was started
+    io.LogFilename = nullptr;
+    io.Fonts->AddFontDefault();
+    // UI texts are drawn from a larger bake of the font so that big sizes stay sharp.
+    ImFontConfig big;
+    big.SizePixels = 32;
+    w->ui_font_ = io.Fonts->AddFontDefault(&big);
+    w->imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_context_);
+    w->imgui_gl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!w->imgui_sdl_ || !w->imgui_gl_) {
+        error = "cannot start the UI drawing";
+        return nullptr;
+    }
+
+    g_window = w.get();
+    w->apply_swap_interval();
+    engine.app().set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    engine.module<Renderer>().attach(w.get());
+    engine.module<UiSystem>().screen_size = w->drawable_size();
+    log_message("window open: " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                ", " + (w->gl_renderer_.empty() ? std::string("unknown renderer") : w->gl_renderer_) +
+                " on " + driver);
+    return w;
+}
+
+Window::~Window() {
+    if (g_window == this) {
+        if (auto* r = engine_.find_module<Renderer>()) r->detach();
+        engine_.app().set_clipboard = nullptr;
+        g_window = nullptr;
+    }
+    if (imgui_) ImGui::SetCurrentContext(imgui_);
+    if (ui_frame_open_) ImGui::EndFrame();
+    if (imgui_gl_) ImGui_ImplOpenGL3_Shutdown();
+    if (imgui_sdl_) ImGui_ImplSDL2_Shutdown();
+    if (imgui_) ImGui::DestroyContext(imgui_);
+    for (auto& [_, c] : controllers()) SDL_GameControllerClose(c);
+    controllers().clear();
+    if (gl_context_) SDL_GL_DeleteContext(gl_context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+Vec2 Window::drawable_size() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::to_pixels(float x, float y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Vec2 d = drawable_size();
+    const float sx = ww > 0 ? d.x / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? d.y / static_cast<float>(wh) : 1.0f;
+    // Pointer positions count from the bottom-left corner.
+    return {x * sx, d.y - y * sy};
+}
+
+void Window::apply_swap_interval() {
+    const int wanted = engine_.app().target_frame_rate() < 0 ? 1 : 0;
+    if (wanted == swap_interval_) return;
+    swap_interval_ = wanted;
+    if (SDL_GL_SetSwapInterval(wanted) != 0 && wanted == 1) SDL_GL_SetSwapInterval(0);
+}
+
+bool Window::poll_events() {
+    ImGui::SetCurrentContext(imgui_);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    // Pointer hit-testing in the coming input phase needs the screen the UI is laid out on.
+    engine_.module<UiSystem>().screen_size = drawable_size();
+    return !close_requested_;
+}
+
+void Window::handle(const SDL_Event& e) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    InputSystem& input = engine_.module<InputSystem>();
+    switch (e.type) {
+        case SDL_QUIT:
+            close_requested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window_))
+                close_requested_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3) {
+                Renderer& r = engine_.module<Renderer>();
+                r.debug_view = !r.debug_view;
+            }
+            input.key_event(key_name(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            // Touches arrive as finger events below; SDL's mouse copies of them are skipped.
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input.pointer_moved(to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            input.pointer_moved(to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            input.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Finger positions are fractions of the window from its top-left corner.
+            const Vec2 d = drawable_size();
+            input.touch(static_cast<int>(e.tfinger.fingerId), {e.tfinger.x * d.x, (1.0f - e.tfinger.y) * d.y},
+                        e.type != SDL_FINGERUP);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                controllers()[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = controllers().find(e.cdevice.which); it != controllers().end()) {
+                SDL_GameControllerClose(it->second);
+                controllers().erase(it);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            input.controller_axis(e.caxis.axis, static_cast<float>(e.caxis.value) / 32767.0f);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            input.controller_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::begin_ui_frame() {
+    if (ui_frame_open_) return;
+    ImGui::SetCurrentContext(imgui_);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ui_frame_open_ = true;
+}
+
+void Window::end_ui_frame() {
+    if (!ui_frame_open_) return;
+    ui_frame_open_ = false;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Window::present() {
+    apply_swap_interval();
+    SDL_GL_SwapWindow(window_);
+}
+
+bool Window::save_screenshot(const std::string& png_path, std::string* error) const {
+    const Vec2 size = drawable_size();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "the window has no drawing surface";
+        return false;
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR) {
+        if (error) *error = "cannot read the frame back";
+        return false;
+    }
+    // OpenGL's rows start at the bottom, the file's at the top; the window has no use for alpha.
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.begin() + static_cast<long>(row) * y, row,
+                    flipped.begin() + static_cast<long>(row) * (h - 1 - y));
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(png_path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+        if (error) *error = "cannot write " + png_path;
+        return false;
+    }
+    return true;
+}
+
+bool save_screenshot(const std::string& png_path) {
+    Window* w = Window::current();
+    if (!w) {
+        log_error("no window is open to take a screenshot of");
+        return false;
+    }
+    std::string error;
+    if (!w->save_screenshot(png_path, &error)) {
+        log_error("screenshot failed: " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context and the immediate-mode UI
+// context. It feeds input events to the input system and its size to the UI, and presents the
+// frames the Renderer draws.
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+
+struct SDL_Window;
+union SDL_Event;
+struct ImGuiContext;
+struct ImFont;
+
+namespace engine {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Robot Game";
+    bool resizable = true;
+};
+
+// The engine must outlive its window.
+class Window {
+  public:
+    // Opens the window and hooks the engine's Renderer to it; null with `error` set when there is no
+    // display or no OpenGL 3.3 core context.
+    static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The open window (there is at most one), or null.
+    static Window* current();
+
+    // Handles the events that arrived since the last call. False once the window was asked to close.
+    bool poll_events();
+    bool close_requested() const { return close_requested_; }
+    // Shows the frame just drawn. Swaps wait for the display's refresh when the app's target frame rate
+    // is -1, and not otherwise (the frame loop paces itself then).
+    void present();
+
+    // The immediate-mode UI frame the Renderer paints its UI into.
+    void begin_ui_frame();
+    void end_ui_frame();
+
+    // Size of the drawing surface in pixels.
+    Vec2 drawable_size() const;
+    // Writes the frame drawn so far (the back buffer, before present()) as a PNG.
+    bool save_screenshot(const std::string& png_path, std::string* error = nullptr) const;
+
+    SDL_Window* sdl_window() const { return window_; }
+    ImFont* ui_font() const { return ui_font_; }
+    const std::string& gl_renderer_name() const { return gl_renderer_; }
+
+  private:
+    explicit Window(Engine& engine) : engine_(engine) {}
+    void apply_swap_interval();
+    void handle(const SDL_Event& e);
+    Vec2 to_pixels(float window_x, float window_y) const;
+
+    Engine& engine_;
+    SDL_Window* window_ = nullptr;
+    void* gl_context_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    ImFont* ui_font_ = nullptr;
+    bool imgui_sdl_ = false, imgui_gl_ = false;
+    bool close_requested_ = false;
+    int swap_interval_ = -2;  // not yet set
+    bool ui_frame_open_ = false;
+    std::string gl_renderer_;
+};
+
+// The open window's back buffer as a PNG; false when no window is open or the file cannot be written.
+bool save_screenshot(const std::string& png_path);
+
+}  // namespace engine
