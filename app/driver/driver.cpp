@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "ads/mediation/AdConfigurationCheck.h"
 #include "app/driver/script.h"
 #include "app/driver/window_runner.h"
 #include "engine/engine.h"
@@ -26,6 +27,7 @@ struct Options {
     bool dump = false;
     std::string assets;
     std::string log_file;
+    std::string check_ads;
 };
 
 bool have_display() {
@@ -66,6 +68,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     cli.add_option("--assets", opt.assets, "Assets folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--log", opt.log_file, "Log file (default: the user's state folder)");
+    cli.add_option("--check-ads", opt.check_ads,
+                   "Check an ad-configuration file, print its problems and exit");
 
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end());
@@ -77,6 +81,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const CLI::ParseError& e) {
         err << "robot-game: " << e.what() << "\n";
         return 2;
+    }
+    if (!opt.check_ads.empty()) {
+        if (!opt.assets.empty()) engine::set_assets_dir(opt.assets);  // pictures are found under it
+        return Quillon::RunAdConfigurationCheck(opt.check_ads, out);
     }
 
     engine::TerminalSink terminal;

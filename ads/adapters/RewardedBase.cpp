@@ -1,0 +1,8 @@
+#include "ads/adapters/RewardedBase.h"
+
+namespace Quillon::Base {
+
+RewardedBase::AdCompleted RewardedBase::OnAdCompleted;
+RewardedBase::AdLoaded RewardedBase::OnAdLoaded;
+
+}  // namespace Quillon::Base

@@ -1,0 +1,301 @@
+#include "ads/mediation/QuillonAdsMediation.h"
+
+#include <algorithm>
+
+#include "ads/mediation/NetworkInitialization.h"
+#include "ads/mediation/base/AdSequence.h"
+#include "ads/mediation/base/Logs.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/ui/ui.h"
+
+namespace Quillon {
+
+namespace {
+
+using Base::NetworkInitialization;
+using Base::NetworkType;
+using Logger::Logs;
+using SO::AdSequence;
+
+engine::Ref<QuillonAdsMediation>& live_instance() {
+    static engine::Ref<QuillonAdsMediation> instance;
+    return instance;
+}
+
+// This one error goes straight to the engine's log, whatever the log level.
+void not_initialised() {
+    engine::log_error("Quillon is not Initialize. Call Initialize Method first");
+}
+
+// A missing or broken configuration acts like hideAds: nothing is initialised, shown or hidden.
+bool ads_off() {
+    const AdSequence* asset = AdSequence::Instance();
+    return !asset || asset->hideAds;
+}
+
+void set_consent(NetworkType::Consent consent, const char* line) {
+    AdSequence* asset = AdSequence::Instance();
+    if (!asset) return;
+    asset->consent = consent;
+    Logs::ShowLog(line, engine::Severity::message);
+}
+
+}  // namespace
+
+QuillonAdsMediation* QuillonAdsMediation::Instance() {
+    return live_instance().get();
+}
+
+void QuillonAdsMediation::awake() {
+    if (!live_instance()) {
+        live_instance() = this;
+        engine().keep_across_loads(object());
+    } else {
+        engine().destroy(object());
+    }
+    const AdSequence* asset = AdSequence::Instance();
+    if (asset && asset->Init == NetworkType::InitializiationType::Auto) {
+        DefaultConsent();
+        Initialize();
+    }
+}
+
+void QuillonAdsMediation::GrantConsent() {
+    set_consent(NetworkType::Consent::Granted, "Consent Granted");
+}
+
+void QuillonAdsMediation::RevokeConsent() {
+    set_consent(NetworkType::Consent::Revoked, "Consent Revoked");
+}
+
+void QuillonAdsMediation::DefaultConsent() {
+    set_consent(NetworkType::Consent::Default, "Consent Default");
+}
+
+void QuillonAdsMediation::Initialize() {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset) return;
+    if (asset->hideAds) {
+        Logs::ShowLog("Hide Ads are true. So, not initialization Quillon.", engine::Severity::message);
+        return;
+    }
+    if (!InitQuillon()) return;
+    engine::Ref<QuillonAdsMediation> self(this);
+    engine().add_scene_loaded_listener(
+        [self](const engine::SceneInfo& scene) {
+            if (self) self->OnSceneLoaded(scene);
+        },
+        this);
+}
+
+bool QuillonAdsMediation::InitQuillon() {
+    bool completed = false;
+    engine::Ref<QuillonAdsMediation> self(this);
+    const bool registered = QuillonAdsData::InitializeAdNetworks([&] {
+        completed = InitializeAds([self] {
+            if (!self) return;
+            // The hooks are class-wide and outlive this component: forward only while it exists.
+            Base::RewardedBase::OnAdLoaded.add([self] {
+                if (self) self->OnAdLoaded();
+            });
+            Base::RewardedBase::OnAdCompleted.add([self] {
+                if (self) self->OnAdCompleted();
+            });
+            self->isInitialized = true;
+        });
+    });
+    if (!registered || !completed) return false;
+    Logs::ShowLog("Quillon Initialized", engine::Severity::message);
+    return true;
+}
+
+bool QuillonAdsMediation::InitializeAds(const std::function<void()>& OnCompleteInitialization) {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset) return false;
+    // Consent is read at every call: the asset's value of this moment.
+    auto init = [&](auto adType, std::vector<int32_t>& list, int format) {
+        return !NetworkInitialization::InitializeAd(adType, list, format, AdSequence::Instance()->consent)
+                    .failed;
+    };
+    for (const auto& screen : asset->sequence) {
+        for (auto t : screen.interstitial.sequence)
+            if (!init(t, initializedInterstitialAds, NetworkInitialization::interstitialID)) return false;
+        if (!init(screen.interstitial.failOver, initializedInterstitialAds,
+                  NetworkInitialization::interstitialID))
+            return false;
+        for (auto t : screen.rewarded.sequence)
+            if (!init(t, initializedRewardedAds, NetworkInitialization::rewardedVideoID)) return false;
+        if (!init(screen.rewarded.failOver, initializedRewardedAds, NetworkInitialization::rewardedVideoID))
+            return false;
+        for (auto t : screen.banner.sequence)
+            if (!init(t, initializedBannerAds, NetworkInitialization::bannerID)) return false;
+        if (!init(screen.banner.failOver, initializedBannerAds, NetworkInitialization::bannerID))
+            return false;
+        if (screen.nativeAd._enable &&
+            !init(screen.nativeAd.sequence, initializedNativeAds, NetworkInitialization::nativeID))
+            return false;
+    }
+    Logs::ShowLog("InitializeAds Initialized", engine::Severity::message);
+    if (OnCompleteInitialization) OnCompleteInitialization();
+    return true;
+}
+
+void QuillonAdsMediation::OnSceneLoaded(const engine::SceneInfo&) {
+    LoadAds();
+}
+
+void QuillonAdsMediation::LoadAds() {
+    if (ads_off()) return;
+    if (!isInitialized) {
+        not_initialised();
+        return;
+    }
+    for (int32_t n : initializedInterstitialAds)
+        if (auto found = NetworkInitialization::GetAdNetwork<Base::InterstitialBase>(n); found.adapter)
+            found.adapter->LoadAd();
+    for (int32_t n : initializedRewardedAds)
+        if (auto found = NetworkInitialization::GetAdNetwork<Base::RewardedBase>(n); found.adapter)
+            found.adapter->LoadAd();
+}
+
+void QuillonAdsMediation::OnAdLoaded() {
+    if (!OnRewardedAdLoaded.empty()) OnRewardedAdLoaded();
+}
+
+void QuillonAdsMediation::OnAdCompleted() {
+    if (!OnRewardedAdCompleted.empty()) OnRewardedAdCompleted();
+}
+
+const NetworkType::SceneSequence* QuillonAdsMediation::EntryChecks(int id) const {
+    if (ads_off()) return nullptr;
+    if (!isInitialized) {
+        not_initialised();
+        return nullptr;
+    }
+    const auto& screens = AdSequence::Instance()->sequence;
+    if (id < 0 || id > static_cast<int>(screens.size()) - 1) {
+        Logs::ShowLog("Scene Id is out of range", engine::Severity::error);
+        return nullptr;
+    }
+    return &screens[static_cast<size_t>(id)];
+}
+
+// The first network of the list with an ad ready, else the failOver network if it has one ready.
+// Numbers without an adapter are passed over.
+template <class Contract, class Record>
+void QuillonAdsMediation::ShowFirstReady(const Record& record) {
+    for (auto t : record.sequence) {
+        auto found = NetworkInitialization::GetAdNetwork<Contract>(t);
+        if (found.failed) return;
+        if (found.adapter && found.adapter->isAdLoaded()) {
+            found.adapter->ShowAd();
+            return;
+        }
+    }
+    auto found = NetworkInitialization::GetAdNetwork<Contract>(record.failOver);
+    if (found.adapter && found.adapter->isAdLoaded()) found.adapter->ShowAd();
+}
+
+void QuillonAdsMediation::ShowInterstitialAd(int id) {
+    const auto* screen = EntryChecks(id);
+    if (!screen) return;
+    sceneId = id;
+    ShowFirstReady<Base::InterstitialBase>(screen->interstitial);
+}
+
+void QuillonAdsMediation::ShowRewardedAd(int id) {
+    const auto* screen = EntryChecks(id);
+    if (!screen) return;
+    sceneId = id;
+    ShowFirstReady<Base::RewardedBase>(screen->rewarded);
+}
+
+void QuillonAdsMediation::ShowBanner(int id) {
+    const auto* screen = EntryChecks(id);
+    if (!screen) return;
+    sceneId = id;
+    const auto& banner = screen->banner;
+    // Only the first listed network is asked (a banner request needs no ready ad); failOver serves
+    // screens without a list.
+    for (auto t : banner.sequence) {
+        auto found = NetworkInitialization::GetAdNetwork<Base::BannerBase>(t);
+        if (found.failed) return;
+        if (!found.adapter) continue;
+        bannerAdNetwork = found.adapter;
+        found.adapter->LoadAd(banner.BannerSize, banner.bannerPosition);
+        return;
+    }
+    auto found = NetworkInitialization::GetAdNetwork<Base::BannerBase>(banner.failOver);
+    if (!found.adapter) return;
+    bannerAdNetwork = found.adapter;
+    found.adapter->LoadAd(banner.BannerSize, banner.bannerPosition);
+    isShowingBanner = true;
+}
+
+void QuillonAdsMediation::HideBanner() {
+    if (ads_off()) return;
+    if (auto banner = bannerAdNetwork.lock()) banner->HideAd();
+}
+
+void QuillonAdsMediation::ShowIconAd(engine::SceneObject* _icon, int id) {
+    const auto* screen = EntryChecks(id);
+    if (!screen) return;
+    sceneId = id;
+    if (!_icon) return;
+    const AdSequence* asset = AdSequence::Instance();
+    if (!screen->iconAd._enable || !asset->_icon) {
+        _icon->set_active(false);
+        return;
+    }
+    _icon->set_active(true);
+    if (auto* image = _icon->get_component<engine::Image>()) image->sprite = asset->_icon;
+    if (auto* rect = _icon->get_component<engine::UIRect>()) rect->size = screen->iconAd._size;
+    engine::Button* button = _icon->get_component<engine::Button>();
+    if (!button) button = &_icon->add_component<engine::Button>();
+    std::erase_if(iconButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
+    if (std::find(iconButtons.begin(), iconButtons.end(), button) != iconButtons.end()) return;
+    iconButtons.emplace_back(button);
+    // The link is read when the icon is clicked, not when it is shown.
+    button->on_click.add_listener([] {
+        if (const AdSequence* a = AdSequence::Instance()) AdSequence::OpenUrl(a->_url);
+    });
+}
+
+void QuillonAdsMediation::HideIconAd(engine::SceneObject* _icon) {
+    if (ads_off() || !_icon) return;
+    _icon->set_active(false);
+}
+
+void QuillonAdsMediation::ShowNativeAd(int id, engine::SceneObject* registerObject, engine::RawImage* adIcon,
+                                       engine::RawImage* adChoices, engine::Text* adHeadline,
+                                       engine::Text* adCallToAction) {
+    const auto* screen = EntryChecks(id);
+    if (!screen || !screen->nativeAd._enable) return;
+    sceneId = id;
+    auto found = NetworkInitialization::GetAdNetwork<Base::NativeBase>(screen->nativeAd.sequence);
+    if (!found.adapter) return;
+    nativeAdNetwork = found.adapter;
+    found.adapter->LoadAd(registerObject, adIcon, adChoices, adHeadline, adCallToAction);
+}
+
+void QuillonAdsMediation::HideNativeAd() {
+    if (ads_off()) return;
+    if (auto native = nativeAdNetwork.lock()) native->HideAd();
+}
+
+}  // namespace Quillon
+
+ENGINE_COMPONENT(Quillon::QuillonAdsMediation, "QuillonAdsMediation") {
+    using Quillon::QuillonAdsMediation;
+    t.method("GrantConsent", &QuillonAdsMediation::GrantConsent);
+    t.method("RevokeConsent", &QuillonAdsMediation::RevokeConsent);
+    t.method("Initialize", &QuillonAdsMediation::Initialize);
+    t.method("LoadAds", &QuillonAdsMediation::LoadAds);
+    t.method("ShowInterstitialAd", &QuillonAdsMediation::ShowInterstitialAd);
+    t.method("ShowRewardedAd", &QuillonAdsMediation::ShowRewardedAd);
+    t.method("ShowBanner", &QuillonAdsMediation::ShowBanner);
+    t.method("HideBanner", &QuillonAdsMediation::HideBanner);
+    t.method("HideNativeAd", &QuillonAdsMediation::HideNativeAd);
+}

@@ -1,0 +1,213 @@
+#include "ads/mediation/base/AdSequence.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ads/mediation/base/QuillonAdsData.h"
+#include "ads/mediation/base/Validator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/registry.h"
+
+namespace Quillon::SO {
+
+namespace {
+
+namespace Data = QuillonAdsData;
+using Data::AdFormat;
+
+struct Cache {
+    std::shared_ptr<AdSequence> asset;
+    bool tried = false;  // a failed load is not retried: its error is logged once
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+std::string describe_number(AdFormat own, int32_t number) {
+    const auto other = Data::FormatOf(number);
+    if (!other) return fmt::format("{} is no ad type of any network", number);
+    const std::string_view ownName = Data::FormatName(own);
+    return fmt::format("{} is the {} {} type, not {} {} one", number, Data::NetworkName(*other, number),
+                       Data::FormatName(*other), ownName.front() == 'i' ? "an" : "a", ownName);
+}
+
+template <class E>
+void check_entry(std::vector<std::string>& out, size_t screen, const std::string& where, E value) {
+    constexpr AdFormat own = Data::FormatOfType<E>();
+    const auto number = static_cast<int32_t>(value);
+    if (Data::FormatOf(number) == own) return;
+    out.push_back(fmt::format("screen {}: {} {}: {}", screen, Data::FormatName(own), where,
+                              describe_number(own, number)));
+}
+
+template <class Record>
+void check_list(std::vector<std::string>& out, size_t screen, const Record& r) {
+    for (size_t i = 0; i < r.sequence.size(); ++i)
+        check_entry(out, screen, fmt::format("sequence[{}]", i), r.sequence[i]);
+    check_entry(out, screen, "failOver", r.failOver);
+}
+
+}  // namespace
+
+AdSequence* AdSequence::Instance() {
+    Cache& c = cache();
+    if (c.asset || c.tried) return c.asset.get();
+    c.tried = true;
+    const auto file = engine::assets_dir() / "resources" / (std::string(databaseName) + ".json");
+    std::string error;
+    c.asset = Load(file, error);
+    if (!c.asset) {
+        engine::log_error(
+            fmt::format("Ad configuration \"{}\" could not be loaded: {}", databaseName, error));
+        return nullptr;
+    }
+    for (const auto& problem : c.asset->FormatProblems())
+        engine::log_error(fmt::format("Ad configuration \"{}\": {}", databaseName, problem));
+    return c.asset.get();
+}
+
+void AdSequence::SetInstance(std::shared_ptr<AdSequence> asset) {
+    cache().asset = std::move(asset);
+    cache().tried = true;
+}
+
+void AdSequence::ResetInstance() {
+    cache() = Cache{};
+}
+
+std::shared_ptr<AdSequence> AdSequence::Load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        error = file.string() + (std::filesystem::exists(file, ec) ? ": the file cannot be read"
+                                                                   : ": the file does not exist");
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json data;
+    try {
+        data = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string what = e.what();
+        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+        error = file.string() + ": not valid JSON: " + what;
+        return nullptr;
+    }
+    return FromJson(data, file.string(), error);
+}
+
+std::shared_ptr<AdSequence> AdSequence::FromJson(const nlohmann::json& data, const std::string& file,
+                                                 std::string& error) {
+    auto asset = std::make_shared<AdSequence>();
+    engine::ReadContext ctx;
+    ctx.file = file;
+    try {
+        engine::FieldCodec<AdSequence>::read(data, *asset, ctx);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    return asset;
+}
+
+nlohmann::json AdSequence::ToJson() const {
+    return engine::FieldCodec<AdSequence>::write(*this);
+}
+
+std::vector<std::string> AdSequence::FormatProblems() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        const auto& screen = sequence[i];
+        check_list(out, i, screen.interstitial);
+        check_list(out, i, screen.rewarded);
+        check_list(out, i, screen.banner);
+        // The native network is read only when native ads are enabled for the screen.
+        if (screen.nativeAd._enable) check_entry(out, i, "sequence", screen.nativeAd.sequence);
+    }
+    return out;
+}
+
+void AdSequence::OpenUrl(const std::string& url) {
+    engine::Engine* e = engine::Engine::current_or_null();
+    if (!e) {
+        engine::log_error("OpenUrl: no engine is running to open " + url);
+        return;
+    }
+    e->app().open_url(url);  // refuses and logs anything but http, https and store links
+}
+
+void AdSequence::GoToDoc() const {
+    OpenUrl(docUrl);
+}
+
+engine::SceneObject* AdSequence::CreateInterstitial(engine::SceneObject* Parent) const {
+    // Templates live with the engine's prefabs: the resource "Prefabs/Interstitial" is the prefab
+    // "Interstitial".
+    engine::Engine* e = Parent && Parent->engine() ? Parent->engine() : engine::Engine::current_or_null();
+    if (!e) {
+        engine::log_error("CreateInterstitial: no engine is running");
+        return nullptr;
+    }
+    std::string error;
+    engine::Ref<engine::SceneObject> prefab = e->load_prefab("Interstitial", &error);
+    if (!prefab) {
+        engine::log_error("CreateInterstitial: the template \"Prefabs/Interstitial\" cannot be loaded: " +
+                          error);
+        return nullptr;
+    }
+    return e->instantiate(*prefab, Parent);
+}
+
+bool AdSequence::ValidateAdmob() {
+    return Base::Validator::validateScript(Data::AdapterNamespace(Data::_namespaceAdaptersAdmob),
+                                           Data::_admobInterstitialClassName);
+}
+bool AdSequence::ValidateAudienceNetwork() {
+    return Base::Validator::validateScript(Data::AdapterNamespace(Data::_namespaceAdaptersAudienceNetwork),
+                                           Data::_audienceNetworkInterstitialClassName);
+}
+bool AdSequence::ValidateOrbelAds() {
+    return Base::Validator::validateScript(Data::AdapterNamespace(Data::_namespaceAdaptersOrbelAds),
+                                           Data::_orbelInterstitialClassName);
+}
+bool AdSequence::ValidateQuillon() {
+    return Base::Validator::validateScript(Data::AdapterNamespace(Data::_namespaceAdaptersQuillonAds),
+                                           Data::_quillonAdsInterstitialClassName);
+}
+
+bool AdSequence::validateSequence(Data::InterstitialAdType interstitialAdType) const {
+    for (const auto& screen : sequence) {
+        for (auto t : screen.interstitial.sequence)
+            if (t == interstitialAdType) return true;
+        if (screen.interstitial.failOver == interstitialAdType) return true;
+    }
+    return false;
+}
+
+bool AdSequence::validateIconAd() const {
+    return !sequence.empty() && sequence.front().iconAd._enable;
+}
+
+}  // namespace Quillon::SO
+
+ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
+    using Quillon::SO::AdSequence;
+    t.field("consent", &AdSequence::consent);
+    t.field("hideAds", &AdSequence::hideAds);
+    t.field("Init", &AdSequence::Init);
+    t.field("logType", &AdSequence::logType);
+    t.field("GameName", &AdSequence::GameName);
+    t.field("PackageName", &AdSequence::PackageName);
+    t.field("platform", &AdSequence::platform);
+    t.field("sequence", &AdSequence::sequence);
+    t.field("adIds", &AdSequence::adIds);
+    t.field("_icon", &AdSequence::_icon);
+    t.field("_interstitial", &AdSequence::_interstitial);
+    t.field("_url", &AdSequence::_url);
+}

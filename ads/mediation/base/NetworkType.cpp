@@ -1,0 +1,115 @@
+// How the configuration's enumerations and records read from and write to data.
+#include "ads/mediation/base/NetworkType.h"
+
+#include "ads/mediation/base/AdIds.h"
+#include "engine/core/registry.h"
+
+namespace {
+using Quillon::Base::NetworkType;
+namespace Data = Quillon::QuillonAdsData;
+}  // namespace
+
+ENGINE_ENUM(NetworkType::SceneName, "Quillon.Base.NetworkType.SceneName",
+            {{"MainMenu", NetworkType::SceneName::MainMenu},
+             {"LevelSelection", NetworkType::SceneName::LevelSelection},
+             {"PlayerSelection", NetworkType::SceneName::PlayerSelection},
+             {"Gameplay", NetworkType::SceneName::Gameplay},
+             {"Store", NetworkType::SceneName::Store},
+             {"Paused", NetworkType::SceneName::Paused},
+             {"LevelComplete", NetworkType::SceneName::LevelComplete},
+             {"LevelFail", NetworkType::SceneName::LevelFail},
+             {"MidScene1", NetworkType::SceneName::MidScene1},
+             {"MidScene2", NetworkType::SceneName::MidScene2},
+             {"MidScene3", NetworkType::SceneName::MidScene3}});
+ENGINE_ENUM(NetworkType::Consent, "Quillon.Base.NetworkType.Consent",
+            {{"Granted", NetworkType::Consent::Granted},
+             {"Revoked", NetworkType::Consent::Revoked},
+             {"Default", NetworkType::Consent::Default}});
+ENGINE_ENUM(NetworkType::BannerPosition, "Quillon.Base.NetworkType.BannerPosition",
+            {{"Top_Center", NetworkType::BannerPosition::Top_Center},
+             {"Top_Right", NetworkType::BannerPosition::Top_Right},
+             {"Top_Left", NetworkType::BannerPosition::Top_Left},
+             {"Bottom_Center", NetworkType::BannerPosition::Bottom_Center},
+             {"Bottom_Right", NetworkType::BannerPosition::Bottom_Right},
+             {"Bottom_Left", NetworkType::BannerPosition::Bottom_Left}});
+ENGINE_ENUM(NetworkType::BannerSize, "Quillon.Base.NetworkType.BannerSize",
+            {{"Banner", NetworkType::BannerSize::Banner},
+             {"SmartBanner", NetworkType::BannerSize::SmartBanner}});
+ENGINE_ENUM(NetworkType::Platforms, "Quillon.Base.NetworkType.Platforms",
+            {{"Google", NetworkType::Platforms::Google}, {"Apple", NetworkType::Platforms::Apple}});
+ENGINE_ENUM(NetworkType::LogLevel, "Quillon.Base.NetworkType.LogLevel",
+            {{"None", NetworkType::LogLevel::None}, {"Full", NetworkType::LogLevel::Full}});
+ENGINE_ENUM(NetworkType::InitializiationType, "Quillon.Base.NetworkType.InitializiationType",
+            {{"Auto", NetworkType::InitializiationType::Auto},
+             {"OnDemad", NetworkType::InitializiationType::OnDemad}});
+
+ENGINE_ENUM(Data::InterstitialAdType, "Quillon.QuillonAdsData.InterstitialAdType",
+            {{"Admob", Data::InterstitialAdType::Admob},
+             {"Orbel", Data::InterstitialAdType::Orbel},
+             {"AudienceNetwork", Data::InterstitialAdType::AudienceNetwork},
+             {"QuillonAds", Data::InterstitialAdType::QuillonAds}});
+ENGINE_ENUM(Data::RewardedAdType, "Quillon.QuillonAdsData.RewardedAdType",
+            {{"Admob", Data::RewardedAdType::Admob},
+             {"Orbel", Data::RewardedAdType::Orbel},
+             {"AudienceNetwork", Data::RewardedAdType::AudienceNetwork}});
+ENGINE_ENUM(Data::BannerAdType, "Quillon.QuillonAdsData.BannerAdType",
+            {{"Admob", Data::BannerAdType::Admob},
+             {"Orbel", Data::BannerAdType::Orbel},
+             {"AudienceNetwork", Data::BannerAdType::AudienceNetwork}});
+ENGINE_ENUM(Data::NativeAdType, "Quillon.QuillonAdsData.NativeAdType",
+            {{"Admob", Data::NativeAdType::Admob}});
+
+ENGINE_RECORD(NetworkType::Interstitial, "Quillon.Base.NetworkType.Interstitial") {
+    t.field("sequence", &NetworkType::Interstitial::sequence);
+    t.field("failOver", &NetworkType::Interstitial::failOver);
+}
+ENGINE_RECORD(NetworkType::Rewarded, "Quillon.Base.NetworkType.Rewarded") {
+    t.field("sequence", &NetworkType::Rewarded::sequence);
+    t.field("failOver", &NetworkType::Rewarded::failOver);
+}
+ENGINE_RECORD(NetworkType::Banner, "Quillon.Base.NetworkType.Banner") {
+    t.field("Enable", &NetworkType::Banner::Enable);
+    t.field("BannerSize", &NetworkType::Banner::BannerSize);
+    t.field("bannerPosition", &NetworkType::Banner::bannerPosition);
+    t.field("sequence", &NetworkType::Banner::sequence);
+    t.field("failOver", &NetworkType::Banner::failOver);
+}
+ENGINE_RECORD(NetworkType::NativeAd, "Quillon.Base.NetworkType.NativeAd") {
+    t.field("_enable", &NetworkType::NativeAd::_enable);
+    t.field("sequence", &NetworkType::NativeAd::sequence);
+}
+ENGINE_RECORD(NetworkType::IconAd, "Quillon.Base.NetworkType.IconAd") {
+    t.field("_enable", &NetworkType::IconAd::_enable);
+    t.field("_size", &NetworkType::IconAd::_size);
+}
+ENGINE_RECORD(NetworkType::SceneSequence, "Quillon.Base.NetworkType.SceneSequence") {
+    t.field("sceneName", &NetworkType::SceneSequence::sceneName);
+    t.field("interstitial", &NetworkType::SceneSequence::interstitial);
+    t.field("rewarded", &NetworkType::SceneSequence::rewarded);
+    t.field("banner", &NetworkType::SceneSequence::banner);
+    t.field("nativeAd", &NetworkType::SceneSequence::nativeAd);
+    t.field("iconAd", &NetworkType::SceneSequence::iconAd);
+}
+
+ENGINE_RECORD(Quillon::Base::AdmobIDs, "Quillon.Base.AdmobIDs") {
+    t.field("Interstitial", &Quillon::Base::AdmobIDs::Interstitial);
+    t.field("Banner", &Quillon::Base::AdmobIDs::Banner);
+    t.field("RewardedVideo", &Quillon::Base::AdmobIDs::RewardedVideo);
+    t.field("Native", &Quillon::Base::AdmobIDs::Native);
+}
+ENGINE_RECORD(Quillon::Base::AudienceNetworkIDs, "Quillon.Base.AudienceNetworkIDs") {
+    t.field("Interstitial", &Quillon::Base::AudienceNetworkIDs::Interstitial);
+    t.field("Banner", &Quillon::Base::AudienceNetworkIDs::Banner);
+    t.field("RewardedVideo", &Quillon::Base::AudienceNetworkIDs::RewardedVideo);
+}
+ENGINE_RECORD(Quillon::Base::OrbelAdsIDs, "Quillon.Base.OrbelAdsIDs") {
+    t.field("AppId", &Quillon::Base::OrbelAdsIDs::AppId);
+    t.field("InterstitialPlacementID", &Quillon::Base::OrbelAdsIDs::InterstitialPlacementID);
+    t.field("BannerPlacementID", &Quillon::Base::OrbelAdsIDs::BannerPlacementID);
+    t.field("RewardedPlacementID", &Quillon::Base::OrbelAdsIDs::RewardedPlacementID);
+}
+ENGINE_RECORD(Quillon::Base::AdIds, "Quillon.Base.AdIds") {
+    t.field("admobIds", &Quillon::Base::AdIds::admobIds);
+    t.field("audienceNetworkIds", &Quillon::Base::AdIds::audienceNetworkIds);
+    t.field("orbelAdsIds", &Quillon::Base::AdIds::orbelAdsIds);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The mediation's shared vocabulary: screen identifiers, consent, banner layout, log level, start-up
+// mode and the per-screen records of the ad-configuration asset.
+#include <cstdint>
+#include <vector>
+
+#include "ads/mediation/base/AdTypes.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+
+namespace Quillon::Base {
+
+// Holds no state of its own, only the nested types.
+struct NetworkType {
+    enum class SceneName : int32_t {
+        MainMenu = 0,
+        LevelSelection = 1,
+        PlayerSelection = 2,
+        Gameplay = 3,
+        Store = 4,
+        Paused = 5,
+        LevelComplete = 6,
+        LevelFail = 7,
+        MidScene1 = 8,
+        MidScene2 = 9,
+        MidScene3 = 10,
+    };
+    enum class Consent : int32_t { Granted = 0, Revoked = 1, Default = 2 };
+    enum class BannerPosition : int32_t {
+        Top_Center = 0,
+        Top_Right = 1,
+        Top_Left = 2,
+        Bottom_Center = 3,
+        Bottom_Right = 4,
+        Bottom_Left = 5,
+    };
+    enum class BannerSize : int32_t { Banner = 0, SmartBanner = 1 };
+    enum class Platforms : int32_t { Google = 0, Apple = 1 };
+    enum class LogLevel : int32_t { None = 0, Full = 1 };
+    enum class InitializiationType : int32_t { Auto = 0, OnDemad = 1 };
+
+    // Lists are in order of preference; failOver is tried after the whole list and always holds a
+    // value (zero when the file gives none).
+    struct Interstitial {
+        std::vector<QuillonAdsData::InterstitialAdType> sequence;
+        QuillonAdsData::InterstitialAdType failOver{};
+    };
+    struct Rewarded {
+        std::vector<QuillonAdsData::RewardedAdType> sequence;
+        QuillonAdsData::RewardedAdType failOver{};
+    };
+    struct Banner {
+        bool Enable = false;  // stored only: showing a banner does not consult it
+        NetworkType::BannerSize BannerSize = NetworkType::BannerSize::Banner;
+        BannerPosition bannerPosition = BannerPosition::Top_Center;
+        std::vector<QuillonAdsData::BannerAdType> sequence;
+        QuillonAdsData::BannerAdType failOver{};
+    };
+    struct NativeAd {
+        bool _enable = false;
+        QuillonAdsData::NativeAdType sequence{};  // one network, not a list
+    };
+    struct IconAd {
+        bool _enable = false;
+        engine::Vec2 _size{0, 0};  // width, height in the UI's layout units
+    };
+    // The settings of one screen; its position in the asset's list is the screen identifier.
+    struct SceneSequence {
+        SceneName sceneName = SceneName::MainMenu;  // a label only
+        NetworkType::Interstitial interstitial;
+        NetworkType::Rewarded rewarded;
+        NetworkType::Banner banner;
+        NetworkType::NativeAd nativeAd;
+        NetworkType::IconAd iconAd;
+    };
+    // Kept for the in-house interstitial, which this build does not have.
+    struct Quillon {
+        engine::Ref<engine::SceneObject> Interstitial;
+        bool isLoaded = false;
+    };
+};
+
+}  // namespace Quillon::Base
