@@ -1,0 +1,690 @@
+#include "gameplay/GamePlayManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#include "ads/mediation/QuillonAdsMediation.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "gameplay/EnemyTarget.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameManager_1.h"
+#include "gameplay/WeaponActivation.h"
+
+using engine::SceneObject;
+using engine::Vec3;
+
+engine::Ref<GamePlayManager> GamePlayManager::GM;
+
+namespace {
+
+// The switch point for bodies and animations that come out of the air.
+const Vec3 kLift{0, 10, 0};
+
+// Entry `i` of a scene array; null where the scene has no such entry or left it empty.
+template <class T>
+T* entry(const std::vector<engine::Ref<T>>& list, int64_t i) {
+    return i >= 0 && i < static_cast<int64_t>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void set_active(SceneObject* o, bool on) {
+    if (o) o->set_active(on);
+}
+
+void set_text(const engine::Ref<engine::Text>& t, std::string s) {
+    if (t) t->text = std::move(s);
+}
+
+// The car and the flying form are out exactly when their root is active.
+bool form_out(const GamePlayManager::Objects& form) {
+    SceneObject* root = entry(form, 0);
+    return root && root->active_in_hierarchy();
+}
+
+// At least two digits, the sign in front: -5 reads "-05".
+std::string two_digits(int64_t n) {
+    return n < 0 ? fmt::format("-{:02}", -n) : fmt::format("{:02}", n);
+}
+
+// Truncated toward zero, within what an integer holds.
+int64_t whole_seconds(float t) {
+    if (std::isnan(t)) return 0;
+    const double limit = 1e15;
+    return static_cast<int64_t>(std::fmax(-limit, std::fmin(limit, static_cast<double>(t))));
+}
+
+void fire(const engine::Ref<engine::Animator>& a, const char* trigger) {
+    if (a) a->set_trigger(trigger);
+}
+
+}  // namespace
+
+// ---- lifecycle and set-up ----
+
+void GamePlayManager::awake() {
+    report_scene_faults();
+}
+
+void GamePlayManager::on_enable() {
+    screen_setup();
+}
+
+void GamePlayManager::start() {
+    set_active(Pause_btn.get(), false);
+    reset_values();
+    set_Values();
+    if (Quillon::QuillonAdsMediation::Instance()) {
+        hide_banner();
+        show_banner();
+    }
+    screen_setup();
+}
+
+void GamePlayManager::screen_setup() {
+    set_active(ui_camera.get(), true);
+    set_active(cons.get(), false);
+    set_active(animation_parent.get(), false);
+    for (auto& a : animation_object) set_active(a.get(), false);
+    set_active(object_btn.get(), false);
+    set_active(play_btn.get(), true);
+    for (auto& d : dron_array) set_active(d.get(), false);
+    // The controller of an earlier load of this scene reads as gone and is replaced.
+    if (!GM) GM = this;
+    isLevelComplete = false;
+    for (auto& l : Levels) set_active(l.get(), false);
+
+    set_active(objective_panel.get(), true);
+    engine::Transform* holder = objective_panel ? objective_panel->transform().child(1) : nullptr;
+    Obj_text = holder ? holder->object().get_component<engine::Text>() : nullptr;
+
+    Level_Number = engine().prefs().get_int("Level");
+    if (!level_has_entries(Level_Number)) {
+        if (!std::exchange(level_warned_, true))
+            engine::log_warning(
+                fmt::format("GamePlayManager: the saved level {} has no entry in the level data; level 0 is "
+                            "set up instead",
+                            Level_Number));
+        Level_Number = 0;
+    }
+    if (Level_Number < static_cast<int32_t>(Objective_Texts.size()))
+        set_text(Obj_text, Objective_Texts[static_cast<size_t>(Level_Number)]);
+
+    PreLoad();
+    HealthKitSpwan();
+}
+
+void GamePlayManager::reset_values() {
+    GameManager::killed_machine_rebort = 0;
+    GameManager::killed_normal_rebort = 0;
+    GameManager::killed_boss_rebort = 0;
+    GameManager::killed_zindel = 0;
+    GameManager::killed_heli = 0;
+    GameManager::EnemyDied = 0;
+    GameManager::Total_Level_Enemy = 0;
+}
+
+void GamePlayManager::set_Values() {
+    EnemiValues q;
+    if (Level_Number >= 0 && Level_Number < static_cast<int32_t>(EV.size()))
+        q = EV[static_cast<size_t>(Level_Number)];
+    GameManager::Total_Level_Enemy = q.Total_Level_Enemy;
+    GameManager::total_machine_rebort = q.total_machine_rebort;
+    GameManager::total_normal_rebort = q.total_normal_rebort;
+    GameManager::total_boss_rebort = q.total_boss_rebort;
+    GameManager::total_zindel = q.total_zindel;
+    GameManager::total_heli = q.total_heli;
+    Update_EnmyKilledCOunter();
+    set_total_value();
+}
+
+void GamePlayManager::PreLoad() {
+    off_players();
+    for (auto& l : Levels) set_active(l.get(), false);
+}
+
+void GamePlayManager::HealthKitSpwan() {
+    if (kits_placed_) return;
+    kits_placed_ = true;
+    if (Level_Number < 0 || Level_Number >= static_cast<int32_t>(EV.size())) return;
+    const int32_t count = EV[static_cast<size_t>(Level_Number)].HealthKitToPic;
+    if (count <= 0 || HealthKitPos.empty() || !healthKit) return;  // reported at awake
+    const int spots = static_cast<int>(HealthKitPos.size());
+    for (int32_t i = 0; i < count; ++i) {
+        // Independent draws: one spot may get several kits.
+        engine::Transform* spot = HealthKitPos[static_cast<size_t>(engine::random().range(0, spots))].get();
+        if (spot) engine().instantiate(*healthKit, spot->position(), engine::kIdentity);
+    }
+}
+
+void GamePlayManager::enter_level(int32_t level) {
+    Objects* form = nullptr;
+    switch (my_start_player) {
+        case first_start_player::car_rebort:
+            form = &car_player;
+            for (auto& o : car_player) set_active(o.get(), true);
+            break;
+        case first_start_player::shooter:
+            form = &shoot_player;
+            show_humanoid();
+            break;
+        case first_start_player::Drown:
+            form = &drown_player;
+            for (auto& o : drown_player) set_active(o.get(), true);
+            break;
+    }
+    SceneObject* body = form ? entry(*form, 1) : nullptr;
+    SceneObject* start_point = entry(Player_Positions, level);
+    if (body && start_point) body->transform().set_position(start_point->transform().position());
+    current_obj = body;
+    set_active(entry(Levels, level), true);
+    retarget_enemies();
+}
+
+// ---- the level loop ----
+
+void GamePlayManager::update() {
+    Timer();
+    if (is_start_animation) transformation_watch();
+}
+
+void GamePlayManager::Timer() {
+    const float t = time;
+    if (t < 0)
+        timerFlag = false;
+    else if (timerFlag)
+        time = t + engine::Time::delta();
+    const int64_t s = whole_seconds(t);
+    set_text(timeText, two_digits(s / 60) + ":" + two_digits(s % 60));
+}
+
+void GamePlayManager::Update_EnmyKilledCOunter() {
+    set_text(killed_machine_rebort, std::to_string(GameManager::killed_machine_rebort));
+    set_text(killed_normal_rebort, std::to_string(GameManager::killed_normal_rebort));
+    set_text(killed_boss_rebort, std::to_string(GameManager::killed_boss_rebort));
+    set_text(killed_zindel, std::to_string(GameManager::killed_zindel));
+    set_text(killed_heli, std::to_string(GameManager::killed_heli));
+}
+
+void GamePlayManager::set_total_value() {
+    set_text(total_machine_rebort, " / " + std::to_string(GameManager::total_machine_rebort));
+    set_text(total_normal_rebort, " / " + std::to_string(GameManager::total_normal_rebort));
+    set_text(total_boss_rebort, " / " + std::to_string(GameManager::total_boss_rebort));
+    set_text(total_zindel, " / " + std::to_string(GameManager::total_zindel));
+    set_text(total_heli, " / " + std::to_string(GameManager::total_heli));
+}
+
+// The pick-up has already counted the kit.
+void GamePlayManager::Update_HealthKit_Counter() {}
+
+void GamePlayManager::CheckLevel_Progression() {
+    if (GameManager::EnemyDied >= GameManager::Total_Level_Enemy && !isLevelComplete &&
+        outcome_ == Outcome::none) {
+        outcome_ = Outcome::completion_pending;
+        invoke("call_level_complete", 0.7f);
+        off_players();
+    }
+    if (!isPortalLevel) return;
+    // Machine, normal and boss quotas must be met; helicopters and zindles only not exceeded.
+    if (GameManager::killed_machine_rebort < GameManager::total_machine_rebort ||
+        GameManager::killed_normal_rebort < GameManager::total_normal_rebort ||
+        GameManager::killed_boss_rebort < GameManager::total_boss_rebort || isNotified ||
+        GameManager::total_heli < GameManager::killed_heli ||
+        GameManager::total_zindel < GameManager::killed_zindel)
+        return;
+    isNotified = true;
+    retarget_enemies();
+    if (humanoid_check()) is_shoot_player = true;
+    if (form_out(car_player)) is_rebort_Car_active = true;
+    object_btn_pressed();
+}
+
+void GamePlayManager::call_level_complete() {
+    isLevelComplete = true;
+    Level_Complete();
+}
+
+void GamePlayManager::Level_Complete() {
+    if (outcome_ != Outcome::none && outcome_ != Outcome::completion_pending) return;
+    outcome_ = Outcome::completing;
+    show_banner();
+    show_intertial();
+    set_active(ui_camera.get(), true);
+    start_routine(Compelet());
+    GameManager_1::is_player_sound = false;
+    GameManager_1::is_level = true;
+}
+
+engine::Routine GamePlayManager::Compelet() {
+    co_await engine::seconds(1.0f);
+    PreLoad();
+    set_active(LevelCompelte.get(), true);
+    engine::Prefs& prefs = engine().prefs();
+    const int64_t score = Level_Number >= 0 && Level_Number < static_cast<int32_t>(Per_Level_Score.size())
+                              ? Per_Level_Score[static_cast<size_t>(Level_Number)]
+                              : 0;
+    // Summed wide: a damaged balance must not overflow.
+    const int64_t earnings = static_cast<int64_t>(prefs.get_int("TotalEarnings")) + score;
+    prefs.set_int("TotalEarnings", static_cast<int32_t>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX)));
+    const int32_t unlocked = prefs.get_int("UnlockedLevels");
+    if (prefs.get_int("Level") == unlocked) {
+        // Play never unlocks beyond index 9.
+        const int64_t next = static_cast<int64_t>(unlocked) + 1;
+        prefs.set_int("UnlockedLevels", next >= 9 ? 9 : static_cast<int32_t>(next));
+    }
+}
+
+void GamePlayManager::Level_Fail() {
+    if (outcome_ != Outcome::none) return;
+    outcome_ = Outcome::failure;
+    off_players();
+    show_banner();
+    show_intertial();
+    set_active(ui_camera.get(), true);
+    start_routine(fail());
+    GameManager_1::is_player_sound = false;
+}
+
+engine::Routine GamePlayManager::fail() {
+    co_await engine::seconds(2.0f);
+    PreLoad();
+    set_active(LevelFail.get(), true);
+}
+
+// ---- form switching ----
+
+void GamePlayManager::off_players() {
+    // The humanoid stays active, shrunk to nothing, so its controller keeps its state.
+    for (auto& o : shoot_player)
+        if (o) {
+            o->set_active(true);
+            o->transform().local_scale = Vec3{0, 0, 0};
+        }
+    set_active(entry(shoot_player, 2), false);
+    for (auto& o : car_player) set_active(o.get(), false);
+    for (auto& o : drown_player) set_active(o.get(), false);
+}
+
+void GamePlayManager::Assigne_postion() {
+    auto take = [this](SceneObject* body) {
+        if (!body) return;
+        current_pos = body->transform().position();
+        current_rotation.y = body->transform().euler_angles().y;
+    };
+    // The last that applies wins: a car or flying form that is out overrides the humanoid check.
+    if (humanoid_check()) take(entry(shoot_player, 1));
+    if (form_out(drown_player)) take(entry(drown_player, 1));
+    if (form_out(car_player)) take(entry(car_player, 1));
+}
+
+void GamePlayManager::humnaid_to_kelto_car() {
+    Assigne_postion();
+    off_players();
+    if (!is_kelto_controller) return;
+    check_for_active = 0;
+    place(entry(car_player, 1), lifted());
+    place(animation_parent.get(), lifted());
+    set_active(animation_parent.get(), true);
+    play_animation(entry(animation_object, 1));
+    is_start_animation = true;
+}
+
+void GamePlayManager::back_kelto_car_to_humaid() {
+    is_shoot_player_active = true;
+    Assigne_postion();
+    off_players();
+    if (!is_kelto_controller) return;
+    check_for_active = 1;
+    place(entry(shoot_player, 1), lifted());
+    place(animation_parent.get(), lifted());
+    set_active(animation_parent.get(), true);
+    play_animation(entry(animation_object, 1));
+    is_start_animation = true;
+}
+
+void GamePlayManager::humnaid_to_dron() {
+    Assigne_postion();
+    off_players();
+    if (!is_dron_controller) return;
+    check_for_active = 2;
+    place(entry(drown_player, 1), lifted());
+    place(animation_parent.get(), lifted());
+    set_active(animation_parent.get(), true);
+    play_animation(entry(animation_object, 0));
+    is_start_animation = true;
+    fire(humain_to_dron_btn, "stop");
+}
+
+void GamePlayManager::back_dron_to_kelto() {
+    Assigne_postion();
+    off_players();
+    set_active(Zindle_Cam.get(), false);
+    if (!is_dron_controller) return;
+    check_for_active = 3;
+    // The car lands where the flying form was; only the animation plays in the air.
+    place(entry(car_player, 1), current_pos);
+    place(animation_parent.get(), lifted());
+    set_active(animation_parent.get(), true);
+    play_animation(entry(animation_object, 0));
+    is_start_animation = true;
+    fire(humain_to_dron_btn, "stop");
+}
+
+void GamePlayManager::back_dron_to_humain() {
+    Assigne_postion();
+    off_players();
+    set_active(Zindle_Cam.get(), false);
+    if (!is_dron_controller) return;
+    // No animation, but the humanoid comes out as fully as from the animated switch.
+    SceneObject* body = entry(shoot_player, 1);
+    show_humanoid();
+    place(body, current_pos);
+    run_weapon_activation(body);
+    current_obj = body;
+    retarget_enemies();
+    fire(humain_to_dron_btn, "stop");
+}
+
+void GamePlayManager::transformation_watch() {
+    // An animation whose object is off is not playing, whatever its animator last reached.
+    auto played_through = [](SceneObject* o) {
+        engine::Animator* a = o ? o->get_component<engine::Animator>() : nullptr;
+        return a && a->is_live() && a->normalized_time(0) > 1.0f;
+    };
+    if (!played_through(entry(animation_object, 1)) && !played_through(entry(animation_object, 0))) return;
+
+    set_active(Zindle_Cam.get(), false);
+    set_active(cons.get(), false);
+    switch (check_for_active) {
+        case 0:
+            for (auto& o : car_player) set_active(o.get(), true);
+            if (!is_shoot_player && form_out(car_player) && car_to_humained_btn) {
+                engine::log_message("i am to " + car_to_humained_btn->name());
+                car_to_humained_btn->reset_trigger("stop");
+                car_to_humained_btn->set_trigger("play");
+            }
+            current_obj = entry(car_player, 1);
+            break;
+        case 1: {
+            SceneObject* body = entry(shoot_player, 1);
+            show_humanoid();
+            place(body, lifted());
+            run_weapon_activation(body);
+            current_obj = body;
+            break;
+        }
+        case 2:
+            for (auto& o : drown_player) set_active(o.get(), true);
+            set_active(Zindle_Cam.get(), true);
+            current_obj = entry(drown_player, 1);
+            break;
+        case 3:
+            for (auto& o : car_player) set_active(o.get(), true);
+            current_obj = entry(car_player, 1);
+            break;
+        default:
+            break;
+    }
+    retarget_enemies();
+    set_active(animation_parent.get(), false);
+    for (auto& a : animation_object) set_active(a.get(), false);
+    is_start_animation = false;
+}
+
+void GamePlayManager::start_game() {
+    hide_banner();
+    set_active(Pause_btn.get(), true);
+    enter_level(Level_Number);
+    set_active(ui_camera.get(), false);
+}
+
+void GamePlayManager::object_btn_pressed() {
+    set_active(entry(dron_array, Level_Number), true);
+    // Toward the flying form, the only one the portal admits: from the humanoid directly, from the car by
+    // way of the humanoid.
+    if (is_shoot_player && humanoid_check()) {
+        is_shoot_player = false;
+        if (humain_to_dron_btn) {
+            humain_to_dron_btn->set_enabled(true);
+            humain_to_dron_btn->set_trigger("play");
+        }
+    }
+    if (is_rebort_Car_active && car_to_humained_btn) {
+        car_to_humained_btn->reset_trigger("stop");
+        car_to_humained_btn->set_trigger("play");
+    }
+}
+
+void GamePlayManager::test() {
+    if (is_rebort_Car_active) {
+        is_rebort_Car_active = false;
+        fire(car_to_humained_btn, "stop");
+    } else {
+        is_rebort_Car_active = true;
+        fire(car_to_humained_btn, "play");
+    }
+    if (car_to_humained_btn) car_to_humained_btn->set_enabled(true);
+}
+
+void GamePlayManager::CheckPoratal() {
+    if (!isPoratlOn) isPoratlOn = true;
+}
+
+// ---- ad hooks ----
+
+void GamePlayManager::show_banner() {
+    if (auto* m = Quillon::QuillonAdsMediation::Instance()) m->ShowBanner(0);
+}
+
+void GamePlayManager::hide_banner() {
+    if (auto* m = Quillon::QuillonAdsMediation::Instance()) m->HideBanner();
+}
+
+void GamePlayManager::show_intertial() {
+    if (auto* m = Quillon::QuillonAdsMediation::Instance()) m->ShowInterstitialAd(1);
+}
+
+// ---- helpers ----
+
+void GamePlayManager::retarget_enemies() {
+    SceneObject* body = current_obj.get();
+    if (!body) return;
+    for (engine::Component* c : engine().find_objects_of_type<engine::Component>())
+        if (auto* enemy = dynamic_cast<EnemyTarget*>(c); enemy && c->is_live()) enemy->check_index(body);
+}
+
+// Once set, the check holds also while another form is out: the humanoid's root never goes inactive.
+bool GamePlayManager::humanoid_check() const {
+    SceneObject* root = entry(shoot_player, 0);
+    return is_shoot_player_active && root && root->active_in_hierarchy();
+}
+
+void GamePlayManager::show_humanoid() {
+    for (auto& o : shoot_player)
+        if (o) {
+            o->set_active(true);
+            o->transform().local_scale = Vec3{1, 1, 1};
+        }
+    set_active(entry(shoot_player, 2), true);
+    set_active(cons.get(), true);
+}
+
+// Shown afresh, a transformation plays from its beginning; the animator keeps its state while its object is
+// off. One already playing is joined, not restarted.
+void GamePlayManager::play_animation(SceneObject* o) {
+    if (!o || o->active_in_hierarchy()) return;
+    o->set_active(true);
+    engine::Animator* a = o->get_component<engine::Animator>();
+    if (a && a->controller && !a->controller->states.empty()) a->play(a->controller->states.front().name);
+}
+
+void GamePlayManager::run_weapon_activation(SceneObject* body) {
+    if (!body) return;
+    if (auto* weapon = body->get_component<WeaponActivation>()) weapon->run_activation_steps();
+}
+
+void GamePlayManager::place(SceneObject* o, const Vec3& position) const {
+    if (!o) return;
+    o->transform().set_position(position);
+    o->transform().set_rotation(engine::euler(current_rotation));
+}
+
+Vec3 GamePlayManager::lifted() const {
+    return current_pos + kLift;
+}
+
+bool GamePlayManager::level_has_entries(int32_t level) const {
+    auto has = [level](size_t size) { return level >= 0 && level < static_cast<int64_t>(size); };
+    return has(EV.size()) && has(Levels.size()) && has(Player_Positions.size()) &&
+           has(Objective_Texts.size()) && has(Per_Level_Score.size()) && has(dron_array.size());
+}
+
+// The controller trusts its scene; a broken one is named here once and its gaps are skipped in play.
+void GamePlayManager::report_scene_faults() const {
+    std::vector<std::string> faults;
+    const std::pair<const char*, bool> required[] = {
+        {"Pause_btn", bool(Pause_btn)},
+        {"ui_camera", bool(ui_camera)},
+        {"car_to_humained_btn", bool(car_to_humained_btn)},
+        {"humain_to_dron_btn", bool(humain_to_dron_btn)},
+        {"animation_parent", bool(animation_parent)},
+        {"play_btn", bool(play_btn)},
+        {"object_btn", bool(object_btn)},
+        {"Zindle_Cam", bool(Zindle_Cam)},
+        {"timeText", bool(timeText)},
+        {"total_machine_rebort", bool(total_machine_rebort)},
+        {"total_normal_rebort", bool(total_normal_rebort)},
+        {"total_boss_rebort", bool(total_boss_rebort)},
+        {"total_zindel", bool(total_zindel)},
+        {"total_heli", bool(total_heli)},
+        {"killed_machine_rebort", bool(killed_machine_rebort)},
+        {"killed_normal_rebort", bool(killed_normal_rebort)},
+        {"killed_boss_rebort", bool(killed_boss_rebort)},
+        {"killed_zindel", bool(killed_zindel)},
+        {"killed_heli", bool(killed_heli)},
+        {"LevelCompelte", bool(LevelCompelte)},
+        {"LevelFail", bool(LevelFail)},
+        {"objective_panel", bool(objective_panel)},
+    };
+    for (const auto& [name, set] : required)
+        if (!set) faults.push_back(fmt::format("'{}' is not set", name));
+    engine::Transform* holder = objective_panel ? objective_panel->transform().child(1) : nullptr;
+    if (objective_panel && !(holder && holder->object().get_component<engine::Text>()))
+        faults.push_back("'objective_panel' has no text element at child 1");
+
+    const std::tuple<const char*, const Objects*, int> forms[] = {{"shoot_player", &shoot_player, 3},
+                                                                  {"car_player", &car_player, 2},
+                                                                  {"drown_player", &drown_player, 2}};
+    for (const auto& [name, form, needed] : forms)
+        for (int i = 0; i < needed; ++i)
+            if (!entry(*form, i)) faults.push_back(fmt::format("'{}' has no entry {}", name, i));
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* a = entry(animation_object, i);
+        if (!a || !a->get_component<engine::Animator>())
+            faults.push_back(fmt::format("'animation_object' entry {} has no animator", i));
+    }
+    const int start_form = static_cast<int>(my_start_player);
+    if (start_form < 0 || start_form > 2)
+        faults.push_back(fmt::format("'my_start_player' {} is not a form", start_form));
+    if (!level_has_entries(0)) faults.push_back("the level data has no entry for level 0");
+    for (size_t i = 0; i < EV.size(); ++i)
+        if (EV[i].HealthKitToPic > 0 && (HealthKitPos.empty() || !healthKit)) {
+            faults.push_back(
+                fmt::format("level {} asks for health kits but 'HealthKitPos' or 'healthKit' is empty", i));
+            break;
+        }
+    for (const auto& f : faults)
+        engine::log_error(fmt::format("GamePlayManager on '{}': {}", object().path(), f));
+}
+
+ENGINE_ENUM(GamePlayManager::first_start_player, "first_start_player",
+            {{"Drown", GamePlayManager::first_start_player::Drown},
+             {"shooter", GamePlayManager::first_start_player::shooter},
+             {"car_rebort", GamePlayManager::first_start_player::car_rebort}});
+
+ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
+    t.field("Pause_btn", &GamePlayManager::Pause_btn);
+    t.field("ui_camera", &GamePlayManager::ui_camera);
+    t.field("is_thirdperson", &GamePlayManager::is_thirdperson);
+    t.field("is_kelto_controller", &GamePlayManager::is_kelto_controller);
+    t.field("is_dron_controller", &GamePlayManager::is_dron_controller);
+    t.field("cons", &GamePlayManager::cons);
+    t.field("my_start_player", &GamePlayManager::my_start_player);
+    t.field("shoot_player", &GamePlayManager::shoot_player);
+    t.field("car_player", &GamePlayManager::car_player);
+    t.field("drown_player", &GamePlayManager::drown_player);
+    t.field("ui_things", &GamePlayManager::ui_things);
+    t.field("current_pos", &GamePlayManager::current_pos);
+    t.field("current_rotation", &GamePlayManager::current_rotation);
+    t.field("car_to_humained_btn", &GamePlayManager::car_to_humained_btn);
+    t.field("humain_to_dron_btn", &GamePlayManager::humain_to_dron_btn);
+    t.field("animation_object", &GamePlayManager::animation_object);
+    t.field("animation_parent", &GamePlayManager::animation_parent);
+    t.field("dron_array", &GamePlayManager::dron_array);
+    t.field("play_btn", &GamePlayManager::play_btn);
+    t.field("object_btn", &GamePlayManager::object_btn);
+    t.field("iconAd", &GamePlayManager::iconAd);
+    t.field("Zindle_Cam", &GamePlayManager::Zindle_Cam);
+    t.field("Level_Number", &GamePlayManager::Level_Number);
+    t.field("Levels", &GamePlayManager::Levels);
+    t.field("Player_Positions", &GamePlayManager::Player_Positions);
+    t.field("Per_Level_Time", &GamePlayManager::Per_Level_Time);
+    t.field("Per_Level_Score", &GamePlayManager::Per_Level_Score);
+    t.field("EnemiesCount", &GamePlayManager::EnemiesCount);
+    t.field("HealthKits", &GamePlayManager::HealthKits);
+    t.field("HealthKitPos", &GamePlayManager::HealthKitPos);
+    t.field("PostalPos", &GamePlayManager::PostalPos);
+    t.field("Pipe_Pos", &GamePlayManager::Pipe_Pos);
+    t.field("Objective_Texts", &GamePlayManager::Objective_Texts);
+    t.field("AnimatedRobot", &GamePlayManager::AnimatedRobot);
+    t.field("time", &GamePlayManager::time);
+    t.field("timeText", &GamePlayManager::timeText);
+    t.field("total_machine_rebort", &GamePlayManager::total_machine_rebort);
+    t.field("total_normal_rebort", &GamePlayManager::total_normal_rebort);
+    t.field("total_boss_rebort", &GamePlayManager::total_boss_rebort);
+    t.field("total_zindel", &GamePlayManager::total_zindel);
+    t.field("total_heli", &GamePlayManager::total_heli);
+    t.field("killed_machine_rebort", &GamePlayManager::killed_machine_rebort);
+    t.field("killed_normal_rebort", &GamePlayManager::killed_normal_rebort);
+    t.field("killed_boss_rebort", &GamePlayManager::killed_boss_rebort);
+    t.field("killed_zindel", &GamePlayManager::killed_zindel);
+    t.field("killed_heli", &GamePlayManager::killed_heli);
+    t.field("LevelCompelte", &GamePlayManager::LevelCompelte);
+    t.field("LevelFail", &GamePlayManager::LevelFail);
+    t.field("objective_panel", &GamePlayManager::objective_panel);
+    t.field("healthKit", &GamePlayManager::healthKit);
+    t.field("Zindle_Transform_btn", &GamePlayManager::Zindle_Transform_btn);
+    t.field("isPortalLevel", &GamePlayManager::isPortalLevel);
+    t.field("isRobot", &GamePlayManager::isRobot);
+    t.field("isDrone", &GamePlayManager::isDrone);
+    t.field("EV", &GamePlayManager::EV);
+
+    t.method("reset_values", &GamePlayManager::reset_values);
+    t.method("set_Values", &GamePlayManager::set_Values);
+    t.method("Update_EnmyKilledCOunter", &GamePlayManager::Update_EnmyKilledCOunter);
+    t.method("set_total_value", &GamePlayManager::set_total_value);
+    t.method("Update_HealthKit_Counter", &GamePlayManager::Update_HealthKit_Counter);
+    t.method("CheckLevel_Progression", &GamePlayManager::CheckLevel_Progression);
+    t.method("call_level_complete", &GamePlayManager::call_level_complete);
+    t.method("Level_Complete", &GamePlayManager::Level_Complete);
+    t.method("Level_Fail", &GamePlayManager::Level_Fail);
+    t.method("humnaid_to_kelto_car", &GamePlayManager::humnaid_to_kelto_car);
+    t.method("back_kelto_car_to_humaid", &GamePlayManager::back_kelto_car_to_humaid);
+    t.method("humnaid_to_dron", &GamePlayManager::humnaid_to_dron);
+    t.method("back_dron_to_kelto", &GamePlayManager::back_dron_to_kelto);
+    t.method("back_dron_to_humain", &GamePlayManager::back_dron_to_humain);
+    t.method("off_players", &GamePlayManager::off_players);
+    t.method("Assigne_postion", &GamePlayManager::Assigne_postion);
+    t.method("start_game", &GamePlayManager::start_game);
+    t.method("object_btn_pressed", &GamePlayManager::object_btn_pressed);
+    t.method("test", &GamePlayManager::test);
+    t.method("CheckPoratal", &GamePlayManager::CheckPoratal);
+    t.method("show_banner", &GamePlayManager::show_banner);
+    t.method("hide_banner", &GamePlayManager::hide_banner);
+    t.method("show_intertial", &GamePlayManager::show_intertial);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The gameplay controller: sets a level up from its per-level data, runs the level clock and the
+// kill read-outs, switches the robot between its three forms and ends the attempt in completion or
+// failure. Every other gameplay component reaches it through the static GM.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
+#include "gameplay/EnemiValues.h"
+
+class GamePlayManager : public engine::Behaviour {
+  public:
+    using ObjectRef = engine::Ref<engine::SceneObject>;
+    using Objects = std::vector<ObjectRef>;
+    using Points = std::vector<engine::Ref<engine::Transform>>;
+    using TextRef = engine::Ref<engine::Text>;
+
+    enum class first_start_player { Drown = 0, shooter = 1, car_rebort = 2 };
+
+    ObjectRef Pause_btn;
+    ObjectRef ui_camera;
+    bool is_thirdperson = false;
+    bool is_kelto_controller = false;
+    bool is_dron_controller = false;
+    ObjectRef cons;  // may be empty
+    first_start_player my_start_player = first_start_player::Drown;
+    // Entry 0 is the form's root, entry 1 its body; the humanoid's entry 2 is on only while it is out.
+    Objects shoot_player;
+    Objects car_player;
+    Objects drown_player;
+    Objects ui_things;
+    engine::Vec3 current_pos{0, 0, 0};
+    engine::Vec3 current_rotation{0, 0, 0};  // code writes only the yaw
+    engine::Ref<engine::Animator> car_to_humained_btn;
+    engine::Ref<engine::Animator> humain_to_dron_btn;
+    // Entry 0 plays humanoid to flying and flying to car; entry 1 the two between humanoid and car.
+    Objects animation_object;
+    ObjectRef animation_parent;
+
+    static engine::Ref<GamePlayManager> GM;
+
+    Objects dron_array;  // per level; entries may be empty
+    ObjectRef play_btn;
+    ObjectRef object_btn;
+    ObjectRef iconAd;
+    ObjectRef Zindle_Cam;
+    int32_t Level_Number = 0;
+    Objects Levels;
+    Objects Player_Positions;
+    std::vector<int32_t> Per_Level_Time;
+    std::vector<int32_t> Per_Level_Score;
+    std::vector<int32_t> EnemiesCount;
+    std::vector<int32_t> HealthKits;
+    Points HealthKitPos;  // shared by all levels
+    Points PostalPos;
+    Points Pipe_Pos;
+    std::vector<std::string> Objective_Texts;
+    ObjectRef AnimatedRobot;
+    float time = 0;
+    TextRef timeText;
+    TextRef total_machine_rebort, total_normal_rebort, total_boss_rebort, total_zindel, total_heli;
+    TextRef killed_machine_rebort, killed_normal_rebort, killed_boss_rebort, killed_zindel, killed_heli;
+    ObjectRef LevelCompelte;
+    ObjectRef LevelFail;
+    ObjectRef objective_panel;  // child 1 carries the objective text
+    ObjectRef healthKit;
+    engine::Ref<engine::Button> Zindle_Transform_btn;
+    TextRef Obj_text;  // found at set-up; the portal writes its warnings here too
+    bool isPortalLevel = false;
+    bool isRobot = false;
+    bool isDrone = false;
+    std::vector<EnemiValues> EV;  // per level
+
+    void awake() override;
+    void on_enable() override;
+    void start() override;
+    void update() override;
+
+    void reset_values();
+    void set_Values();
+
+    // The level loop and its outcome.
+    void Update_EnmyKilledCOunter();
+    void set_total_value();
+    void Update_HealthKit_Counter();
+    void CheckLevel_Progression();
+    void call_level_complete();
+    void Level_Complete();
+    void Level_Fail();
+
+    // Form switching and the buttons around it.
+    void humnaid_to_kelto_car();
+    void back_kelto_car_to_humaid();
+    void humnaid_to_dron();
+    void back_dron_to_kelto();
+    void back_dron_to_humain();
+    void off_players();
+    void Assigne_postion();
+    void start_game();
+    void object_btn_pressed();
+    void test();
+    void CheckPoratal();
+
+    // Ad hooks; each does nothing while no mediation runs.
+    void show_banner();
+    void hide_banner();
+    void show_intertial();
+
+  private:
+    enum class Outcome { none, completion_pending, completing, failure };
+
+    void screen_setup();
+    void PreLoad();
+    void HealthKitSpwan();
+    void enter_level(int32_t level);
+    void Timer();
+    engine::Routine Compelet();
+    engine::Routine fail();
+    void transformation_watch();
+    void retarget_enemies();
+    bool humanoid_check() const;
+    void show_humanoid();
+    void run_weapon_activation(engine::SceneObject* body);
+    void play_animation(engine::SceneObject* o);
+    void place(engine::SceneObject* body, const engine::Vec3& position) const;
+    engine::Vec3 lifted() const;
+    bool level_has_entries(int32_t level) const;
+    void report_scene_faults() const;
+
+    bool is_shoot_player_active = false;
+    [[maybe_unused]] bool is_temp = true;
+    bool is_shoot_player = false;
+    bool is_rebort_Car_active = false;
+    bool is_start_animation = false;
+    int32_t check_for_active = 0;
+    bool timerFlag = true;
+    bool isLevelComplete = false;
+    [[maybe_unused]] bool isHealthKitCheck = false;
+    bool isNotified = false;
+    bool isPoratlOn = false;
+    ObjectRef current_obj;
+
+    // One outcome per attempt, and each runs once.
+    Outcome outcome_ = Outcome::none;
+    // Kits are placed once per scene load, not on every set-up.
+    bool kits_placed_ = false;
+    bool level_warned_ = false;
+};
