@@ -1,0 +1,151 @@
+// One fixed step of a busy level: nav agents patrolling round obstacles and projectiles in flight.
+// Each frame is one physics step (frame time = fixed step), so a frame is what one fixed step costs
+// with the per-frame agent walk included.
+#include <benchmark/benchmark.h>
+
+#include "engine/engine.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "platform/projectile/projectile_effect.h"
+
+using namespace engine;
+using platform::ProjectileEffect;
+
+namespace {
+
+struct Quiet {
+    CaptureSink sink;
+    Quiet() { Log::instance().add_sink(&sink); }
+    ~Quiet() { Log::instance().remove_sink(&sink); }
+};
+
+constexpr float kHalf = 50;  // the arena is 100 x 100
+
+Vec3 random_point(Engine& e) {
+    return {e.random().range(-kHalf + 2, kHalf - 2), 0, e.random().range(-kHalf + 2, kHalf - 2)};
+}
+
+// Walks its agent to one random point after another, as a patrolling enemy does.
+class Patrol : public Behaviour {
+  public:
+    void start() override {
+        agent_ = get_component<NavAgent>();
+        pick();
+    }
+    void update() override {
+        if (distance(transform().position(), agent_->destination()) < 1.0f || !agent_->has_path()) pick();
+    }
+
+  private:
+    void pick() {
+        auto& nav = engine().module<NavWorld>();
+        for (int tries = 0; tries < 10; ++tries)
+            if (auto p = nav.sample_position(random_point(engine()), 1.0f)) {
+                agent_->set_destination(*p);
+                return;
+            }
+    }
+    NavAgent* agent_ = nullptr;
+};
+
+struct Level {
+    Quiet quiet;
+    Engine engine{[] {
+        EngineConfig c;
+        c.frame_time = 0.02;
+        return c;
+    }()};
+    SceneObject* posts[2] = {};
+
+    Level(int agents, int projectiles) {
+        SceneObject& ground = engine.create_object("Ground");
+        ground.transform().local_position = {0, -0.5f, 0};
+        ground.add_component<BoxCollider>().size = {2 * kHalf, 1, 2 * kHalf};
+        for (int i = 0; i < 16; ++i) {
+            SceneObject& block = engine.create_object("Block");
+            block.transform().local_position = {-37.5f + 25.0f * (i % 4), 1, -37.5f + 25.0f * (i / 4)};
+            block.add_component<BoxCollider>().size = {6, 2, 6};
+        }
+        engine.module<NavWorld>().rebuild();
+
+        for (int i = 0; i < agents; ++i) {
+            SceneObject& unit = engine.create_object("Enemy");
+            unit.tag = "Enemy";
+            Vec3 at = random_point(engine);
+            if (auto p = engine.module<NavWorld>().sample_position(at, 5.0f)) at = *p;
+            unit.transform().local_position = at;
+            auto& body = unit.add_component<CapsuleCollider>();
+            body.center = {0, 1, 0};
+            unit.add_component<NavAgent>().speed = 3.5f;
+            unit.add_component<Patrol>();
+        }
+
+        // Shots shuttle between two posts above the blocks; a shot that arrives turns round.
+        for (int i = 0; i < 2; ++i) {
+            posts[i] = &engine.create_object("Post");
+            posts[i]->transform().local_position = {i ? 20.0f : -20.0f, 3, 0};
+        }
+        for (int i = 0; i < projectiles; ++i) {
+            SceneObject& shot = engine.create_object("Shot");
+            shot.transform().local_position = {engine.random().range(-20.0f, 20.0f), 3,
+                                               engine.random().range(-kHalf, kHalf)};
+            auto& fx = shot.add_component<ProjectileEffect>();
+            fx.target = Ref<SceneObject>(posts[i % 2]);
+            fx.move_speed = 20;
+            fx.destroy_on_strike = false;
+            fx.deactivate_on_strike = false;
+            SceneObject* a = posts[0];
+            SceneObject* b = posts[1];
+            fx.add_collision_listener([a, b](ProjectileEffect& e, const std::optional<RaycastHit>&) {
+                e.target = Ref<SceneObject>(e.target.get() == a ? b : a);
+                e.set_enabled(false);
+                e.set_enabled(true);
+            });
+        }
+        engine.run_frames(50);  // starts done, first paths planned
+    }
+};
+
+void BM_FixedStep(benchmark::State& state) {
+    const int agents = static_cast<int>(state.range(0));
+    const int projectiles = static_cast<int>(state.range(1));
+    Level level(agents, projectiles);
+    for (auto _ : state) {
+        level.engine.step();
+        benchmark::ClobberMemory();
+    }
+    int flying = 0;
+    for (ProjectileEffect* fx : level.engine.find_objects_of_type<ProjectileEffect>())
+        flying += !fx->struck();
+    int walking = 0;
+    for (NavAgent* a : level.engine.find_objects_of_type<NavAgent>()) walking += a->has_path();
+    state.counters["agents"] = agents;
+    state.counters["projectiles"] = projectiles;
+    state.counters["walking"] = walking;
+    state.counters["flying"] = flying;
+}
+BENCHMARK(BM_FixedStep)
+    ->ArgNames({"agents", "projectiles"})
+    ->Args({50, 500})
+    ->Args({100, 500})
+    ->Args({200, 500})
+    ->Args({200, 0})
+    ->Args({0, 500})
+    ->Unit(benchmark::kMicrosecond);
+
+// Building the nav mesh of the same level, as a scene load does.
+void BM_BuildNavMesh(benchmark::State& state) {
+    Level level(0, 0);
+    auto& nav = level.engine.module<NavWorld>();
+    for (auto _ : state) {
+        if (!nav.rebuild()) state.SkipWithError("no nav mesh");
+    }
+    state.counters["polygons"] = nav.mesh() ? nav.mesh()->polygon_count() : 0;
+}
+BENCHMARK(BM_BuildNavMesh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

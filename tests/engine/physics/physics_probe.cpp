@@ -1,0 +1,5 @@
+#include "physics_probe.h"
+
+ENGINE_COMPONENT(physics_test::PhysicsProbe, "PhysicsProbe") {
+    t.field("label", &physics_test::PhysicsProbe::label);
+}
