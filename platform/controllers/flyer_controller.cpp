@@ -1,0 +1,98 @@
+#include "platform/controllers/flyer_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+
+namespace platform {
+
+using engine::Input;
+using engine::Vec3;
+
+namespace {
+
+// Feeds come from scene data and other components; keep NaN and out-of-range values harmless.
+float combine(float plus, float minus) {
+    const float v = plus - minus;
+    return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+float key(const char* name) {
+    return Input::get_key(name) ? 1.0f : 0.0f;
+}
+
+// A body that physics moves; a kinematic one is moved like a plain transform.
+engine::Rigidbody* dynamic_body(const engine::Component& c) {
+    auto* rb = c.get_component<engine::Rigidbody>();
+    return rb && rb->is_live() && !rb->is_kinematic ? rb : nullptr;
+}
+
+}  // namespace
+
+FlyerController::Command FlyerController::read_input() const {
+    Command c;
+    if (use_custom_input) {
+        c.forward = combine(forward, backward);
+        c.strafe = combine(rightward, leftward);
+        c.climb = combine(upward, downward);
+        c.turn = combine(rotate_right, rotate_left);
+    } else {
+        c.forward = combine(Input::get_axis("Vertical") + key("w"), key("s"));
+        c.strafe = combine(Input::get_axis("Horizontal") + key("d"), key("a"));
+        c.climb = combine(key("space"), key("left shift"));
+        c.turn = combine(key("e"), key("q"));
+    }
+    return c;
+}
+
+void FlyerController::fixed_update() {
+    const float dt = engine::Time::delta();
+    command_ = read_input();
+    engine::Transform& t = transform();
+
+    t.rotate({0, command_.turn * turn_speed * dt, 0}, true);
+
+    // Fly level along the heading even while the body is banked or pitched.
+    Vec3 ahead = t.forward();
+    ahead.y = 0;
+    const float len = glm::length(ahead);
+    ahead = len > 1e-4f ? ahead / len : Vec3{0, 0, 0};
+    const Vec3 right{ahead.z, 0, -ahead.x};
+
+    Vec3 velocity = (ahead * command_.forward + right * command_.strafe) * move_speed;
+    velocity.y = command_.climb * climb_speed;
+    const float low = std::min(min_height, max_height), high = std::max(min_height, max_height);
+
+    // With a dynamic body physics moves it, so it stops at walls; the height limits hold its climb.
+    if (engine::Rigidbody* rb = dynamic_body(*this)) {
+        const float y = t.position().y;
+        if (limit_height && ((y >= high && velocity.y > 0) || (y <= low && velocity.y < 0))) velocity.y = 0;
+        rb->velocity = velocity;
+        return;
+    }
+    Vec3 p = t.position() + velocity * dt;
+    if (limit_height) p.y = std::clamp(p.y, low, high);
+    t.set_position(p);
+}
+
+ENGINE_COMPONENT(FlyerController, "FlyerController") {
+    t.field("use_custom_input", &FlyerController::use_custom_input);
+    t.field("forward", &FlyerController::forward);
+    t.field("backward", &FlyerController::backward);
+    t.field("leftward", &FlyerController::leftward);
+    t.field("rightward", &FlyerController::rightward);
+    t.field("upward", &FlyerController::upward);
+    t.field("downward", &FlyerController::downward);
+    t.field("rotate_left", &FlyerController::rotate_left);
+    t.field("rotate_right", &FlyerController::rotate_right);
+    t.field("move_speed", &FlyerController::move_speed);
+    t.field("climb_speed", &FlyerController::climb_speed);
+    t.field("turn_speed", &FlyerController::turn_speed);
+    t.field("limit_height", &FlyerController::limit_height);
+    t.field("min_height", &FlyerController::min_height);
+    t.field("max_height", &FlyerController::max_height);
+}
+
+}  // namespace platform
