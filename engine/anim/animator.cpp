@@ -1,5 +1,7 @@
 #include "engine/anim/animator.h"
 
+#include "engine/core/files.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -133,15 +135,13 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
 
 std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& full_path,
                                                              std::string& error) {
-    std::ifstream in(full_path, std::ios::binary);
-    if (!in) {
+    const auto text = read_file(full_path);
+    if (!text) {
         error = "cannot read " + full_path;
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     std::string why;
-    auto c = parse(ss.str(), why);
+    auto c = parse(*text, why);
     if (!c) error = full_path + ": " + why;
     return c;
 }

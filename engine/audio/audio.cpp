@@ -1,5 +1,7 @@
 #include "engine/audio/audio.h"
 
+#include "engine/core/files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -110,12 +112,12 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::vector<uint8_t> bytes, const
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& full_path, std::string& error) {
-    std::ifstream in(full_path, std::ios::binary);
-    if (!in) {
+    const auto text = read_file(full_path);
+    if (!text) {
         error = "cannot read " + full_path;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(text->begin(), text->end());
     std::string why;
     auto c = from_wav(std::move(bytes), std::filesystem::path(full_path).stem().string(), why);
     if (!c) error = full_path + ": " + why;

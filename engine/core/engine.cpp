@@ -5,6 +5,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/core/files.h"
+#include "engine/core/guarded.h"
 #include "engine/core/paths.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine_scheduler.h"
@@ -16,24 +18,10 @@ namespace {
 
 Engine* g_current = nullptr;
 
-// Game code that throws is logged and the frame goes on, as with any other script error.
-template <class F>
-void guarded(const Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        log_exception(std::string(what) + " of '" + c.object().path() + "' failed: " + e.what());
-    } catch (...) {
-        log_exception(std::string(what) + " of '" + c.object().path() + "' failed");
-    }
-}
-
 bool read_text(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    auto text = read_file(p);
+    if (!text) return false;
+    out = std::move(*text);
     return true;
 }
 
@@ -496,7 +484,9 @@ void Engine::destroy_marked() {
     }
 }
 
-void Engine::destroy_now(SceneObject& root) { destroy_now(std::vector<SceneObject*>{&root}); }
+void Engine::destroy_now(SceneObject& root) {
+    destroy_now(std::vector<SceneObject*>{&root});
+}
 
 void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> objs;
@@ -520,7 +510,8 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
     }
     std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
     for (SceneObject* r : roots) {
-        if (Transform* p = r->transform_->parent_; p && !gone.count(&p->object())) std::erase(p->children_, r->transform_);
+        if (Transform* p = r->transform_->parent_; p && !gone.count(&p->object()))
+            std::erase(p->children_, r->transform_);
         r->transform_->parent_ = nullptr;
     }
     std::erase_if(roots_, [&](SceneObject* r) { return gone.count(r) > 0; });

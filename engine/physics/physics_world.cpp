@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/core/guarded.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -54,18 +56,6 @@ bool same_pose(const btTransform& a, const btTransform& b) {
 }
 bool finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Game code that throws is logged and the step goes on.
-template <class F>
-void guarded(const Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        log_exception(std::string(what) + " of '" + c.object().path() + "' failed: " + e.what());
-    } catch (...) {
-        log_exception(std::string(what) + " of '" + c.object().path() + "' failed");
-    }
 }
 
 // Exposes the contacts Bullet invents ahead of a fast body, which are not real touches.

@@ -1,5 +1,7 @@
 #include "engine/render/material.h"
 
+#include "engine/core/files.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -83,14 +85,12 @@ std::shared_ptr<Material> Material::parse(const std::string& text, const std::st
 }
 
 std::shared_ptr<Material> Material::load(const std::string& full_path, std::string& error) {
-    std::ifstream in(full_path, std::ios::binary);
-    if (!in) {
+    const auto text = read_file(full_path);
+    if (!text) {
         error = "cannot read " + full_path;
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), full_path, error);
+    return parse(*text, full_path, error);
 }
 
 }  // namespace engine

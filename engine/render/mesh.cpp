@@ -1,5 +1,7 @@
 #include "engine/render/mesh.h"
 
+#include "engine/core/files.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -385,14 +387,12 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& full_path, std::string& erro
         }
         return primitive(*type);
     }
-    std::ifstream in(full_path, std::ios::binary);
-    if (!in) {
+    const auto text = read_file(full_path);
+    if (!text) {
         error = "cannot read " + full_path;
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_obj(ss.str(), full_path, error);
+    return parse_obj(*text, full_path, error);
 }
 
 }  // namespace engine
