@@ -1,0 +1,183 @@
+// A level in full fight: N enemy units engaging the robot's three forms, every form's gun and missile
+// launcher firing back, and the shots of both sides in flight. One iteration is one frame of 1/60 s:
+// fixed steps with physics, the update phase, routines and the end of the frame.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "combat/enemies/AI_Contoller.h"
+#include "combat/weapon/GunFire.h"
+#include "engine/audio/audio.h"
+#include "engine/engine.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/box_collider.h"
+#include "engine/ui/ui.h"
+
+using namespace engine;
+
+namespace {
+
+struct Quiet {
+    CaptureSink sink;
+    Quiet() { Log::instance().add_sink(&sink); }
+    ~Quiet() { Log::instance().remove_sink(&sink); }
+};
+
+Ref<SceneObject> prefab(Engine& e, const std::string& name) {
+    std::string error;
+    Ref<SceneObject> p = e.load_prefab(name, &error);
+    if (!p) log_error("bench: " + error);
+    return p;
+}
+
+std::shared_ptr<AudioClip> clip(const std::string& path) {
+    auto c = std::make_shared<AudioClip>();
+    c->asset_path = path;
+    return c;
+}
+
+Transform& child_at(Engine& e, SceneObject& parent, const std::string& name, const Vec3& at) {
+    SceneObject& c = e.create_object(name, &parent);
+    c.transform().local_position = at;
+    return c.transform();
+}
+
+GunFire& add_form(Engine& e, const std::string& name, const std::string& tag, const Vec3& at,
+                  SceneObject& aim_point) {
+    SceneObject& form = e.create_object(name);
+    form.tag = tag;
+    form.transform().local_position = at;
+    form.add_component<BoxCollider>().size = {1.5f, 2, 1.5f};
+    auto& gun = form.add_component<GunFire>();
+    gun.health = 1e9f;  // the fight goes on for the whole run
+    gun.is_dron = tag == "Zindle";
+    gun.Projectile = prefab(e, "PlayerShot");
+    gun.Mesile = prefab(e, "PlayerMissile");
+    gun.Temp_Target = &aim_point;
+    gun.pos1 = &child_at(e, form, "pos1", {-0.5f, 1.2f, 1.2f});
+    gun.pos2 = &child_at(e, form, "pos2", {0.5f, 1.2f, 1.2f});
+    gun.pos3 = &child_at(e, form, "pos3", {0, 1.6f, 1.2f});
+    e.create_object("Flash", &gun.pos1->object()).set_active(false);
+    e.create_object("Flash", &gun.pos2->object()).set_active(false);
+    gun.GunShot_S = clip("sounds/gun_shot.wav");
+    gun.mesile_Fire_s = clip("sounds/missile.wav");
+    gun.Mesile_Pos1 = &child_at(e, form, "Mesile_Pos1", {-0.8f, 1.5f, 0.5f});
+    gun.Mesile_Pose2 = &child_at(e, form, "Mesile_Pose2", {0.8f, 1.5f, 0.5f});
+    return gun;
+}
+
+// Units on rings around the forms, each facing in, with two way points behind it.
+void add_units(Engine& e, int n, GunFire* const forms[3]) {
+    Ref<SceneObject> shot = prefab(e, "ShotEnemy");
+    Ref<SceneObject> boom = prefab(e, "EnemyExplosion");
+    const auto shot_clip = clip("sounds/enemy_shot.wav");
+    const auto boom_clip = clip("sounds/enemy_explosion.wav");
+    SceneObject& canvas = e.create_object("EnemyBars");
+    for (int i = 0; i < n; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        const float radius = 16.0f + 5.0f * static_cast<float>(i % 3);
+        const Vec3 at{radius * std::sin(angle), 0, radius * std::cos(angle)};
+
+        SceneObject& unit = e.create_object("Enemy " + std::to_string(i));
+        unit.tag = "Enemy";
+        unit.transform().local_position = at;
+        unit.transform().look_at({0, 0, 0});
+        auto& body = unit.add_component<BoxCollider>();
+        body.size = {1, 2, 1};
+        body.center = {0, 1, 0};
+        auto& agent = unit.add_component<NavAgent>();
+        agent.speed = 2;
+
+        SceneObject& points = e.create_object("WayPoints " + std::to_string(i));
+        child_at(e, points, "A", at * 1.3f);
+        child_at(e, points, "B", at * 1.3f + Vec3{3, 0, 0});
+
+        auto& ai = unit.add_component<AI_Contoller>();
+        ai.WayPoints = &points;
+        ai.PlayerDetectionTreshold = 30;  // as far as a shot flies in its 1.5 s
+        ai.destinationReachedTreshold = 1;
+        ai.speed = 20;  // a volley every 0.625 s
+        ai.Health = 1e9f;
+        ai.Projectile = shot->get_component<Rigidbody>();
+        ai.Explosion = boom;
+        ai.GunShot_S = shot_clip;
+        ai.Explosion_Sound = boom_clip;
+        ai.Pose1 = &child_at(e, unit, "Pose1", {-0.35f, 1.2f, 0.9f});
+        ai.Pose2 = &child_at(e, unit, "Pose2", {0.35f, 1.2f, 0.9f});
+        e.create_object("Flash", &ai.Pose1->object()).set_active(false);
+        e.create_object("Flash", &ai.Pose2->object()).set_active(false);
+        ai.EnergyBar = &e.create_object("Bar", &canvas).add_component<Image>();
+        ai.check_index(&forms[i % 3]->object());
+    }
+}
+
+int count_named(Engine& e, const std::string& name) {
+    int k = 0;
+    e.visit_objects([&](SceneObject& o) {
+        if (o.name == name) ++k;
+        return true;
+    });
+    return k;
+}
+
+void BM_CombatFrame(benchmark::State& state) {
+    Quiet quiet;
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    engine.create_object("Shoot_Audio_Source").add_component<AudioSource>();
+    SceneObject& ground = engine.create_object("Ground");
+    ground.transform().local_position = {0, -0.5f, 0};
+    ground.add_component<BoxCollider>().size = {200, 1, 200};
+    SceneObject& aim_point = engine.create_object("Temp_Target");
+    aim_point.transform().local_position = {0, 1, 40};
+
+    GunFire* forms[3] = {&add_form(engine, "Robot", "Player", {0, 0, 0}, aim_point),
+                         &add_form(engine, "Car", "Player", {5, 0, 2}, aim_point),
+                         &add_form(engine, "Zindle", "Zindle", {-4, 5, -2}, aim_point)};
+    add_units(engine, n, forms);
+    engine.step();
+    for (GunFire* f : forms) f->Pointer_Down();
+    // Into the steady state: every list built, every unit engaged, shots of both sides in the air.
+    for (int i = 0; i < 240; ++i) {
+        for (GunFire* f : forms) f->Mesile_Pointer_Down();
+        engine.step();
+    }
+
+    // Shots in flight, sampled now and then outside the timing.
+    double enemy_shots = 0, player_shots = 0;
+    int samples = 0;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        for (GunFire* f : forms) f->Mesile_Pointer_Down();
+        engine.step();
+        AudioRecorder::of(engine).clear();
+        if (++frame % 64 == 0) {
+            state.PauseTiming();
+            enemy_shots += count_named(engine, "ShotEnemy");
+            player_shots += count_named(engine, "PlayerShot") + count_named(engine, "PlayerMissile");
+            ++samples;
+            state.ResumeTiming();
+        }
+    }
+    state.SetComplexityN(n);
+    if (samples > 0) {
+        state.counters["enemy_shots"] = enemy_shots / samples;
+        state.counters["player_shots"] = player_shots / samples;
+    }
+    for (const LogEntry& e : quiet.sink.entries)
+        if (e.severity == Severity::error || e.severity == Severity::warning) {
+            state.SetLabel(e.text);  // a broken set-up shows here rather than in a quietly cheaper figure
+            break;
+        }
+}
+BENCHMARK(BM_CombatFrame)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

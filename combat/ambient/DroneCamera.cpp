@@ -1,0 +1,5 @@
+#include "combat/ambient/DroneCamera.h"
+
+ENGINE_COMPONENT(DroneCamera, "DroneCamera") {
+    t.base<platform::FlyerCamera>();
+}

@@ -1,0 +1,43 @@
+#include "combat/explosives/Nuclear_bomb.h"
+
+#include <algorithm>
+
+namespace {
+// The blast is gone well before its 40 s curves end.
+constexpr float kLifetime = 20.0f;
+}  // namespace
+
+void Nuclear_bomb::start() {
+    finalShockWaveSize = {0, 0, 0};
+    finalShockSizeF = 0;
+    CurrentDuration = 0;
+}
+
+void Nuclear_bomb::update() {
+    const float dt = engine::Time::delta();
+
+    finalShockSizeF += dt * sizeSpeed;
+    finalShockWaveSize = {finalShockSizeF, finalShockSizeF, finalShockSizeF};
+    if (ShockWaveTransform) ShockWaveTransform->local_scale = finalShockWaveSize;
+
+    CurrentDuration += dt;
+    const float t = std::clamp(CurrentDuration / NukeDuration, 0.0f, 1.0f);
+    FinalCurveVaue = t;
+    if (BlastLight) {
+        BlastLight->intensity = LightPower * LightPower_curve.evaluate(t);
+        BlastLight->range = engine::lerp(LightRadius, 0.0f, LightRadius_curve.evaluate(FinalCurveVaue));
+    }
+
+    if (CurrentDuration > kLifetime) engine().destroy(object());
+}
+
+ENGINE_COMPONENT(Nuclear_bomb, "Nuclear_bomb") {
+    t.field("NukeDuration", &Nuclear_bomb::NukeDuration);
+    t.field("LightRadius", &Nuclear_bomb::LightRadius);
+    t.field("LightRadius_curve", &Nuclear_bomb::LightRadius_curve);
+    t.field("LightPower", &Nuclear_bomb::LightPower);
+    t.field("LightPower_curve", &Nuclear_bomb::LightPower_curve);
+    t.field("sizeSpeed", &Nuclear_bomb::sizeSpeed);
+    t.field("ShockWaveTransform", &Nuclear_bomb::ShockWaveTransform);
+    t.field("BlastLight", &Nuclear_bomb::BlastLight);
+}

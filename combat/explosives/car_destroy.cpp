@@ -1,0 +1,11 @@
+#include "combat/explosives/car_destroy.h"
+
+void car_destroy::destoy_car() {
+    if (destoy_particles) engine().instantiate(*destoy_particles, transform().position(), engine::kIdentity);
+    engine().destroy(object(), 0.1f);
+}
+
+ENGINE_COMPONENT(car_destroy, "car_destroy") {
+    t.field("destoy_particles", &car_destroy::destoy_particles);
+    t.method("destoy_car", &car_destroy::destoy_car);
+}

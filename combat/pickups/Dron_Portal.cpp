@@ -1,0 +1,35 @@
+#include "combat/pickups/Dron_Portal.h"
+
+#include "combat/weapon/GunFire.h"
+#include "engine/physics/collider.h"
+#include "gameplay/GamePlayManager.h"
+
+void Dron_Portal::on_enable() {
+    if (GamePlayManager* gm = GamePlayManager::GM.get()) gm->isPortalLevel = true;
+}
+
+void Dron_Portal::on_trigger_enter(engine::Collider& other) {
+    GamePlayManager* gm = GamePlayManager::GM.get();
+    engine::SceneObject& who = other.object();
+    if (!gm || !who.compare_tag("Player")) return;
+    if (gm->isDrone) {
+        const int32_t level = gm->Level_Number;
+        engine::Transform* exit = level >= 0 && static_cast<size_t>(level) < gm->Pipe_Pos.size()
+                                      ? gm->Pipe_Pos[static_cast<size_t>(level)].get()
+                                      : nullptr;
+        if (exit)
+            who.transform().set_position(exit->position());
+        else
+            engine::log_warning("Dron_Portal: no exit point for level " + std::to_string(level));
+        if (NewEnemies) NewEnemies->set_active(true);
+        if (auto* gun = who.get_component<GunFire>()) gun->Check_Enemi();
+        engine().destroy(object());
+    } else if (gm->isRobot) {
+        if (gm->objective_panel) gm->objective_panel->set_active(true);
+        if (gm->Obj_text) gm->Obj_text->text = kWarning;
+    }
+}
+
+ENGINE_COMPONENT(Dron_Portal, "Dron_Portal") {
+    t.field("NewEnemies", &Dron_Portal::NewEnemies);
+}

@@ -1,0 +1,211 @@
+#include "combat/weapon/GunFire.h"
+
+#include "combat/enemies/AI_Contoller.h"
+#include "combat/enemies/ArrayUtil.h"
+#include "combat/weapon/OnPlayerProjectileHit.h"
+#include "engine/physics/collider.h"
+#include "gameplay/GamePlayManager.h"
+#include "platform/projectile/projectile_effect.h"
+
+using engine::Ref;
+using engine::SceneObject;
+
+void GunFire::start() {
+    run_activation_steps();
+}
+
+void GunFire::on_enable() {
+    // start() runs the same steps on a fresh object; on_enable() covers every later activation.
+    if (started()) run_activation_steps();
+}
+
+void GunFire::run_activation_steps() {
+    if (is_dron) drn_height = 9;
+    Check_Enemi();
+    Enemies.clear();
+    for (SceneObject* e : engine().find_all_with_tag("Enemy")) Enemies.emplace_back(e);
+    Cal_Dis.assign(Enemies.size(), 0.0f);
+    aim_projectile(Temp_Target.get());
+    // The missile template is otherwise aimed only after a launch: one that comes without an aim
+    // would send the level's first missile nowhere.
+    if (SceneObject* m = Mesile.get())
+        if (auto* effect = m->get_component<platform::ProjectileEffect>(); effect && !effect->target)
+            aim_missile(Temp_Target.get());
+}
+
+void GunFire::update() {
+    if (health <= 0) {
+        object().set_active(false);
+        if (SceneObject* boom = Explosion.get())
+            engine().instantiate(*boom, transform().position(), engine::kIdentity);
+        if (GamePlayManager* gm = GamePlayManager::GM.get()) gm->Level_Fail();
+        health = 1;
+        return;
+    }
+
+    const engine::Vec3 here = transform().position();
+    for (size_t i = 0; i < Enemies.size() && i < Cal_Dis.size(); ++i)
+        if (SceneObject* e = Enemies[i].get()) Cal_Dis[i] = engine::distance(here, e->transform().position());
+
+    const int a = ArrayUtil::GetIndexOfLowestValue(Cal_Dis);
+    // The list can be shorter than the distances while a rebuild is pending, or all NaN.
+    if (!Enemies.empty() && a >= 0 && static_cast<size_t>(a) < Enemies.size()) {
+        const float nearest = Cal_Dis[a];
+        if (nearest < EnemyDistance) {
+            const bool close = nearest < 20;
+            for (auto& e : Enemies)
+                if (SceneObject* o = e.get())
+                    if (auto* ai = o->get_component<AI_Contoller>())
+                        close ? ai->stop_enemy() : ai->Set_AnimTrigger();
+            aim_projectile(is_back ? Temp_Target.get() : Enemies[a].get());
+        }
+        if (nearest > EnemyDistance) aim_projectile(Temp_Target.get());
+    }
+
+    if (is_dron)
+        if (SceneObject* btn = dr_hm_btn.get())
+            if (auto* b = btn->get_component<engine::Button>()) b->interactable = here.y < drn_height;
+
+    if (Health_Bar) Health_Bar->fill_amount = health / 100;
+}
+
+void GunFire::Check_Enemi() {
+    for (auto& e : Enemies) e.reset();
+    Enemies.clear();
+    std::fill(Cal_Dis.begin(), Cal_Dis.end(), 0.0f);
+    if (object().active_in_hierarchy()) start_routine(Rebuild_Enemies());
+}
+
+engine::Routine GunFire::Rebuild_Enemies() {
+    co_await engine::seconds(0.5f);
+    Enemies.clear();
+    for (SceneObject* e : engine().find_all_with_tag("Enemy")) Enemies.emplace_back(e);
+    Cal_Dis.assign(Enemies.size(), 0.0f);
+}
+
+void GunFire::Pointer_Down() {
+    isFiring = true;
+    if (object().active_in_hierarchy()) fire_loop_ = start_routine(Fire());
+}
+
+void GunFire::Pointer_Up() {
+    stop_routine(fire_loop_);
+    fire_loop_ = {};
+    isFiring = false;
+}
+
+void GunFire::Mesile_Pointer_Down() {
+    if (isMesileFire || !object().active_in_hierarchy()) return;
+    start_routine(Mesile_Fire());
+    isMesileFire = true;
+    if (Mesile_Buton) Mesile_Buton->interactable = false;
+}
+
+engine::Routine GunFire::Fire() {
+    while (isFiring) {
+        take_shoot_source();
+        if (pos1) {
+            launch(Projectile.get(), *pos1);
+            if (auto* flash = pos1->child(0)) flash->object().set_active(true);
+            if (AS && GunShot_S) AS->play_one_shot(GunShot_S, 1);
+        }
+        if (pos2) {
+            launch(Projectile.get(), *pos2);
+            if (auto* flash = pos2->child(0)) flash->object().set_active(true);
+        }
+        if (pos3) launch(Projectile.get(), *pos3);
+        co_await engine::seconds(10 / speed * 0.25f);
+        if (pos1)
+            if (auto* flash = pos1->child(0)) flash->object().set_active(false);
+        if (pos2)
+            if (auto* flash = pos2->child(0)) flash->object().set_active(false);
+        co_await engine::seconds(10 / speed);
+    }
+}
+
+engine::Routine GunFire::Mesile_Fire() {
+    take_shoot_source();
+    if (Mesile_Pos1) {
+        launch(Mesile.get(), *Mesile_Pos1);
+        aim_missile(Temp_Target.get());
+        if (AS && mesile_Fire_s) AS->play_one_shot(mesile_Fire_s, 1);
+    }
+    if (Mesile_Pose2) {
+        launch(Mesile.get(), *Mesile_Pose2);
+        aim_missile(Temp_Target.get());
+    }
+    co_await engine::seconds(5);
+    if (Mesile_Buton) Mesile_Buton->interactable = true;
+    isMesileFire = false;
+}
+
+void GunFire::take_shoot_source() {
+    if (AS) return;
+    if (SceneObject* src = engine().find("Shoot_Audio_Source"))
+        AS = src->get_component<engine::AudioSource>();
+}
+
+namespace {
+
+void set_target(const Ref<SceneObject>& templ, SceneObject* target) {
+    if (SceneObject* t = templ.get())
+        if (auto* effect = t->get_component<platform::ProjectileEffect>())
+            effect->target = Ref<SceneObject>(target);
+}
+
+}  // namespace
+
+void GunFire::aim_projectile(SceneObject* target) {
+    set_target(Projectile, target);
+}
+
+void GunFire::aim_missile(SceneObject* target) {
+    set_target(Mesile, target);
+}
+
+SceneObject* GunFire::launch(SceneObject* templ, const engine::Transform& at) {
+    if (!templ) return nullptr;
+    SceneObject* copy = engine().instantiate(*templ, at.position(), at.rotation());
+    // Listeners are not copied with the template, so each copy gets the hit rule exactly once.
+    if (auto* effect = copy->get_component<platform::ProjectileEffect>())
+        effect->add_collision_listener(&OnPlayerProjectileHit);
+    return copy;
+}
+
+void GunFire::on_trigger_stay(engine::Collider& other) {
+    if (other.object().compare_tag("Enemy")) is_back = true;
+}
+
+void GunFire::on_trigger_exit(engine::Collider& other) {
+    if (other.object().compare_tag("Enemy")) is_back = false;
+}
+
+ENGINE_COMPONENT(GunFire, "GunFire") {
+    t.field("is_dron", &GunFire::is_dron);
+    t.field("dr_hm_btn", &GunFire::dr_hm_btn);
+    t.field("drn_height", &GunFire::drn_height);
+    t.field("Projectile", &GunFire::Projectile);
+    t.field("Mesile", &GunFire::Mesile);
+    t.field("Mesile_Buton", &GunFire::Mesile_Buton);
+    t.field("speed", &GunFire::speed);
+    t.field("pos1", &GunFire::pos1);
+    t.field("pos2", &GunFire::pos2);
+    t.field("pos3", &GunFire::pos3);
+    t.field("Mesile_Pos1", &GunFire::Mesile_Pos1);
+    t.field("Mesile_Pose2", &GunFire::Mesile_Pose2);
+    t.field("health", &GunFire::health);
+    t.field("EnemyDistance", &GunFire::EnemyDistance);
+    t.field("isFiring", &GunFire::isFiring);
+    t.field("isMesileFire", &GunFire::isMesileFire);
+    t.field("Temp_Target", &GunFire::Temp_Target);
+    t.field("GunShot_S", &GunFire::GunShot_S);
+    t.field("mesile_Fire_s", &GunFire::mesile_Fire_s);
+    t.field("Explosion", &GunFire::Explosion);
+    t.field("Enemies", &GunFire::Enemies);
+    t.field("Cal_Dis", &GunFire::Cal_Dis);
+    t.field("Health_Bar", &GunFire::Health_Bar);
+    t.method("Pointer_Down", &GunFire::Pointer_Down);
+    t.method("Pointer_Up", &GunFire::Pointer_Up);
+    t.method("Mesile_Pointer_Down", &GunFire::Mesile_Pointer_Down);
+    t.method("Check_Enemi", &GunFire::Check_Enemi);
+}

@@ -1,0 +1,122 @@
+#include "combat/explosives/Auto_Destroy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "combat/weapon/GunFire.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "support/world.h"
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+using testing_support::World;
+
+int count_named(engine::Engine& e, const std::string& name) {
+    int n = 0;
+    e.visit_objects([&](SceneObject& o) {
+        if (o.name == name) ++n;
+        return true;
+    });
+    return n;
+}
+
+// Enemy shots from the game's own template, flying at the targets of the fixture.
+class EnemyShot : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(world.load_fixture("combat_enemy_shot"), ""); }
+
+    SceneObject* fire(const Vec3& from, const Vec3& velocity) {
+        std::string error;
+        engine::Ref<SceneObject> templ = world.engine().load_prefab("ShotEnemy", &error);
+        EXPECT_TRUE(templ) << error;
+        if (!templ) return nullptr;
+        SceneObject* shot = world.engine().instantiate(*templ, from, engine::kIdentity);
+        shot->get_component<engine::Rigidbody>()->set_velocity(velocity);
+        return shot;
+    }
+    float health(const std::string& form) { return world.find(form)->get_component<GunFire>()->health; }
+    int sparks() { return count_named(world.engine(), "ShotSpark"); }
+
+    World world;
+};
+
+TEST_F(EnemyShot, IntoAWallSparksAlongTheNormalWithoutDamage) {
+    engine::Ref<SceneObject> shot = fire({0, 0, 0}, {0, 0, 20});
+    world.step_seconds(0.5);
+    EXPECT_FALSE(shot);
+    ASSERT_EQ(sparks(), 1);
+    SceneObject* spark = world.find("ShotSpark");
+    const Vec3 up = spark->transform().up();
+    EXPECT_NEAR(up.z, -1.0f, 1e-3f);  // the wall's face looks back at the shot
+    EXPECT_NEAR(spark->transform().position().z, 4.5f, 0.05f);
+    EXPECT_EQ(health("Robot"), 100.0f);
+}
+
+TEST_F(EnemyShot, IntoAFormTakesItsDamageOffTheFormsHealth) {
+    engine::Ref<SceneObject> shot = fire({20, 0, 0}, {0, 0, 20});
+    world.step_seconds(0.5);
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(sparks(), 1);
+    EXPECT_FLOAT_EQ(health("Robot"), 90.0f);
+}
+
+TEST_F(EnemyShot, IntoATaggedObjectWithoutAWeaponOnlySparks) {
+    engine::Ref<SceneObject> shot = fire({60, 0, 0}, {0, 0, 20});
+    world.step_seconds(0.5);
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(sparks(), 1);
+}
+
+TEST_F(EnemyShot, IntoNothingIsGoneAfterItsLifetime) {
+    engine::Ref<SceneObject> shot = fire({0, 0, 0}, {0, 0, -20});
+    world.step_seconds(1.45);
+    EXPECT_TRUE(shot);
+    world.step_seconds(0.1);
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(sparks(), 0);
+}
+
+// Struck on the seam between two forms, the shot touches both in the same physics step.
+TEST_F(EnemyShot, TwoContactsAtOnceDamageAndSparkOnce) {
+    fire({40, 0, 0}, {0, 0, 20});
+    world.step_seconds(0.5);
+    EXPECT_EQ(sparks(), 1);
+    EXPECT_FLOAT_EQ(health("Left") + health("Right"), 190.0f);
+}
+
+// However many contacts arrive before the removal, only the first one counts.
+TEST_F(EnemyShot, RepeatedContactReportsInOneFrameCountOnce) {
+    SceneObject* shot = fire({20, 0, -20}, {0, 0, 0});
+    world.step();
+    auto* rule = shot->get_component<Auto_Destroy>();
+    engine::Collision hit;
+    hit.collider = world.find("Robot")->get_component<engine::BoxCollider>();
+    hit.contacts.push_back({{20, 0, 4.5f}, {0, 0, -1}});
+    engine::Collision wall;
+    wall.collider = world.find("Wall")->get_component<engine::BoxCollider>();
+    wall.contacts.push_back({{0, 0, 4.5f}, {0, 0, -1}});
+    for (const engine::Collision* c : {&hit, &hit, &wall, &hit}) rule->on_collision_enter(*c);
+    world.step();
+    EXPECT_EQ(sparks(), 1);
+    EXPECT_FLOAT_EQ(health("Robot"), 90.0f);
+}
+
+TEST_F(EnemyShot, AContactWithoutPointsStillRemovesAndDamages) {
+    SceneObject* shot = fire({20, 0, -20}, {0, 0, 0});
+    engine::Ref<SceneObject> handle = shot;
+    world.step();
+    engine::Collision hit;
+    hit.collider = world.find("Robot")->get_component<engine::BoxCollider>();
+    shot->get_component<Auto_Destroy>()->on_collision_enter(hit);
+    world.step();
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(sparks(), 0);
+    EXPECT_FLOAT_EQ(health("Robot"), 90.0f);
+}
+
+}  // namespace
