@@ -18,6 +18,7 @@ ENGINE_COMPONENT(LineRenderer, "LineRenderer") {
     t.field("color", &LineRenderer::color);
     t.field("use_world_space", &LineRenderer::use_world_space);
     t.field("loop", &LineRenderer::loop);
+    t.field("material", &LineRenderer::material);
 }
 
 }  // namespace engine

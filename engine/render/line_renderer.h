@@ -1,8 +1,10 @@
 #pragma once
 // A flat, camera-facing strip through a list of points (paths, aiming lines).
+#include <memory>
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/render/material.h"
 
 namespace engine {
 
@@ -13,6 +15,8 @@ class LineRenderer : public Behaviour {
     Color color = Color::white();
     bool use_world_space = true;  // else the points are in the object's local space
     bool loop = false;            // joins the last point back to the first
+    // Optional shared material whose properties a line shader reads; the strip is drawn in `color`.
+    std::shared_ptr<Material> material;
 
     size_t position_count() const { return positions.size(); }
     // Grows with points at the origin or drops the tail.
