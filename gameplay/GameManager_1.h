@@ -11,4 +11,7 @@ class GameManager_1 : public engine::Behaviour {
     static inline bool is_player_sound = true;
     // A level was completed in this run: the menu opens on its level selection.
     static inline bool is_level = false;
+
+    // Loads both switches from the saves, writing them as on when absent.
+    void start() override;
 };

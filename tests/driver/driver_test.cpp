@@ -52,8 +52,16 @@ TEST(Driver, HeadlessDumpPrintsOneDocumentWithSceneTimePrefsAndObjects) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto doc = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << "stdout holds exactly one JSON document:\n" << r.out;
-    EXPECT_EQ(doc["scene"]["build_index"], 0);
-    EXPECT_TRUE(doc["scene"]["name"].is_string());
+    // The game's own first scene may hand over to another (the loading screen opens the menu), so
+    // the dump names whichever runs, with its place in the build index.
+    ASSERT_TRUE(doc["scene"]["name"].is_string());
+    ASSERT_TRUE(doc["scene"]["build_index"].is_number_integer());
+    std::ifstream build(std::string(ROBOT_GAME_SOURCE_ASSETS) + "/scenes/build.json");
+    const auto scenes = nlohmann::json::parse(build)["scenes"];
+    const int index = doc["scene"]["build_index"].get<int>();
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, static_cast<int>(scenes.size()));
+    EXPECT_EQ(scenes[static_cast<size_t>(index)], doc["scene"]["name"]);
     EXPECT_NEAR(doc["time"]["unscaled_time"].get<double>(), 3.0, 0.02);
     EXPECT_EQ(doc["time"]["scale"], 1.0);
     EXPECT_EQ(doc["prefs"]["Level"]["type"], "int");
@@ -91,25 +99,32 @@ TEST(Driver, BadInputExitsNonZeroWithAOneLineReason) {
 
 TEST(Driver, ScriptStepsRunAtTheirTimesAndAFailedExpectationFailsTheRun) {
     TempDir dir;
+    const auto assets = dir.path() / "assets";
+    write(assets / "scenes" / "build.json", R"({"scenes": ["Yard"]})");
+    write(
+        assets / "scenes" / "Yard.json",
+        R"({"objects": [{"name": "Robot", "children": [{"name": "Body"}]}, {"name": "Crate", "active": false}]})");
+    const std::string with_assets = "--assets '" + assets.string() + "' ";
     const auto script = dir.path() / "script.json";
     write(script, R"({"steps": [
         {"at": 0.5, "expect": {"object": "Robot", "active": true}},
         {"at": 1.0, "expect": {"object": "Robot/Body", "exists": true}},
+        {"at": 1.0, "expect": {"object": "Crate", "active": false}},
         {"at": 1.5, "quit": true}
     ]})");
-    GameRun ok = run_game("--headless --script '" + script.string() + "' --dump", dir);
+    GameRun ok = run_game(with_assets + "--headless --script '" + script.string() + "' --dump", dir);
     ASSERT_EQ(ok.status, 0) << ok.err;
     const auto doc = nlohmann::json::parse(ok.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << ok.out;
     EXPECT_NEAR(doc["time"]["unscaled_time"].get<double>(), 1.5, 0.02) << "the quit step ends the run";
 
     write(script, R"([{"at": 0.2, "expect_log": "a line nobody writes"}])");
-    GameRun failed = run_game("--headless --script '" + script.string() + "'", dir);
+    GameRun failed = run_game(with_assets + "--headless --script '" + script.string() + "'", dir);
     EXPECT_NE(failed.status, 0);
     EXPECT_NE(failed.err.find("a line nobody writes"), std::string::npos) << failed.err;
 
     write(script, R"([{"at": 0.2, "fly": true}])");
-    GameRun malformed = run_game("--headless --script '" + script.string() + "'", dir);
+    GameRun malformed = run_game(with_assets + "--headless --script '" + script.string() + "'", dir);
     EXPECT_EQ(malformed.status, 2);
     EXPECT_NE(malformed.err.find("step 1"), std::string::npos) << malformed.err;
 }

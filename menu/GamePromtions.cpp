@@ -1,0 +1,62 @@
+#include "menu/GamePromtions.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "menu/BuildSettings.h"
+
+ENGINE_COMPONENT(GamePromtions, "GamePromtions") {
+    t.field("icon_place", &GamePromtions::icon_place);
+    t.field("name_txt", &GamePromtions::name_txt);
+    t.field("icons", &GamePromtions::icons);
+    t.field("names", &GamePromtions::names);
+    t.field("Links", &GamePromtions::Links);
+    t.method("links_btn_clicked", &GamePromtions::links_btn_clicked);
+}
+
+void GamePromtions::awake() {
+    if (!icons.empty() || !names.empty() || !Links.empty()) return;
+    for (const menu::Promotion& p : menu::BuildSettings::load().promotions) {
+        std::string error;
+        auto sprite = p.icon.empty() ? nullptr : engine::load_asset<engine::Sprite>(p.icon, error);
+        if (!error.empty()) engine::log_error("promotion '" + p.name + "': " + error);
+        icons.push_back(std::move(sprite));
+        names.push_back(p.name);
+        Links.push_back(p.link);
+    }
+}
+
+size_t GamePromtions::entries() const {
+    return std::min({icons.size(), names.size(), Links.size()});
+}
+
+void GamePromtions::on_enable() {
+    if (entries() == 0) {
+        engine::log_error("GamePromtions on '" + object().path() + "' has no promotion to show");
+        return;
+    }
+    if (icons.size() != names.size() || names.size() != Links.size())
+        engine::log_warning("GamePromtions on '" + object().path() +
+                            "': icons, names and links differ in length; only complete entries are shown");
+    show(0);
+    start_routine(rotation());
+}
+
+engine::Routine GamePromtions::rotation() {
+    while (true) {
+        co_await engine::realtime_seconds(1.8f);
+        show(static_cast<size_t>(engine().random().range(0, static_cast<int>(entries()))));
+    }
+}
+
+void GamePromtions::show(size_t index) {
+    if (icon_place) icon_place->sprite = icons[index];
+    if (name_txt) name_txt->text = names[index];
+    current_link = Links[index];
+}
+
+void GamePromtions::links_btn_clicked() {
+    engine().app().open_url(current_link);
+}

@@ -1,0 +1,253 @@
+#include "menu/MainMenuScript.h"
+
+#include <string>
+
+#include "ads/mediation/QuillonAdsMediation.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "gameplay/GameManager_1.h"
+#include "menu/BuildSettings.h"
+#include "menu/SoundManager.h"
+#include "menu/spirite_change.h"
+
+ENGINE_COMPONENT(MainMenuScript, "MainMenuScript") {
+    t.field("iconAd", &MainMenuScript::iconAd);
+    t.field("Loading", &MainMenuScript::Loading);
+    t.field("LevelSelectionp", &MainMenuScript::LevelSelectionp);
+    t.field("Garrage_BuyBtn", &MainMenuScript::Garrage_BuyBtn);
+    t.field("buy_panel", &MainMenuScript::buy_panel);
+    t.field("main_menu_panel", &MainMenuScript::main_menu_panel);
+    t.field("setting_panel", &MainMenuScript::setting_panel);
+    t.field("totalEarning", &MainMenuScript::totalEarning);
+    t.field("dilogText", &MainMenuScript::dilogText);
+    t.field("CharacterBtns", &MainMenuScript::CharacterBtns);
+    t.field("levelsBtns", &MainMenuScript::levelsBtns);
+    t.field("prices", &MainMenuScript::prices);
+    t.method("Level_Selection", &MainMenuScript::Level_Selection);
+    t.method("ShowInterstitial", &MainMenuScript::ShowInterstitial);
+    t.method("ClickSound", &MainMenuScript::ClickSound);
+    t.method("setting_btn_pressed", &MainMenuScript::setting_btn_pressed);
+    t.method("setting_back_btn_pressed", &MainMenuScript::setting_back_btn_pressed);
+    t.method("MoreGames", &MainMenuScript::MoreGames);
+    t.method("RateUs", &MainMenuScript::RateUs);
+    t.method("Privacy", &MainMenuScript::Privacy);
+    t.method("CharacterSelect", &MainMenuScript::CharacterSelect);
+    t.method("Buy", &MainMenuScript::Buy);
+    t.method("Buy_Yes", &MainMenuScript::Buy_Yes);
+    t.method("Buy_No", &MainMenuScript::Buy_No);
+    t.method("sound_btn_click", &MainMenuScript::sound_btn_click);
+    t.method("music_btn_click", &MainMenuScript::music_btn_click);
+}
+
+namespace {
+
+// Robots 1 to 4 keep their price under these keys; robot 0 is always owned.
+const char* const kRobotKeys[] = {nullptr, "Char_01", "Char_02", "Char_03", "Char_04"};
+constexpr int kRobots = 5;
+
+void set_active(const engine::Ref<engine::SceneObject>& o, bool active) {
+    if (o) o->set_active(active);
+}
+
+engine::SceneObject* child(const engine::Ref<engine::SceneObject>& o, size_t index) {
+    if (!o) return nullptr;
+    engine::Transform* c = o->transform().child(index);
+    return c ? &c->object() : nullptr;
+}
+
+void set_child_active(const engine::Ref<engine::SceneObject>& o, size_t index, bool active) {
+    if (engine::SceneObject* c = child(o, index)) c->set_active(active);
+}
+
+}  // namespace
+
+void MainMenuScript::start() {
+    engine::Time::set_scale(1.0f);
+    is_sound = !(GameManager_1::Sound_value > 0);
+    is_music = !(GameManager_1::Music_value > 0);
+    if (auto* ads = Quillon::QuillonAdsMediation::Instance()) ads->ShowBanner(0);
+    show_balance();
+
+    engine::Prefs& saved = engine().prefs();
+    if (saved.get_int("FirstTime") != 1) FirstTime();
+
+    if (GameManager_1::is_level) {
+        set_active(main_menu_panel, false);
+        set_active(LevelSelectionp, true);
+    } else {
+        set_active(main_menu_panel, true);
+    }
+
+    // The code fills five prices whatever the scene gave.
+    if (prices.size() < kRobots) prices.resize(kRobots);
+    prices[0] = 0;
+    for (int i = 1; i < kRobots; ++i) prices[i] = saved.get_int(kRobotKeys[i]);
+
+    unlockedLevels = saved.get_int("UnlockedLevels");
+    const int last_button = static_cast<int>(levelsBtns.size()) - 1;
+    if (unlockedLevels > last_button) {
+        saved.set_int("UnlockedLevels", last_button);
+        unlockedLevels = saved.get_int("UnlockedLevels");
+    }
+    for (int i = 0; i <= unlockedLevels && i <= last_button; ++i) {
+        const auto& btn = levelsBtns[i];
+        if (!btn) continue;
+        if (auto* button = btn->get_component<engine::Button>()) button->interactable = true;
+        set_child_active(btn, 0, false);
+    }
+
+    for (int i = 1; i < kRobots && i < static_cast<int>(CharacterBtns.size()); ++i)
+        if (prices[i] == 0) set_child_active(CharacterBtns[i], 0, false);
+}
+
+void MainMenuScript::FirstTime() {
+    engine::Prefs& saved = engine().prefs();
+    saved.set_int("Char_01", 1500);
+    saved.set_int("Char_02", 2500);
+    saved.set_int("Char_03", 3500);
+    saved.set_int("Char_04", 5000);
+    saved.set_int("FirstTime", 1);
+}
+
+void MainMenuScript::show_balance() {
+    if (totalEarning) totalEarning->text = std::to_string(engine().prefs().get_int("TotalEarnings"));
+}
+
+void MainMenuScript::Level_Selection(int LevelNumber) {
+    set_active(Loading, true);
+    engine().prefs().set_int("Level", LevelNumber);
+    set_active(LevelSelectionp, false);
+    if (totalEarning)
+        if (engine::SceneObject* display = totalEarning->object().parent()) display->set_active(false);
+    engine().load_scene("gameplay_new");
+    ShowInterstitial();
+}
+
+void MainMenuScript::ShowInterstitial() {
+    if (auto* ads = Quillon::QuillonAdsMediation::Instance()) ads->ShowInterstitialAd(0);
+}
+
+void MainMenuScript::ClickSound() {
+    if (SoundManager* sm = SoundManager::SM()) sm->PlayClickSound();
+}
+
+void MainMenuScript::setting_btn_pressed() {
+    set_active(main_menu_panel, false);
+    set_active(setting_panel, true);
+}
+
+void MainMenuScript::setting_back_btn_pressed() {
+    set_active(setting_panel, false);
+    set_active(main_menu_panel, true);
+}
+
+void MainMenuScript::MoreGames() {
+    engine().app().open_url(menu::BuildSettings::load().more_games);
+}
+
+void MainMenuScript::RateUs() {
+    engine().app().open_url(menu::BuildSettings::load().rate_us);
+}
+
+void MainMenuScript::Privacy() {
+    engine().app().open_url(menu::BuildSettings::load().privacy);
+}
+
+// ---- the robot store ----
+
+bool MainMenuScript::robot_in_range(const char* operation) const {
+    if (char_selected >= 0 && char_selected < kRobots) return true;
+    engine::log_error(std::string("MainMenuScript.") + operation + ": there is no robot " +
+                      std::to_string(char_selected) + " (robots are 0 to 4)");
+    return false;
+}
+
+void MainMenuScript::CharacterSelect(int n) {
+    char_selected = n;
+    if (n == 0)
+        set_active(Garrage_BuyBtn, false);
+    else if (n >= 1 && n < kRobots)
+        set_active(Garrage_BuyBtn, engine().prefs().get_int(kRobotKeys[n]) != 0);
+}
+
+void MainMenuScript::Buy() {
+    if (!robot_in_range("Buy")) return;
+    if (dilogText)
+        dilogText->text =
+            "Do you wish to buy this skin in " + std::to_string(prices[char_selected]) + " coins?";
+    set_active(buy_panel, true);
+    set_canvas_mode(engine::CanvasMode::screen_overlay);
+    set_child_active(buy_panel, 0, true);
+    set_child_active(buy_panel, 1, true);
+}
+
+void MainMenuScript::Buy_Yes() {
+    if (!robot_in_range("Buy_Yes")) return;
+    engine::Prefs& saved = engine().prefs();
+    const int32_t balance = saved.get_int("TotalEarnings");
+    const int32_t price = prices[char_selected];
+    if (balance < price) {
+        if (dilogText) dilogText->text = "You don't have enough coins for this purchase.";
+        invoke("Buy_No", 1.5f);
+        set_child_active(buy_panel, 0, false);
+        set_child_active(buy_panel, 1, false);
+        return;
+    }
+    // The payment and the ownership are one commit: a crash cannot keep the coins and lose the robot.
+    saved.set_int("TotalEarnings", balance - price);
+    if (char_selected >= 1) saved.set_int(kRobotKeys[char_selected], 0);
+    saved.commit();
+
+    prices[char_selected] = 0;
+    show_balance();
+    set_active(Garrage_BuyBtn, false);
+    if (char_selected < static_cast<int>(CharacterBtns.size()))
+        set_child_active(CharacterBtns[char_selected], 0, false);
+    set_active(buy_panel, false);
+    set_canvas_mode(engine::CanvasMode::camera);
+}
+
+void MainMenuScript::Buy_No() {
+    set_active(buy_panel, false);
+    set_canvas_mode(engine::CanvasMode::camera);
+}
+
+void MainMenuScript::set_canvas_mode(engine::CanvasMode mode) {
+    engine::SceneObject* o = engine().find("Canvas");
+    if (auto* canvas = o ? o->get_component<engine::Canvas>() : nullptr) canvas->render_mode = mode;
+}
+
+// ---- sound and music ----
+
+void MainMenuScript::sound_btn_click(engine::SceneObject* sound) {
+    spirite_change* picture = sound ? sound->get_component<spirite_change>() : nullptr;
+    float value;
+    if (is_sound) {
+        if (picture) picture->sound_sprite_change(1);
+        value = 1.0f;
+        is_sound = false;
+    } else {
+        if (picture) picture->sound_sprite_change(0);
+        value = 0.0f;
+        is_sound = true;
+    }
+    GameManager_1::Sound_value = value;
+    engine().prefs().set_float("sound_value", value);
+}
+
+void MainMenuScript::music_btn_click(engine::SceneObject* music) {
+    spirite_change* picture = music ? music->get_component<spirite_change>() : nullptr;
+    float value;
+    if (is_music) {
+        if (picture) picture->music_sprite_change(1);
+        value = 1.0f;
+        is_music = false;
+    } else {
+        if (picture) picture->music_sprite_change(0);
+        value = 0.0f;
+        is_music = true;
+    }
+    GameManager_1::Music_value = value;
+    engine().prefs().set_float("music_value", value);
+}
