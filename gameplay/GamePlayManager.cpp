@@ -16,6 +16,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/WeaponActivation.h"
+#include "menu/SoundManager.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -61,6 +62,12 @@ int64_t whole_seconds(float t) {
 
 void fire(const engine::Ref<engine::Animator>& a, const char* trigger) {
     if (a) a->set_trigger(trigger);
+}
+
+constexpr float kPausedTimeScale = 0.000001f;
+
+void play_click_sound() {
+    if (SoundManager* sm = SoundManager::SM()) sm->PlayClickSound();
 }
 
 }  // namespace
@@ -277,6 +284,7 @@ engine::Routine GamePlayManager::Compelet() {
         const int64_t next = static_cast<int64_t>(unlocked) + 1;
         prefs.set_int("UnlockedLevels", next >= 9 ? 9 : static_cast<int32_t>(next));
     }
+    engine::log_message(fmt::format("Level {} complete: {} coins paid", Level_Number, score));
 }
 
 void GamePlayManager::Level_Fail() {
@@ -294,6 +302,7 @@ engine::Routine GamePlayManager::fail() {
     co_await engine::seconds(2.0f);
     PreLoad();
     set_active(LevelFail.get(), true);
+    engine::log_message(fmt::format("Level {} failed", Level_Number));
 }
 
 // ---- form switching ----
@@ -475,6 +484,47 @@ void GamePlayManager::CheckPoratal() {
     if (!isPoratlOn) isPoratlOn = true;
 }
 
+// ---- pause and navigation ----
+
+void GamePlayManager::Pause() {
+    // Only a humanoid that is out is shrunk: once the robot has been a humanoid, the humanoid check
+    // also holds beside the car or the flying form, and resuming would then show it there.
+    if (humanoid_is_out()) scale_humanoid(Vec3{0, 0, 0});
+    show_banner();
+    set_active(ui_camera.get(), true);
+    // Not 0: waits in scaled time stand still, and nothing divides by a zero frame time.
+    engine::Time::set_scale(kPausedTimeScale);
+    play_click_sound();
+    show_intertial();
+    GameManager_1::is_player_sound = false;
+}
+
+void GamePlayManager::Resume() {
+    if (humanoid_is_out()) scale_humanoid(Vec3{1, 1, 1});
+    hide_banner();
+    engine::Time::set_scale(1);
+    play_click_sound();
+    set_active(ui_camera.get(), false);
+    GameManager_1::is_player_sound = true;
+}
+
+void GamePlayManager::Restart() {
+    engine::Time::set_scale(1);
+    // The load happens at the end of the frame; the steps below still run in this scene.
+    engine().load_scene(engine().active_scene().build_index);
+    play_click_sound();
+    GameManager_1::is_player_sound = true;
+}
+
+void GamePlayManager::Home() {
+    engine::Time::set_scale(1);
+    engine().load_scene("MainMenu");
+    play_click_sound();
+    // Before the menu starts and asks for its own banner.
+    hide_banner();
+    GameManager_1::is_player_sound = true;
+}
+
 // ---- ad hooks ----
 
 void GamePlayManager::show_banner() {
@@ -502,6 +552,18 @@ void GamePlayManager::retarget_enemies() {
 bool GamePlayManager::humanoid_check() const {
     SceneObject* root = entry(shoot_player, 0);
     return is_shoot_player_active && root && root->active_in_hierarchy();
+}
+
+// Entry 2 is on only while the humanoid is out; the hide step turns it off and leaves the rest active.
+bool GamePlayManager::humanoid_is_out() const {
+    SceneObject* root = entry(shoot_player, 0);
+    SceneObject* marker = entry(shoot_player, 2);
+    return root && root->active_in_hierarchy() && marker && marker->active_in_hierarchy();
+}
+
+void GamePlayManager::scale_humanoid(const Vec3& scale) {
+    for (auto& o : shoot_player)
+        if (o) o->transform().local_scale = scale;
 }
 
 void GamePlayManager::show_humanoid() {
@@ -684,6 +746,10 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.method("object_btn_pressed", &GamePlayManager::object_btn_pressed);
     t.method("test", &GamePlayManager::test);
     t.method("CheckPoratal", &GamePlayManager::CheckPoratal);
+    t.method("_Pause", &GamePlayManager::Pause);
+    t.method("_Resume", &GamePlayManager::Resume);
+    t.method("Restart", &GamePlayManager::Restart);
+    t.method("Home", &GamePlayManager::Home);
     t.method("show_banner", &GamePlayManager::show_banner);
     t.method("hide_banner", &GamePlayManager::hide_banner);
     t.method("show_intertial", &GamePlayManager::show_intertial);

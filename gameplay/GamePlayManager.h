@@ -107,6 +107,13 @@ class GamePlayManager : public engine::Behaviour {
     void test();
     void CheckPoratal();
 
+    // Pause and navigation buttons. The scenes and the driver call the first two as "_Pause" and
+    // "_Resume".
+    void Pause();
+    void Resume();
+    void Restart();
+    void Home();
+
     // Ad hooks; each does nothing while no mediation runs.
     void show_banner();
     void hide_banner();
@@ -125,6 +132,8 @@ class GamePlayManager : public engine::Behaviour {
     void transformation_watch();
     void retarget_enemies();
     bool humanoid_check() const;
+    bool humanoid_is_out() const;
+    void scale_humanoid(const engine::Vec3& scale);
     void show_humanoid();
     void run_weapon_activation(engine::SceneObject* body);
     void play_animation(engine::SceneObject* o);

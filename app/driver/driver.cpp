@@ -11,6 +11,7 @@
 #include "app/driver/script.h"
 #include "app/driver/window_runner.h"
 #include "engine/engine.h"
+#include "platform/sdk/common/ad_sim.h"
 
 namespace robot_game {
 
@@ -28,12 +29,26 @@ struct Options {
     std::string assets;
     std::string log_file;
     std::string check_ads;
+    std::string ad_sim;
 };
 
 bool have_display() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+// The demo run the game plays by itself where there is no display.
+std::filesystem::path demo_script(const std::string& assets) {
+    return (assets.empty() ? engine::assets_dir() : std::filesystem::path(assets)) / "scripts" / "demo.json";
+}
+
+struct Progress {
+    int32_t coins = 0, unlocked = 0;
+};
+
+Progress progress(engine::Prefs& prefs) {
+    return {prefs.get_int("TotalEarnings"), prefs.get_int("UnlockedLevels")};
 }
 
 struct SinkGuard {
@@ -70,6 +85,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     cli.add_option("--log", opt.log_file, "Log file (default: the user's state folder)");
     cli.add_option("--check-ads", opt.check_ads,
                    "Check an ad-configuration file, print its problems and exit");
+    cli.add_option("--ad-sim", opt.ad_sim,
+                   "Ad network simulation settings (default: assets/resources/ad_sim.json)")
+        ->check(CLI::ExistingFile);
 
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end());
@@ -103,21 +121,27 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                            : "no display found; running headless");
     }
 
+    // Without a display and without limits, the game plays its demo run when it has one.
+    std::string script_path = opt.script;
+    const bool demo = fell_back && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 &&
+                      opt.scene.empty() && std::filesystem::exists(demo_script(opt.assets));
+    if (demo) script_path = demo_script(opt.assets).string();
+
     Script script;
     script.set_log(&capture);
     bool have_script = false;
-    if (!opt.script.empty()) {
-        std::ifstream in(opt.script);
+    if (!script_path.empty()) {
+        std::ifstream in(script_path);
         std::stringstream ss;
         ss << in.rdbuf();
         engine::json doc = engine::json::parse(ss.str(), nullptr, false);
         if (doc.is_discarded()) {
-            err << "robot-game: " << opt.script << ": not valid JSON\n";
+            err << "robot-game: " << script_path << ": not valid JSON\n";
             return 2;
         }
         const std::string error = script.parse(doc);
         if (!error.empty()) {
-            err << "robot-game: " << opt.script << ": " << error << "\n";
+            err << "robot-game: " << script_path << ": " << error << "\n";
             return 2;
         }
         have_script = true;
@@ -127,8 +151,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     config.headless = headless;
     config.seed = opt.seed;
     config.prefs_path = opt.prefs.empty() ? engine::default_prefs_path() : std::filesystem::path(opt.prefs);
+    // The demo starts from a first run and must not spend the player's own saves: in memory, unless a
+    // file is named.
+    if (demo && opt.prefs.empty()) config.prefs_path.clear();
     if (!opt.assets.empty()) config.assets_dir = opt.assets;
     engine::Engine engine(config);
+    // Before the first scene: its ads are requested as it loads. A broken file is logged and the
+    // defaults are used.
+    if (!opt.ad_sim.empty()) engine.module<ad_sim::AdSim>().load_settings(opt.ad_sim);
 
     std::string scene = opt.scene;
     if (scene.empty()) {
@@ -148,7 +178,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 1;
     }
 
-    // Without a display and without limits, a headless run plays a short stretch and stops.
+    // Without a display, limits or a demo, a headless run plays a short stretch and stops.
+    const Progress before = progress(engine.prefs());
     double seconds = opt.seconds;
     if (fell_back && opt.frames < 0 && seconds < 0 && !have_script) seconds = 10;
 
@@ -174,6 +205,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 
     if (opt.dump) out << engine.dump_state().dump(2) << "\n";
+    if (demo) {
+        // Beside a dump, stdout holds the one JSON document.
+        std::ostream& report = opt.dump ? err : out;
+        const Progress after = progress(engine.prefs());
+        if (failure.empty())
+            report << "demo: level " << engine.prefs().get_int("Level") << " completed, coins "
+                   << before.coins << " -> " << after.coins << ", unlocked levels " << before.unlocked
+                   << " -> " << after.unlocked << "\n";
+        else
+            report << "demo: failed: " << failure << "\n";
+    }
     if (!failure.empty()) {
         err << "robot-game: " << failure << "\n";
         return 1;

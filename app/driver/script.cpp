@@ -156,15 +156,17 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
     }
     if (s.contains("expect")) {
         const json& e = s["expect"];
-        if (!e.is_object() || !e.contains("object") || !e["object"].is_string())
-            return "\"expect\" is {\"object\": path, \"active\": bool}";
-        const std::string path = e["object"].get<std::string>();
-        engine::SceneObject* o = find_any(engine, path);
-        if (e.contains("exists") && e["exists"].is_boolean()) {
+        if (!e.is_object() || (!e.contains("object") && !e.contains("scene")) ||
+            (e.contains("object") && !e["object"].is_string()))
+            return "\"expect\" is {\"object\": path, \"active\": bool, \"exists\": bool} and/or {\"scene\": "
+                   "name}";
+        const std::string path = e.contains("object") ? e["object"].get<std::string>() : std::string();
+        engine::SceneObject* o = path.empty() ? nullptr : find_any(engine, path);
+        if (e.contains("exists") && e["exists"].is_boolean() && !path.empty()) {
             if ((o != nullptr) != e["exists"].get<bool>())
                 return "expected '" + path + "' to " + (o ? "be gone" : "exist");
         }
-        if (e.contains("active")) {
+        if (e.contains("active") && !path.empty()) {
             if (!o) return "no object '" + path + "'";
             if (!e["active"].is_boolean()) return "\"active\" is true or false";
             if (o->active_in_hierarchy() != e["active"].get<bool>())

@@ -97,8 +97,9 @@ void UiSystem::input() {
     const InputState& in = engine_.module<InputSystem>().state();
     if (!in.pointer_down() && !in.pointer_up()) return;
     const Vec2 p = in.pointer_position();
+    const bool claimed = pointer_claimed && pointer_claimed(p);
     auto press = [&] {
-        SceneObject* r = receiver(p);
+        SceneObject* r = claimed ? nullptr : receiver(p);
         pressed_ = Ref<SceneObject>(r);
         if (r) deliver(*r, &PointerHandler::on_pointer_down, "on_pointer_down");
     };
@@ -107,7 +108,8 @@ void UiSystem::input() {
         pressed_.reset();
         if (!was) return;
         deliver(*was, &PointerHandler::on_pointer_up, "on_pointer_up");
-        if (receiver(p) == was) deliver(*was, &PointerHandler::on_pointer_click, "on_pointer_click");
+        if (!claimed && receiver(p) == was)
+            deliver(*was, &PointerHandler::on_pointer_click, "on_pointer_click");
     };
     // Both edges in one frame: held now means a release and a new press, else a tap.
     if (in.pointer_down() && in.pointer_up() && in.pointer_held()) {

@@ -10,6 +10,8 @@
 //
 // Down goes to the element hit; up goes to the element that got the down; click follows up when the
 // pointer is released over that same element.
+#include <functional>
+
 #include "engine/core/math.h"
 #include "engine/core/module.h"
 #include "engine/core/object.h"
@@ -25,6 +27,10 @@ class UiSystem : public EngineModule {
 
     // The screen in pixels; the window sets it to its drawable size.
     Vec2 screen_size{1920, 1080};
+
+    // Set by an overlay drawn above the UI (a shown ad): true for a point (pixels, origin
+    // bottom-left) it covers. A press there reaches no element, and a release there clicks none.
+    std::function<bool(const Vec2&)> pointer_claimed;
 
     void input() override;
 

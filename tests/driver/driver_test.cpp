@@ -110,6 +110,7 @@ TEST(Driver, ScriptStepsRunAtTheirTimesAndAFailedExpectationFailsTheRun) {
         {"at": 0.5, "expect": {"object": "Robot", "active": true}},
         {"at": 1.0, "expect": {"object": "Robot/Body", "exists": true}},
         {"at": 1.0, "expect": {"object": "Crate", "active": false}},
+        {"at": 1.2, "expect": {"scene": "Yard"}},
         {"at": 1.5, "quit": true}
     ]})");
     GameRun ok = run_game(with_assets + "--headless --script '" + script.string() + "' --dump", dir);

@@ -1,0 +1,443 @@
+#include "platform/sdk/admob/admob.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
+#include "platform/sdk/common/ad_sim.h"
+
+namespace admob_sdk {
+
+namespace {
+
+using ad_sim::AdSim;
+using ad_sim::Format;
+using ad_sim::Network;
+using ad_sim::Outcome;
+
+constexpr Network kAdmob = Network::admob;
+
+const char* position_name(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top:
+            return "Top";
+        case AdPosition::Bottom:
+            return "Bottom";
+        case AdPosition::TopLeft:
+            return "TopLeft";
+        case AdPosition::TopRight:
+            return "TopRight";
+        case AdPosition::BottomLeft:
+            return "BottomLeft";
+        case AdPosition::BottomRight:
+            return "BottomRight";
+        case AdPosition::Center:
+            return "Center";
+    }
+    return "Unknown";
+}
+
+ad_sim::ScreenRect banner_rect(const AdSize& size, AdPosition p, engine::Vec2 screen) {
+    const double w = size.full_width ? screen.x : size.width, h = size.height;
+    const double left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
+    const double top = 0, middle = (screen.y - h) / 2, bottom = screen.y - h;
+    switch (p) {
+        case AdPosition::Top:
+            return {centre, top, w, h};
+        case AdPosition::Bottom:
+            return {centre, bottom, w, h};
+        case AdPosition::TopLeft:
+            return {left, top, w, h};
+        case AdPosition::TopRight:
+            return {right, top, w, h};
+        case AdPosition::BottomLeft:
+            return {left, bottom, w, h};
+        case AdPosition::BottomRight:
+            return {right, bottom, w, h};
+        case AdPosition::Center:
+            return {centre, middle, w, h};
+    }
+    return {centre, bottom, w, h};
+}
+
+// The test creative's pictures: a framed square with a diagonal, so a texture shows which way is up.
+std::shared_ptr<engine::Sprite> test_picture(int size, uint8_t r, uint8_t g, uint8_t b) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->width = sprite->height = size;
+    sprite->rgba.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    const int border = std::max(1, size / 16);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool edge = x < border || y < border || x >= size - border || y >= size - border;
+            const bool mark = std::abs(x - y) < border;
+            uint8_t* px =
+                &sprite->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) *
+                              4];
+            px[0] = edge || mark ? 255 : r;
+            px[1] = edge || mark ? 255 : g;
+            px[2] = edge || mark ? 255 : b;
+            px[3] = 255;
+        }
+    }
+    sprite->asset_path = "ad_sim/admob_test_picture";
+    return sprite;
+}
+
+}  // namespace
+
+// ---- MobileAds, AdRequest ----
+
+void MobileAds::Initialize(std::function<void(const InitializationStatus&)> callback) {
+    AdSim* sim = AdSim::running("MobileAds.Initialize");
+    if (!sim) return;
+    sim->record(kAdmob, "MobileAds.Initialize", "");
+    ++sim->sdk_state().admob_initialize_calls;
+    if (callback) sim->post([callback = std::move(callback)] { callback(InitializationStatus{}); });
+}
+
+AdRequest::Builder& AdRequest::Builder::AddExtra(const std::string& key, const std::string& value) {
+    extras_[key] = value;
+    return *this;
+}
+
+AdRequest AdRequest::Builder::Build() const {
+    AdRequest r;
+    r.extras_ = extras_;
+    return r;
+}
+
+// ---- BannerView ----
+
+BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
+    : unit_(std::move(adUnitId)), size_(size), position_(position) {
+    if (AdSim* sim = AdSim::running("BannerView"))
+        sim->record(kAdmob, "BannerView.Create", unit_,
+                    std::string("position=") + position_name(position_) +
+                        (size_.full_width ? ", size=SmartBanner" : ", size=Banner"));
+}
+
+BannerView::~BannerView() = default;
+
+void BannerView::LoadAd(const AdRequest& request) {
+    AdSim* sim = AdSim::running("BannerView.LoadAd");
+    if (!sim) return;
+    sim->record(kAdmob, "BannerView.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
+    if (destroyed_) {
+        engine::log_warning("AdMob: LoadAd on the destroyed banner view of '" + unit_ + "' is ignored");
+        return;
+    }
+    auto h = ad_sim::hold(this, life_);
+    sim->request_load({kAdmob, Format::banner, unit_, request.Extras(), this, h.life, h.keep,
+                       [h](const std::string* error) {
+                           std::optional<std::string> text;
+                           if (error) text = *error;
+                           h([&](BannerView& v) {
+                               if (v.destroyed_) return;
+                               if (text) {
+                                   v.OnAdFailedToLoad.invoke({*text});
+                                   return;
+                               }
+                               v.loaded_ = true;
+                               v.update_screen();
+                               v.OnAdLoaded.invoke();
+                           });
+                       }});
+}
+
+void BannerView::Show() {
+    if (AdSim* sim = AdSim::running("BannerView.Show")) sim->record(kAdmob, "BannerView.Show", unit_);
+    hidden_ = false;
+    update_screen();
+}
+
+void BannerView::Hide() {
+    if (AdSim* sim = AdSim::running("BannerView.Hide")) sim->record(kAdmob, "BannerView.Hide", unit_);
+    hidden_ = true;
+    update_screen();
+}
+
+void BannerView::Destroy() {
+    AdSim* sim = AdSim::running("BannerView.Destroy");
+    if (!sim) return;
+    sim->record(kAdmob, "BannerView.Destroy", unit_);
+    destroyed_ = true;
+    sim->cancel_loads(this);
+    update_screen();
+}
+
+void BannerView::update_screen() {
+    AdSim* sim = AdSim::running("BannerView");
+    if (!sim) return;
+    const bool visible = loaded_ && !hidden_ && !destroyed_;
+    if (!visible) {
+        if (shown_id_) sim->remove_shown(shown_id_);
+        shown_id_ = 0;
+        return;
+    }
+    const ad_sim::ScreenRect rect = banner_rect(size_, position_, sim->screen_size());
+    if (shown_id_ && sim->is_shown(shown_id_)) {
+        sim->move(shown_id_, position_name(position_), rect);
+        return;
+    }
+    auto h = ad_sim::hold(this, life_);
+    ad_sim::AdSim::ShowRequest show;
+    show.network = kAdmob;
+    show.format = Format::banner;
+    show.unit = unit_;
+    show.position = position_name(position_);
+    show.rect = rect;
+    show.owner = this;
+    show.life = h.life;
+    show.keep = h.keep;
+    // A click opens the advertiser's page outside the game; coming back closes it.
+    show.clicked = [h] {
+        h([](BannerView& v) {
+            v.OnAdOpening.invoke();
+            v.OnAdLeavingApplication.invoke();
+            v.OnAdClosed.invoke();
+        });
+    };
+    shown_id_ = sim->show(std::move(show));
+}
+
+// ---- InterstitialAd ----
+
+InterstitialAd::InterstitialAd(std::string adUnitId) : unit_(std::move(adUnitId)) {
+    if (AdSim* sim = AdSim::running("InterstitialAd")) sim->record(kAdmob, "InterstitialAd.Create", unit_);
+}
+
+InterstitialAd::~InterstitialAd() = default;
+
+void InterstitialAd::LoadAd(const AdRequest& request) {
+    AdSim* sim = AdSim::running("InterstitialAd.LoadAd");
+    if (!sim) return;
+    sim->record(kAdmob, "InterstitialAd.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
+    auto h = ad_sim::hold(this, life_);
+    if (destroyed_) {
+        // A destroyed ad object cannot load again; the game makes a new one.
+        sim->post([h] {
+            h([](InterstitialAd& ad) {
+                ad.OnAdFailedToLoad.invoke({"The interstitial has been destroyed; make a new one to load"});
+            });
+        });
+        return;
+    }
+    sim->request_load({kAdmob, Format::interstitial, unit_, request.Extras(), this, h.life, h.keep,
+                       [h](const std::string* error) {
+                           std::optional<std::string> text;
+                           if (error) text = *error;
+                           h([&](InterstitialAd& ad) {
+                               if (ad.destroyed_) return;
+                               if (text) {
+                                   ad.OnAdFailedToLoad.invoke({*text});
+                                   return;
+                               }
+                               ad.loaded_ = true;
+                               ad.OnAdLoaded.invoke();
+                           });
+                       }});
+}
+
+void InterstitialAd::Show() {
+    AdSim* sim = AdSim::running("InterstitialAd.Show");
+    if (!sim) return;
+    sim->record(kAdmob, "InterstitialAd.Show", unit_);
+    if (destroyed_ || !loaded_) {
+        engine::log_warning("AdMob: the interstitial of '" + unit_ + "' is not loaded; nothing is shown");
+        return;
+    }
+    loaded_ = false;
+    auto h = ad_sim::hold(this, life_);
+    ad_sim::AdSim::ShowRequest show;
+    show.network = kAdmob;
+    show.format = Format::interstitial;
+    show.unit = unit_;
+    show.owner = this;
+    show.life = h.life;
+    show.keep = h.keep;
+    show.finished = [h](Outcome, const std::string&) {
+        h([](InterstitialAd& ad) { ad.OnAdClosed.invoke(); });
+    };
+    show.clicked = [h] { h([](InterstitialAd& ad) { ad.OnAdLeavingApplication.invoke(); }); };
+    sim->show(std::move(show));
+    sim->post([h] { h([](InterstitialAd& ad) { ad.OnAdOpening.invoke(); }); });
+}
+
+void InterstitialAd::Destroy() {
+    AdSim* sim = AdSim::running("InterstitialAd.Destroy");
+    if (!sim) return;
+    sim->record(kAdmob, "InterstitialAd.Destroy", unit_);
+    destroyed_ = true;
+    loaded_ = false;
+    sim->cancel_loads(this);
+    sim->remove_shown_of(this);
+}
+
+// ---- RewardedAd ----
+
+RewardedAd::RewardedAd(std::string adUnitId) : unit_(std::move(adUnitId)) {
+    if (AdSim* sim = AdSim::running("RewardedAd")) sim->record(kAdmob, "RewardedAd.Create", unit_);
+}
+
+RewardedAd::~RewardedAd() = default;
+
+void RewardedAd::LoadAd(const AdRequest& request) {
+    AdSim* sim = AdSim::running("RewardedAd.LoadAd");
+    if (!sim) return;
+    sim->record(kAdmob, "RewardedAd.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
+    auto h = ad_sim::hold(this, life_);
+    sim->request_load({kAdmob, Format::rewarded, unit_, request.Extras(), this, h.life, h.keep,
+                       [h](const std::string* error) {
+                           std::optional<std::string> text;
+                           if (error) text = *error;
+                           h([&](RewardedAd& ad) {
+                               if (text) {
+                                   ad.OnAdFailedToLoad.invoke({*text});
+                                   return;
+                               }
+                               ad.loaded_ = true;
+                               ad.OnAdLoaded.invoke();
+                           });
+                       }});
+}
+
+void RewardedAd::Show() {
+    AdSim* sim = AdSim::running("RewardedAd.Show");
+    if (!sim) return;
+    sim->record(kAdmob, "RewardedAd.Show", unit_);
+    auto h = ad_sim::hold(this, life_);
+    if (!loaded_) {
+        sim->post([h] {
+            h([](RewardedAd& ad) { ad.OnAdFailedToShow.invoke({"The rewarded ad is not loaded"}); });
+        });
+        return;
+    }
+    loaded_ = false;
+    ad_sim::AdSim::ShowRequest show;
+    show.network = kAdmob;
+    show.format = Format::rewarded;
+    show.unit = unit_;
+    show.owner = this;
+    show.life = h.life;
+    show.keep = h.keep;
+    show.finished = [h](Outcome outcome, const std::string& text) {
+        h([&](RewardedAd& ad) {
+            if (outcome == Outcome::watched) ad.OnUserEarnedReward.invoke(Reward{"reward", 1});
+            if (outcome == Outcome::failed) ad.OnAdFailedToShow.invoke({text});
+            ad.OnAdClosed.invoke();
+        });
+    };
+    sim->show(std::move(show));
+    sim->post([h] { h([](RewardedAd& ad) { ad.OnAdOpening.invoke(); }); });
+}
+
+// ---- native ads ----
+
+UnifiedNativeAd::UnifiedNativeAd(std::weak_ptr<AdLoader> loader, std::string unit)
+    : loader_(std::move(loader)),
+      unit_(std::move(unit)),
+      icon_(test_picture(128, 40, 110, 200)),
+      choices_(test_picture(32, 90, 170, 230)) {}
+
+UnifiedNativeAd::~UnifiedNativeAd() = default;
+
+std::shared_ptr<engine::Sprite> UnifiedNativeAd::GetIconTexture() const {
+    return icon_;
+}
+std::shared_ptr<engine::Sprite> UnifiedNativeAd::GetAdChoicesLogoTexture() const {
+    return choices_;
+}
+std::string UnifiedNativeAd::GetHeadlineText() const {
+    return "AdMob test ad: Robot Builder";
+}
+std::string UnifiedNativeAd::GetCallToActionText() const {
+    return "Install";
+}
+
+bool UnifiedNativeAd::RegisterIconImageObject(engine::SceneObject* object) {
+    return register_object("icon", object);
+}
+bool UnifiedNativeAd::RegisterAdChoicesLogoObject(engine::SceneObject* object) {
+    return register_object("ad_choices", object);
+}
+bool UnifiedNativeAd::RegisterHeadlineTextObject(engine::SceneObject* object) {
+    return register_object("headline", object);
+}
+bool UnifiedNativeAd::RegisterCallToActionObject(engine::SceneObject* object) {
+    return register_object("call_to_action", object);
+}
+
+bool UnifiedNativeAd::register_object(const char* asset, engine::SceneObject* object) {
+    AdSim* sim = AdSim::running("UnifiedNativeAd.Register");
+    if (!sim) return false;
+    sim->record(kAdmob, std::string("UnifiedNativeAd.Register.") + asset, unit_,
+                object ? object->name : std::string("(none)"));
+    if (!object) return false;
+    registered_[asset] = object;
+    if (shown_id_) return true;
+    // The first registered asset puts the ad in front of the player: that is the impression.
+    ad_sim::AdSim::ShowRequest show;
+    show.network = kAdmob;
+    show.format = Format::native;
+    show.unit = unit_;
+    show.owner = this;
+    show.life = life_;
+    std::weak_ptr<AdLoader> loader = loader_;
+    show.clicked = [loader] {
+        if (auto l = loader.lock()) l->OnNativeAdClicked.invoke();
+    };
+    shown_id_ = sim->show(std::move(show));
+    sim->post([loader] {
+        if (auto l = loader.lock()) l->OnNativeAdImpression.invoke();
+    });
+    return true;
+}
+
+AdLoader::Builder::Builder(std::string adUnitId) : unit_(std::move(adUnitId)) {}
+
+AdLoader::Builder& AdLoader::Builder::ForUnifiedNativeAd() {
+    unified_ = true;
+    return *this;
+}
+
+std::shared_ptr<AdLoader> AdLoader::Builder::Build() const {
+    return std::make_shared<AdLoader>(unit_, unified_);
+}
+
+AdLoader::AdLoader(std::string adUnitId, bool unifiedNative)
+    : unit_(std::move(adUnitId)), unified_(unifiedNative) {
+    if (AdSim* sim = AdSim::running("AdLoader")) sim->record(kAdmob, "AdLoader.Create", unit_);
+}
+
+AdLoader::~AdLoader() = default;
+
+void AdLoader::LoadAd(const AdRequest& request) {
+    AdSim* sim = AdSim::running("AdLoader.LoadAd");
+    if (!sim) return;
+    sim->record(kAdmob, "AdLoader.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
+    auto h = ad_sim::hold(this, life_);
+    if (!unified_) {
+        sim->post([h] {
+            h([](AdLoader& l) {
+                l.OnAdFailedToLoad.invoke({"The ad loader was built for no native ad format"});
+            });
+        });
+        return;
+    }
+    sim->request_load({kAdmob, Format::native, unit_, request.Extras(), this, h.life, h.keep,
+                       [h](const std::string* error) {
+                           std::optional<std::string> text;
+                           if (error) text = *error;
+                           h([&](AdLoader& l) {
+                               if (text) {
+                                   l.OnAdFailedToLoad.invoke({*text});
+                                   return;
+                               }
+                               auto ad = std::make_shared<UnifiedNativeAd>(l.weak_from_this(), l.unit_);
+                               l.OnUnifiedNativeAdLoaded.invoke({ad});
+                           });
+                       }});
+}
+
+}  // namespace admob_sdk

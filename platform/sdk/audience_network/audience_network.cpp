@@ -1,0 +1,306 @@
+#include "platform/sdk/audience_network/audience_network.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "platform/sdk/common/ad_sim.h"
+
+namespace audience_network_sdk {
+
+namespace {
+
+using ad_sim::AdSim;
+using ad_sim::Format;
+using ad_sim::Network;
+using ad_sim::Outcome;
+
+constexpr Network kNetwork = Network::audience_network;
+
+const char* position_name(AdPosition p) {
+    switch (p) {
+        case AdPosition::CUSTOM:
+            return "CUSTOM";
+        case AdPosition::TOP:
+            return "TOP";
+        case AdPosition::BOTTOM:
+            return "BOTTOM";
+    }
+    return "UNKNOWN";
+}
+
+const char* size_name(AdSize s) {
+    switch (s) {
+        case AdSize::BANNER_HEIGHT_50:
+            return "BANNER_HEIGHT_50";
+        case AdSize::BANNER_HEIGHT_90:
+            return "BANNER_HEIGHT_90";
+        case AdSize::RECTANGLE_HEIGHT_250:
+            return "RECTANGLE_HEIGHT_250";
+    }
+    return "UNKNOWN";
+}
+
+std::string object_name(engine::SceneObject* object) {
+    return object ? object->name : std::string("(none)");
+}
+
+// The load every ad object shares: `loaded` flips and the did-load or did-fail event follows.
+template <class T, class Loaded, class Failed>
+void request(AdSim& sim, T* self, const std::shared_ptr<int>& life, Format format,
+             const std::string& placement, Loaded on_loaded, Failed on_failed) {
+    auto h = ad_sim::hold(self, life);
+    sim.request_load({kNetwork,
+                      format,
+                      placement,
+                      {},
+                      self,
+                      h.life,
+                      h.keep,
+                      [h, on_loaded, on_failed](const std::string* error) {
+                          std::optional<std::string> text;
+                          if (error) text = *error;
+                          h([&](T& ad) {
+                              if (text)
+                                  on_failed(ad, *text);
+                              else
+                                  on_loaded(ad);
+                          });
+                      }});
+}
+
+}  // namespace
+
+bool AudienceNetworkAds::IsInitialized() {
+    AdSim* sim = AdSim::running("AudienceNetworkAds.IsInitialized");
+    if (!sim) return false;
+    sim->record(kNetwork, "AudienceNetworkAds.IsInitialized", "");
+    return sim->sdk_state().audience_network_initialized;
+}
+
+void AudienceNetworkAds::Initialize() {
+    AdSim* sim = AdSim::running("AudienceNetworkAds.Initialize");
+    if (!sim) return;
+    sim->record(kNetwork, "AudienceNetworkAds.Initialize", "");
+    sim->sdk_state().audience_network_initialized = true;
+}
+
+double AdUtility::Width() {
+    AdSim* sim = AdSim::running("AdUtility.Width");
+    return sim ? sim->screen_size().x : 0;
+}
+
+double height_of(AdSize size) {
+    switch (size) {
+        case AdSize::BANNER_HEIGHT_50:
+            return 50;
+        case AdSize::BANNER_HEIGHT_90:
+            return 90;
+        case AdSize::RECTANGLE_HEIGHT_250:
+            return 250;
+    }
+    return 50;
+}
+
+// ---- AdView ----
+
+AdView::AdView(std::string placementId, AdSize size) : placement_(std::move(placementId)), size_(size) {
+    if (AdSim* sim = AdSim::running("AdView"))
+        sim->record(kNetwork, "AdView.Create", placement_, std::string("size=") + size_name(size_));
+}
+
+AdView::~AdView() = default;
+
+void AdView::Register(engine::SceneObject* object) {
+    if (AdSim* sim = AdSim::running("AdView.Register"))
+        sim->record(kNetwork, "AdView.Register", placement_, object_name(object));
+    registered_ = object;
+}
+
+void AdView::LoadAd() {
+    AdSim* sim = AdSim::running("AdView.LoadAd");
+    if (!sim) return;
+    sim->record(kNetwork, "AdView.LoadAd", placement_);
+    if (disposed_) {
+        engine::log_warning("Audience Network: LoadAd on the disposed banner of '" + placement_ +
+                            "' is ignored");
+        return;
+    }
+    request(
+        *sim, this, life_, Format::banner, placement_,
+        [](AdView& v) {
+            if (v.disposed_) return;
+            v.loaded_ = true;
+            v.AdViewDidLoad.invoke();
+        },
+        [](AdView& v, const std::string& text) {
+            if (!v.disposed_) v.AdViewDidFailWithError.invoke(text);
+        });
+}
+
+bool AdView::ShowAd(AdPosition position, double width, double xposition) {
+    AdSim* sim = AdSim::running("AdView.ShowAd");
+    if (!sim) return false;
+    sim->record(kNetwork, "AdView.ShowAd", placement_,
+                std::string("position=") + position_name(position) + ", width=" + std::to_string(width) +
+                    ", xposition=" + std::to_string(xposition));
+    if (disposed_ || !loaded_) {
+        engine::log_warning("Audience Network: the banner of '" + placement_ +
+                            "' is not loaded; nothing is shown");
+        return false;
+    }
+    const double height = height_of(size_);
+    double y = 0;
+    if (position == AdPosition::BOTTOM)
+        y = sim->screen_size().y - height;
+    else if (position == AdPosition::CUSTOM)
+        engine::log_warning("Use Show(double y) instead");
+    const ad_sim::ScreenRect rect{xposition, y, width, height};
+    if (shown_id_ && sim->is_shown(shown_id_)) {
+        sim->move(shown_id_, position_name(position), rect);
+        return true;
+    }
+    auto h = ad_sim::hold(this, life_);
+    AdSim::ShowRequest show;
+    show.network = kNetwork;
+    show.format = Format::banner;
+    show.unit = placement_;
+    show.position = position_name(position);
+    show.rect = rect;
+    show.owner = this;
+    show.life = h.life;
+    show.keep = h.keep;
+    show.clicked = [h] { h([](AdView& v) { v.AdViewDidClick.invoke(); }); };
+    shown_id_ = sim->show(std::move(show));
+    if (!impression_logged_) {
+        impression_logged_ = true;
+        sim->post([h] { h([](AdView& v) { v.AdViewWillLogImpression.invoke(); }); });
+    }
+    return true;
+}
+
+void AdView::Dispose() {
+    AdSim* sim = AdSim::running("AdView.Dispose");
+    if (!sim) return;
+    sim->record(kNetwork, "AdView.Dispose", placement_);
+    disposed_ = true;
+    loaded_ = false;
+    sim->cancel_loads(this);
+    sim->remove_shown_of(this);
+    shown_id_ = 0;
+}
+
+// ---- InterstitialAd ----
+
+InterstitialAd::InterstitialAd(std::string placementId) : placement_(std::move(placementId)) {
+    if (AdSim* sim = AdSim::running("InterstitialAd"))
+        sim->record(kNetwork, "InterstitialAd.Create", placement_);
+}
+
+InterstitialAd::~InterstitialAd() = default;
+
+void InterstitialAd::Register(engine::SceneObject* object) {
+    if (AdSim* sim = AdSim::running("InterstitialAd.Register"))
+        sim->record(kNetwork, "InterstitialAd.Register", placement_, object_name(object));
+    registered_ = object;
+}
+
+void InterstitialAd::LoadAd() {
+    AdSim* sim = AdSim::running("InterstitialAd.LoadAd");
+    if (!sim) return;
+    sim->record(kNetwork, "InterstitialAd.LoadAd", placement_);
+    request(
+        *sim, this, life_, Format::interstitial, placement_,
+        [](InterstitialAd& ad) {
+            ad.loaded_ = true;
+            ad.InterstitialAdDidLoad.invoke();
+        },
+        [](InterstitialAd& ad, const std::string& text) { ad.InterstitialAdDidFailWithError.invoke(text); });
+}
+
+bool InterstitialAd::Show() {
+    AdSim* sim = AdSim::running("InterstitialAd.Show");
+    if (!sim) return false;
+    sim->record(kNetwork, "InterstitialAd.Show", placement_);
+    if (!loaded_) {
+        engine::log_warning("Audience Network: the interstitial of '" + placement_ + "' is not loaded");
+        return false;
+    }
+    loaded_ = false;
+    auto h = ad_sim::hold(this, life_);
+    AdSim::ShowRequest show;
+    show.network = kNetwork;
+    show.format = Format::interstitial;
+    show.unit = placement_;
+    show.owner = this;
+    show.life = h.life;
+    show.keep = h.keep;
+    show.finished = [h](Outcome, const std::string&) {
+        h([](InterstitialAd& ad) { ad.InterstitialAdDidClose.invoke(); });
+    };
+    show.clicked = [h] { h([](InterstitialAd& ad) { ad.InterstitialAdDidClick.invoke(); }); };
+    sim->show(std::move(show));
+    sim->post([h] { h([](InterstitialAd& ad) { ad.InterstitialAdWillLogImpression.invoke(); }); });
+    return true;
+}
+
+// ---- RewardedVideoAd ----
+
+RewardedVideoAd::RewardedVideoAd(std::string placementId) : placement_(std::move(placementId)) {
+    if (AdSim* sim = AdSim::running("RewardedVideoAd"))
+        sim->record(kNetwork, "RewardedVideoAd.Create", placement_);
+}
+
+RewardedVideoAd::~RewardedVideoAd() = default;
+
+void RewardedVideoAd::Register(engine::SceneObject* object) {
+    if (AdSim* sim = AdSim::running("RewardedVideoAd.Register"))
+        sim->record(kNetwork, "RewardedVideoAd.Register", placement_, object_name(object));
+    registered_ = object;
+}
+
+void RewardedVideoAd::LoadAd() {
+    AdSim* sim = AdSim::running("RewardedVideoAd.LoadAd");
+    if (!sim) return;
+    sim->record(kNetwork, "RewardedVideoAd.LoadAd", placement_);
+    request(
+        *sim, this, life_, Format::rewarded, placement_,
+        [](RewardedVideoAd& ad) {
+            ad.loaded_ = true;
+            ad.RewardedVideoAdDidLoad.invoke();
+        },
+        [](RewardedVideoAd& ad, const std::string& text) {
+            ad.RewardedVideoAdDidFailWithError.invoke(text);
+        });
+}
+
+bool RewardedVideoAd::Show() {
+    AdSim* sim = AdSim::running("RewardedVideoAd.Show");
+    if (!sim) return false;
+    sim->record(kNetwork, "RewardedVideoAd.Show", placement_);
+    if (!loaded_) {
+        engine::log_warning("Audience Network: the rewarded video of '" + placement_ + "' is not loaded");
+        return false;
+    }
+    loaded_ = false;
+    auto h = ad_sim::hold(this, life_);
+    AdSim::ShowRequest show;
+    show.network = kNetwork;
+    show.format = Format::rewarded;
+    show.unit = placement_;
+    show.owner = this;
+    show.life = h.life;
+    show.keep = h.keep;
+    show.finished = [h](Outcome outcome, const std::string&) {
+        h([&](RewardedVideoAd& ad) {
+            // The server-side notice comes before the close: success for a video seen to its end.
+            if (outcome == Outcome::watched) ad.RewardedVideoAdDidSucceed.invoke();
+            if (outcome == Outcome::failed) ad.RewardedVideoAdDidFail.invoke();
+            ad.RewardedVideoAdDidClose.invoke();
+        });
+    };
+    show.clicked = [h] { h([](RewardedVideoAd& ad) { ad.RewardedVideoAdDidClick.invoke(); }); };
+    sim->show(std::move(show));
+    sim->post([h] { h([](RewardedVideoAd& ad) { ad.RewardedVideoAdWillLogImpression.invoke(); }); });
+    return true;
+}
+
+}  // namespace audience_network_sdk

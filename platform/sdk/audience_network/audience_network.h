@@ -1,0 +1,121 @@
+#pragma once
+// The simulated Audience Network SDK: banner views, interstitials and rewarded videos addressed by
+// placement id. Ad objects are reference types: make them with std::make_shared and the SDK keeps an
+// object alive while one of its loads is pending or it is on screen. Callback properties are event
+// lists: set() replaces, add()/+= adds, remove()/-= takes one back. Every callback reaches its
+// listeners on the main thread through the engine's queue, never inside the call that caused it.
+// The SDK's units are screen pixels.
+#include <memory>
+#include <string>
+
+#include "platform/sdk/common/event.h"
+
+namespace engine {
+class SceneObject;
+}  // namespace engine
+
+namespace audience_network_sdk {
+
+using ad_sim::Event;
+
+class AudienceNetworkAds {
+  public:
+    static bool IsInitialized();
+    static void Initialize();
+};
+
+class AdUtility {
+  public:
+    static double Width();  // the screen width in the SDK's units
+};
+
+enum class AdSize { BANNER_HEIGHT_50, BANNER_HEIGHT_90, RECTANGLE_HEIGHT_250 };
+enum class AdPosition { CUSTOM = 0, TOP = 1, BOTTOM = 2 };
+
+// The banner height of a view size: 50, 90 or 250.
+double height_of(AdSize size);
+
+class AdView : public std::enable_shared_from_this<AdView> {
+  public:
+    AdView(std::string placementId, AdSize size);
+    ~AdView();
+    AdView(const AdView&) = delete;
+    AdView& operator=(const AdView&) = delete;
+
+    void Register(engine::SceneObject* object);
+
+    Event<> AdViewDidLoad;
+    Event<const std::string&> AdViewDidFailWithError;
+    Event<> AdViewWillLogImpression;
+    Event<> AdViewDidClick;
+
+    void LoadAd();
+    // Puts the loaded banner on screen: at the top edge for TOP, the bottom edge for BOTTOM, and at
+    // the top with a warning for CUSTOM; false (and a warning) before it has loaded.
+    bool ShowAd(AdPosition position, double width, double xposition);
+    void Dispose();
+
+  private:
+    std::string placement_;
+    AdSize size_;
+    engine::SceneObject* registered_ = nullptr;
+    bool loaded_ = false, disposed_ = false, impression_logged_ = false;
+    uint64_t shown_id_ = 0;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+  public:
+    explicit InterstitialAd(std::string placementId);
+    ~InterstitialAd();
+    InterstitialAd(const InterstitialAd&) = delete;
+    InterstitialAd& operator=(const InterstitialAd&) = delete;
+
+    void Register(engine::SceneObject* object);
+
+    Event<> InterstitialAdDidLoad;
+    Event<const std::string&> InterstitialAdDidFailWithError;
+    Event<> InterstitialAdWillLogImpression;
+    Event<> InterstitialAdDidClick;
+    Event<> InterstitialAdDidClose;
+
+    void LoadAd();
+    bool Show();  // false without a loaded ad
+
+  private:
+    std::string placement_;
+    engine::SceneObject* registered_ = nullptr;
+    bool loaded_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+// DidSucceed follows a video watched to the end, before DidClose; a video closed early reports only
+// the close.
+class RewardedVideoAd : public std::enable_shared_from_this<RewardedVideoAd> {
+  public:
+    explicit RewardedVideoAd(std::string placementId);
+    ~RewardedVideoAd();
+    RewardedVideoAd(const RewardedVideoAd&) = delete;
+    RewardedVideoAd& operator=(const RewardedVideoAd&) = delete;
+
+    void Register(engine::SceneObject* object);
+
+    Event<> RewardedVideoAdDidLoad;
+    Event<const std::string&> RewardedVideoAdDidFailWithError;
+    Event<> RewardedVideoAdWillLogImpression;
+    Event<> RewardedVideoAdDidClick;
+    Event<> RewardedVideoAdDidSucceed;
+    Event<> RewardedVideoAdDidFail;
+    Event<> RewardedVideoAdDidClose;
+
+    void LoadAd();
+    bool Show();  // false without a loaded ad
+
+  private:
+    std::string placement_;
+    engine::SceneObject* registered_ = nullptr;
+    bool loaded_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace audience_network_sdk

@@ -1,0 +1,203 @@
+// Shown ads in a windowed game: a click closes an interstitial, a rewarded video waits for its
+// countdown or its skip button, a banner takes its clicks, and none of those clicks reaches the
+// game's UI underneath. The drawing itself is checked only where a display is available.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/window.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
+#include "platform/sdk/audience_network/audience_network.h"
+#include "platform/sdk/common/ad_sim.h"
+#include "platform/sdk/orbel/orbel.h"
+#include "support/world.h"
+
+using ad_sim::AdSim;
+using engine::Input;
+using engine::Vec2;
+namespace an = audience_network_sdk;
+
+namespace {
+
+class WindowedAdsTest : public ::testing::Test {
+  protected:
+    WindowedAdsTest() {
+        engine::EngineConfig config;
+        config.headless = false;  // no window is opened: the pointer comes from the test
+        config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;
+        engine_ = std::make_unique<engine::Engine>(config);
+        sim = &engine_->module<AdSim>();
+
+        // A full-screen button under everything, counting the clicks that get through.
+        auto& canvas = engine_->create_object("Canvas");
+        canvas.add_component<engine::Canvas>();
+        auto& back = engine_->create_object("Back", &canvas);
+        back.add_component<engine::UIRect>().size = {1920, 1080};
+        back.add_component<engine::Button>().on_click.add_listener([this] { ++game_clicks; });
+    }
+
+    void step(double seconds = 1.0 / 60.0) { engine_->step(seconds); }
+    // A click at `p` (pixels, origin bottom-left).
+    void click(Vec2 p) {
+        Input::set_pointer(p, true);
+        step();
+        Input::set_pointer(p, false);
+        step();
+        step();
+    }
+    std::shared_ptr<an::InterstitialAd> shown_interstitial() {
+        auto ad = std::make_shared<an::InterstitialAd>("inter");
+        ad->InterstitialAdDidClose += [this] { events += "close "; };
+        ad->LoadAd();
+        step(0.25);
+        step();
+        EXPECT_TRUE(ad->Show());
+        step();
+        return ad;
+    }
+
+    std::unique_ptr<engine::Engine> engine_;
+    AdSim* sim = nullptr;
+    int game_clicks = 0;
+    std::string events;
+};
+
+TEST_F(WindowedAdsTest, AClickClosesAnInterstitialAndDoesNotReachTheGame) {
+    click({300, 300});
+    EXPECT_EQ(game_clicks, 1);
+
+    auto ad = shown_interstitial();
+    // No auto-close in the window: the ad waits for the player.
+    step(5);
+    step();
+    EXPECT_EQ(sim->shown().size(), 1u);
+    click({300, 300});
+    EXPECT_EQ(events, "close ");
+    EXPECT_TRUE(sim->shown().empty());
+    EXPECT_EQ(game_clicks, 1);
+
+    click({300, 300});
+    EXPECT_EQ(game_clicks, 2);
+}
+
+TEST_F(WindowedAdsTest, ARewardedVideoClosesAfterItsCountdownOrOnSkip) {
+    sim->settings().rewarded_countdown = 5;
+    const Vec2 screen = sim->screen_size();
+    const auto skip = AdSim::skip_button({0, 0, screen.x, screen.y});
+    const Vec2 on_skip{static_cast<float>(skip.x + skip.width / 2),
+                       static_cast<float>(screen.y - (skip.y + skip.height / 2))};
+
+    for (const bool skipped : {false, true}) {
+        auto ad = std::make_shared<an::RewardedVideoAd>("rewarded");
+        std::string seen;
+        ad->RewardedVideoAdDidSucceed += [&] { seen += "succeed "; };
+        ad->RewardedVideoAdDidClose += [&] { seen += "close "; };
+        ad->LoadAd();
+        step(0.25);
+        step();
+        ASSERT_TRUE(ad->Show());
+        step();
+        // Before the countdown, a click on the video does nothing.
+        click({300, 300});
+        EXPECT_EQ(seen, "");
+        if (skipped) {
+            click(on_skip);
+            EXPECT_EQ(seen, "close ");
+        } else {
+            step(5);
+            click({300, 300});
+            EXPECT_EQ(seen, "succeed close ");
+        }
+        EXPECT_TRUE(sim->shown().empty());
+    }
+    EXPECT_EQ(game_clicks, 0);
+}
+
+TEST_F(WindowedAdsTest, ABannerTakesOnlyTheClicksOnItsStrip) {
+    orbel_sdk::OrbelAds::Initialize("game");
+    auto load = std::make_shared<orbel_sdk::BannerLoadOptions>();
+    auto display = std::make_shared<orbel_sdk::BannerDisplayOptions>();
+    int banner_clicks = 0;
+    display->ClickedCallback += [&] { ++banner_clicks; };
+    load->LoadedCallback += [&] { orbel_sdk::OrbelAds::Banner::Show("banner", display); };
+    orbel_sdk::OrbelAds::Banner::SetPosition(orbel_sdk::BannerPosition::BottomCenter);
+    orbel_sdk::OrbelAds::Banner::Load("banner", load);
+    step(0.25);
+    step();
+    ASSERT_EQ(sim->shown().size(), 1u);
+    const auto strip = sim->shown()[0].rect;
+    const float bottom_y = static_cast<float>(sim->screen_size().y - (strip.y + strip.height / 2));
+
+    click({static_cast<float>(strip.x + strip.width / 2), bottom_y});
+    EXPECT_EQ(banner_clicks, 1);
+    EXPECT_EQ(game_clicks, 0);
+    click({static_cast<float>(strip.x - 50), bottom_y});
+    EXPECT_EQ(banner_clicks, 1);
+    EXPECT_EQ(game_clicks, 1);
+}
+
+// Drawn frames, where the test runs with a display (for example under xvfb-run).
+TEST(WindowedAdsDrawing, AnInterstitialCoversTheFrameAndABannerIsAStrip) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    engine::EngineConfig config;
+    config.headless = false;
+    config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;
+    engine::Engine engine(config);
+    std::string error;
+    auto window = engine::Window::open(engine, engine::WindowOptions{}, error);
+    if (!window) GTEST_SKIP() << error;
+    AdSim& sim = engine.module<AdSim>();
+    auto frame = [&](const std::string& shot = {}) {
+        window->poll_events();
+        engine.step(1.0 / 60.0);
+        if (!shot.empty()) {
+            EXPECT_TRUE(engine::save_screenshot(shot));
+        }
+        window->present();
+    };
+    testing_support::TempDir dir;
+    auto pixels = [](const std::filesystem::path& file, int& w, int& h) {
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+        std::vector<unsigned char> out;
+        if (data) out.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+        stbi_image_free(data);
+        return out;
+    };
+    auto lit = [](const std::vector<unsigned char>& px, int w, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return px[i] + px[i + 1] + px[i + 2] > 60;
+    };
+
+    auto view = std::make_shared<an::AdView>("banner", an::AdSize::BANNER_HEIGHT_50);
+    view->AdViewDidLoad += [&] { view->ShowAd(an::AdPosition::BOTTOM, 320, 0); };
+    view->LoadAd();
+    for (int i = 0; i < 20; ++i) frame();
+    const auto banner_shot = dir.path() / "banner.png";
+    frame(banner_shot.string());
+    int w = 0, h = 0;
+    auto px = pixels(banner_shot, w, h);
+    ASSERT_FALSE(px.empty());
+    EXPECT_TRUE(lit(px, w, 160, h - 25)) << "the banner strip";
+    EXPECT_FALSE(lit(px, w, 600, h - 25)) << "beside the strip";
+
+    auto ad = std::make_shared<an::InterstitialAd>("inter");
+    ad->InterstitialAdDidLoad += [&] { ad->Show(); };
+    ad->LoadAd();
+    for (int i = 0; i < 20; ++i) frame();
+    ASSERT_EQ(sim.shown().size(), 2u);
+    const auto shot = dir.path() / "interstitial.png";
+    frame(shot.string());
+    px = pixels(shot, w, h);
+    ASSERT_FALSE(px.empty());
+    // The network's band across the middle of the screen.
+    EXPECT_TRUE(lit(px, w, 20, h / 2));
+    EXPECT_TRUE(lit(px, w, w - 20, h / 2));
+}
+
+}  // namespace
