@@ -1,0 +1,96 @@
+#include "ads/adapters/admob/AdmobBanner.h"
+
+#include <fmt/format.h>
+
+#include "ads/adapters/BannerMappings.h"
+#include "ads/adapters/admob/AdmobConsent.h"
+#include "ads/mediation/base/Logs.h"
+
+namespace Quillon::Adpater::Admob {
+
+namespace {
+
+void Log(const std::string& text) {
+    Logger::Logs::ShowLog(text, engine::Severity::message);
+}
+
+}  // namespace
+
+void AdmobBanner::Initialize(const std::string& id, const std::string&, Consent consent) {
+    Adconsent = consent;
+    admob_sdk::MobileAds::Initialize([](const admob_sdk::InitializationStatus&) {});
+    ID = id;
+}
+
+std::optional<admob_sdk::AdSize> AdmobBanner::GetAdSize(BannerSize bannerSize) {
+    const auto size = Base::AdmobAdSizeOf(bannerSize);
+    if (!size) return std::nullopt;
+    return *size == Base::AdmobAdSize::Banner ? admob_sdk::AdSize::Banner : admob_sdk::AdSize::SmartBanner;
+}
+
+std::optional<admob_sdk::AdPosition> AdmobBanner::GetAdPosition(BannerPosition bannerPosition) {
+    const auto position = Base::AdmobAdPositionOf(bannerPosition);
+    if (!position) return std::nullopt;
+    // Both enumerations carry the SDK's own numbers.
+    return static_cast<admob_sdk::AdPosition>(static_cast<int>(*position));
+}
+
+admob_sdk::AdRequest AdmobBanner::SetConsent(Consent consent) const {
+    return RequestFor(consent);
+}
+
+void AdmobBanner::LoadAd(BannerSize bannerSize, BannerPosition bannerPosition) {
+    const auto size = GetAdSize(bannerSize);
+    const auto position = GetAdPosition(bannerPosition);
+    if (!size || !position) {
+        Log(fmt::format("Admob Banner has no size {} or position {}: no banner requested",
+                        static_cast<int>(bannerSize), static_cast<int>(bannerPosition)));
+        return;
+    }
+    // An earlier view is left as it is: it may still load, and its handlers then act on this one.
+    bannerView = std::make_shared<admob_sdk::BannerView>(ID, *size, *position);
+    handlers.loaded = bannerView->OnAdLoaded += life.bind([this] { HandleOnAdLoaded(); });
+    handlers.failedToLoad = bannerView->OnAdFailedToLoad +=
+        life.bind([this](const admob_sdk::AdFailedToLoadEventArgs& args) { HandleOnAdFailedToLoad(args); });
+    handlers.opening = bannerView->OnAdOpening += life.bind([this] { HandleOnAdOpened(); });
+    handlers.closed = bannerView->OnAdClosed += life.bind([this] { HandleOnAdClosed(); });
+    handlers.leavingApplication = bannerView->OnAdLeavingApplication +=
+        life.bind([this] { HandleOnAdLeavingApplication(); });
+    bannerView->LoadAd(SetConsent(Adconsent));
+}
+
+void AdmobBanner::HandleOnAdLoaded() {
+    bannerView->Show();
+    Log("Admob Banner Loaded and showing Banner");
+}
+
+void AdmobBanner::HandleOnAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs& args) {
+    Log("Admob Banner failed to load with error: " + args.Message);
+}
+
+void AdmobBanner::HandleOnAdOpened() {
+    Log("Admob Banner Opened");
+}
+
+void AdmobBanner::HandleOnAdClosed() {
+    Log("Admob Banner Closed");
+}
+
+void AdmobBanner::HandleOnAdLeavingApplication() {
+    Log("Admob Banner leaving application");
+}
+
+void AdmobBanner::HideAd() {
+    if (!bannerView) return;  // no banner requested yet
+    bannerView->Hide();
+    bannerView->Destroy();
+    bannerView->OnAdLoaded -= handlers.loaded;
+    bannerView->OnAdFailedToLoad -= handlers.failedToLoad;
+    bannerView->OnAdOpening -= handlers.opening;
+    bannerView->OnAdClosed -= handlers.closed;
+    bannerView->OnAdLeavingApplication -= handlers.leavingApplication;
+}
+
+}  // namespace Quillon::Adpater::Admob
+
+ENGINE_CLASS(Quillon::Adpater::Admob::AdmobBanner, "Quillon.Adpater.Admob.AdmobBanner");

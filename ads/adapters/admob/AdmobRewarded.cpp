@@ -1,0 +1,77 @@
+#include "ads/adapters/admob/AdmobRewarded.h"
+
+#include "ads/adapters/admob/AdmobConsent.h"
+#include "ads/mediation/base/Logs.h"
+
+namespace Quillon::Adpater::Admob {
+
+namespace {
+
+void Log(const std::string& text) {
+    Logger::Logs::ShowLog(text, engine::Severity::message);
+}
+
+}  // namespace
+
+void AdmobRewarded::Initialize(const std::string& id, const std::string&, Consent consent) {
+    admob_sdk::MobileAds::Initialize([](const admob_sdk::InitializationStatus&) {});
+    rewardedAd = std::make_shared<admob_sdk::RewardedAd>(id);
+    Adconsent = consent;
+    rewardedAd->OnAdLoaded += life.bind([this] { HandleRewardedAdLoaded(); });
+    rewardedAd->OnAdFailedToLoad += life.bind(
+        [this](const admob_sdk::AdFailedToLoadEventArgs& args) { HandleRewardedAdFailedToLoad(args); });
+    rewardedAd->OnAdOpening += life.bind([this] { HandleRewardedAdOpening(); });
+    rewardedAd->OnAdFailedToShow +=
+        life.bind([this](const admob_sdk::AdErrorEventArgs& args) { HandleRewardedAdFailedToShow(args); });
+    rewardedAd->OnUserEarnedReward +=
+        life.bind([this](const admob_sdk::Reward& reward) { HandleUserEarnedReward(reward); });
+    rewardedAd->OnAdClosed += life.bind([this] { HandleRewardedAdClosed(); });
+}
+
+admob_sdk::AdRequest AdmobRewarded::SetConsent(Consent consent) const {
+    return RequestFor(consent);
+}
+
+void AdmobRewarded::LoadAd() {
+    if (rewardedAd) rewardedAd->LoadAd(SetConsent(Adconsent));
+}
+
+bool AdmobRewarded::isAdLoaded() {
+    return _isAdLoaded;
+}
+
+void AdmobRewarded::ShowAd() {
+    if (isAdLoaded() && rewardedAd) rewardedAd->Show();
+}
+
+void AdmobRewarded::HandleRewardedAdLoaded() {
+    _isAdLoaded = true;
+    if (!OnAdLoaded.empty()) OnAdLoaded();
+    Log("Admob Rewarded Video Loaded");
+}
+
+void AdmobRewarded::HandleRewardedAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs&) {
+    Log("Admob Rewarded Video fail to load");
+}
+
+void AdmobRewarded::HandleRewardedAdOpening() {
+    Log("Admob Rewarded Video opened");
+}
+
+void AdmobRewarded::HandleRewardedAdFailedToShow(const admob_sdk::AdErrorEventArgs&) {
+    Log("Admob Rewarded Video fail to show");
+}
+
+void AdmobRewarded::HandleUserEarnedReward(const admob_sdk::Reward&) {
+    _isAdLoaded = false;
+    if (!OnAdCompleted.empty()) OnAdCompleted();
+    Log("Admob Rewarded Video giving reward");
+}
+
+void AdmobRewarded::HandleRewardedAdClosed() {
+    Log("Admob Rewarded Video Closed");
+}
+
+}  // namespace Quillon::Adpater::Admob
+
+ENGINE_CLASS(Quillon::Adpater::Admob::AdmobRewarded, "Quillon.Adpater.Admob.AdmobRewarded");

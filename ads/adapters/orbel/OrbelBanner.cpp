@@ -1,0 +1,96 @@
+#include "ads/adapters/orbel/OrbelBanner.h"
+
+#include <fmt/format.h>
+
+#include "ads/adapters/BannerMappings.h"
+#include "ads/adapters/orbel/OrbelStart.h"
+#include "ads/mediation/base/Logs.h"
+
+namespace Quillon::Adpater::OrbelAds {
+
+using orbel_sdk::OrbelAds;
+
+namespace {
+
+void Log(const std::string& text) {
+    Logger::Logs::ShowLog(text, engine::Severity::message);
+}
+
+}  // namespace
+
+void OrbelBanner::Initialize(const std::string&, const std::string& appId, Consent consent) {
+    if (!OrbelAds::IsInitialized()) {
+        OrbelAds::Initialize(appId);
+        SetConsent(consent);
+    }
+    placementID = ConfiguredIds().BannerPlacementID;
+}
+
+void OrbelBanner::SetConsent(Consent consent) {
+    SendConsent(consent);
+}
+
+std::optional<std::string> OrbelBanner::GetAdSize(BannerSize size) {
+    return Base::OrbelAdSizeOf(size);
+}
+
+std::optional<orbel_sdk::BannerPosition> OrbelBanner::GetAdPosition(BannerPosition position) {
+    const auto mapped = Base::OrbelBannerPositionOf(position);
+    if (!mapped) return std::nullopt;
+    // Both enumerations carry the SDK's own numbers.
+    return static_cast<orbel_sdk::BannerPosition>(static_cast<int>(*mapped));
+}
+
+void OrbelBanner::LoadAd(BannerSize size, BannerPosition position) {
+    bannerSize = size;
+    bannerPosition = position;
+    bannerLoadOptions = std::make_shared<orbel_sdk::BannerLoadOptions>();
+    loadError = bannerLoadOptions->ErrorCallback +=
+        life.bind([this](const std::string& message) { BannerLoadErrorCallBack(message); });
+    bannerLoadOptions->LoadedCallback.set(life.bind([this] {
+        Log("Orbel Ads Banner load successful");
+        bannerOptions = std::make_shared<orbel_sdk::BannerDisplayOptions>();
+        shown = bannerOptions->ShownCallback += life.bind([this] { BannerShowCallBack(); });
+        hidden = bannerOptions->HiddenCallback += life.bind([this] { BannerHideCallBack(); });
+        clicked = bannerOptions->ClickedCallback += life.bind([this] { BannerClickCallBack(); });
+        OrbelAds::Banner::Show(placementID, bannerOptions);
+    }));
+    const auto sdkPosition = GetAdPosition(position);
+    if (!sdkPosition) {
+        Log(fmt::format("Orbel Ads Banner has no position {}: no banner requested",
+                        static_cast<int>(position)));
+        return;
+    }
+    OrbelAds::Banner::SetPosition(*sdkPosition);
+    OrbelAds::Banner::Load(placementID, bannerLoadOptions);
+}
+
+void OrbelBanner::BannerShowCallBack() {
+    Log("Showing Orbel Ads Banner");
+}
+
+void OrbelBanner::BannerHideCallBack() {
+    Log("Hiding Orbel Ads Banner");
+}
+
+void OrbelBanner::BannerClickCallBack() {
+    Log("Orbel Ads Banner Clicked");
+}
+
+void OrbelBanner::BannerLoadErrorCallBack(const std::string& message) {
+    Log("Orbel Ads Banner Failed to load with error:" + message);
+}
+
+void OrbelBanner::HideAd() {
+    if (bannerLoadOptions) bannerLoadOptions->ErrorCallback -= loadError;
+    if (bannerOptions) {
+        bannerOptions->ShownCallback -= shown;
+        bannerOptions->HiddenCallback -= hidden;
+        bannerOptions->ClickedCallback -= clicked;
+    }
+    OrbelAds::Banner::Hide(true);
+}
+
+}  // namespace Quillon::Adpater::OrbelAds
+
+ENGINE_CLASS(Quillon::Adpater::OrbelAds::OrbelBanner, "Quillon.Adpater.OrbelAds.OrbelBanner");

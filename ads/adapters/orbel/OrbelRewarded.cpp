@@ -1,0 +1,83 @@
+#include "ads/adapters/orbel/OrbelRewarded.h"
+
+#include "ads/adapters/orbel/OrbelStart.h"
+#include "ads/mediation/base/Logs.h"
+#include "engine/core/engine.h"
+
+namespace Quillon::Adpater::OrbelAds {
+
+using orbel_sdk::OrbelAds;
+
+namespace {
+
+void Log(const std::string& text) {
+    Logger::Logs::ShowLog(text, engine::Severity::message);
+}
+
+}  // namespace
+
+OrbelRewarded::~OrbelRewarded() {
+    // Without a running engine the SDK service, and its list of listeners, is gone already.
+    if (listening && engine::Engine::current_or_null()) OrbelAds::RemoveListener(this);
+}
+
+void OrbelRewarded::Initialize(const std::string&, const std::string& appId, Consent consent) {
+    OrbelAds::AddListener(this);
+    listening = true;
+    if (!OrbelAds::IsInitialized()) {
+        OrbelAds::Initialize(appId);
+        SetConsent(consent);
+    }
+    placementID = ConfiguredIds().RewardedPlacementID;
+}
+
+void OrbelRewarded::SetConsent(Consent consent) {
+    SendConsent(consent);
+}
+
+void OrbelRewarded::LoadAd() {
+    OrbelAds::Load(placementID);
+}
+
+bool OrbelRewarded::isAdLoaded() {
+    return _isAdLoaded;
+}
+
+void OrbelRewarded::ShowAd() {
+    if (isAdLoaded()) OrbelAds::Show(placementID);
+}
+
+void OrbelRewarded::OnOrbelAdsReady(const std::string& placementId) {
+    if (placementId != placementID) return;
+    _isAdLoaded = true;
+    if (!OnAdLoaded.empty()) OnAdLoaded();
+    Log("OrbelAds Rewarded Ad Available");
+}
+
+void OrbelRewarded::OnOrbelAdsDidError(const std::string& message) {
+    Log("OrbelAds Rewarded Ad Error: " + message);
+}
+
+void OrbelRewarded::OnOrbelAdsDidStart(const std::string&) {}
+
+void OrbelRewarded::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) {
+    switch (showResult) {
+        case orbel_sdk::ShowResult::Failed:
+            Log("OrbelAds Rewarded Ad Failed to Complete");
+            return;
+        case orbel_sdk::ShowResult::Skipped:
+            Log("OrbelAds Rewarded Ad Skipped");
+            return;
+        case orbel_sdk::ShowResult::Finished:
+            if (placementId != placementID) return;
+            _isAdLoaded = false;
+            LoadAd();  // the next video is asked for at once
+            if (!OnAdCompleted.empty()) OnAdCompleted();
+            Log("OrbelAds Rewarded Ad Completed");
+            return;
+    }
+}
+
+}  // namespace Quillon::Adpater::OrbelAds
+
+ENGINE_CLASS(Quillon::Adpater::OrbelAds::OrbelRewarded, "Quillon.Adpater.OrbelAds.OrbelRewarded");

@@ -1,0 +1,40 @@
+#pragma once
+// The Orbel rewarded video listens to the SDK: ready when its placement is ready, not ready at a
+// finished result for it, which also grants the reward and asks for the next video at once.
+#include <string>
+
+#include "ads/adapters/RewardedBase.h"
+#include "platform/sdk/orbel/orbel.h"
+
+namespace Quillon::Adpater::OrbelAds {
+
+class OrbelRewarded : public Base::RewardedBase, public orbel_sdk::Listener {
+  public:
+    using Consent = Base::NetworkType::Consent;
+
+    OrbelRewarded() = default;
+    OrbelRewarded(const OrbelRewarded&) = delete;
+    OrbelRewarded& operator=(const OrbelRewarded&) = delete;
+    // The SDK holds its listeners by address.
+    ~OrbelRewarded() override;
+
+    void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
+    void LoadAd() override;
+    void ShowAd() override;
+    bool isAdLoaded() override;
+
+    // Notifications concern any placement, not only this adapter's.
+    void OnOrbelAdsReady(const std::string& placementId) override;
+    void OnOrbelAdsDidError(const std::string& message) override;
+    void OnOrbelAdsDidStart(const std::string& placementId) override;
+    void OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) override;
+
+  private:
+    void SetConsent(Consent consent);
+
+    bool _isAdLoaded = false;
+    std::string placementID;
+    bool listening = false;
+};
+
+}  // namespace Quillon::Adpater::OrbelAds
