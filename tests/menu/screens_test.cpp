@@ -119,7 +119,7 @@ TEST_F(Screens, ShareHandsTheBuildsTextToTheShareFunction) {
     EXPECT_EQ(intent.type, "text/plain");
     EXPECT_EQ(intent.extras.at("android.intent.extra.SUBJECT"), "Robot Forms");
     EXPECT_EQ(intent.extras.at("android.intent.extra.TEXT"),
-              "https://play.google.com/store/apps/details?id=com.example.robotforms");
+              "https://www.example.com/robot-forms");
 }
 
 TEST_F(Screens, TheShareClickFollowsTheSoundSwitch) {
