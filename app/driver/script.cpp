@@ -4,6 +4,7 @@
 
 #include "engine/core/events.h"
 #include "engine/core/registry.h"
+#include "engine/render/window.h"
 
 namespace robot_game {
 
@@ -11,7 +12,8 @@ using engine::json;
 
 namespace {
 
-const char* const kKinds[] = {"click", "call", "set", "expect_log", "expect", "dump", "quit", "load"};
+const char* const kKinds[] = {"click", "call", "set",  "expect_log", "expect",
+                              "dump",  "quit", "load", "screenshot"};
 
 engine::Component* find_component(engine::SceneObject& o, const std::string& type) {
     for (const auto& c : o.components()) {
@@ -67,7 +69,8 @@ std::string Script::parse(const json& doc) {
         for (const char* k : kKinds) kinds += s.contains(k) ? 1 : 0;
         if (kinds != 1)
             return where +
-                   ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load";
+                   ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load, "
+                   "screenshot";
         steps_.push_back(std::move(step));
     }
     return "";
@@ -182,6 +185,13 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
     }
     if (s.contains("dump")) {
         out << engine.dump_state().dump(2) << "\n";
+        return "";
+    }
+    if (s.contains("screenshot")) {
+        if (!s["screenshot"].is_string()) return "\"screenshot\" names a PNG file";
+        if (engine.headless()) return "a screenshot needs the window (run without --headless)";
+        if (!engine::save_screenshot(s["screenshot"].get<std::string>()))
+            return "cannot save the screenshot '" + s["screenshot"].get<std::string>() + "'";
         return "";
     }
     if (s.contains("load")) {
