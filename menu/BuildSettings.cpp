@@ -1,5 +1,7 @@
 #include "menu/BuildSettings.h"
 
+#include "engine/core/files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -28,14 +30,12 @@ BuildSettings BuildSettings::load() {
     BuildSettings s;
     const auto path = engine::assets_dir() / "resources" / "links.json";
     const std::string file = path.string();
-    std::ifstream in(path);
-    if (!in) {
+    const auto text = engine::read_file(path);
+    if (!text) {
         engine::log_error(file + ": the build's link settings are missing");
         return s;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const json doc = json::parse(text.str(), nullptr, false);
+    const json doc = json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         engine::log_error(file + ": the build's link settings are not a JSON object");
         return s;

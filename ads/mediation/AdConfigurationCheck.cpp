@@ -1,5 +1,7 @@
 #include "ads/mediation/AdConfigurationCheck.h"
 
+#include "engine/core/files.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -83,16 +85,14 @@ size_t screen_of(const std::string& problem) {
 
 std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file) {
     std::vector<std::string> out;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = engine::read_file(file);
+    if (!text) {
         out.push_back(file.string() + ": the file cannot be read");
         return out;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     json data;
     try {
-        data = json::parse(text.str());
+        data = json::parse(*text);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);

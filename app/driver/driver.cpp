@@ -1,5 +1,7 @@
 #include "app/driver/driver.h"
 
+#include "engine/core/files.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -131,10 +133,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     script.set_log(&capture);
     bool have_script = false;
     if (!script_path.empty()) {
-        std::ifstream in(script_path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        engine::json doc = engine::json::parse(ss.str(), nullptr, false);
+        const auto text = engine::read_file(script_path);
+        engine::json doc(engine::json::value_t::discarded);
+        if (text) doc = engine::json::parse(*text, nullptr, false);
         if (doc.is_discarded()) {
             err << "robot-game: " << script_path << ": not valid JSON\n";
             return 2;

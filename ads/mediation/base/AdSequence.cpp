@@ -1,5 +1,7 @@
 #include "ads/mediation/base/AdSequence.h"
 
+#include "engine/core/files.h"
+
 #include <fmt/format.h>
 
 #include <fstream>
@@ -81,18 +83,16 @@ void AdSequence::ResetInstance() {
 }
 
 std::shared_ptr<AdSequence> AdSequence::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = engine::read_file(file);
+    if (!text) {
         std::error_code ec;
         error = file.string() + (std::filesystem::exists(file, ec) ? ": the file cannot be read"
                                                                    : ": the file does not exist");
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json data;
     try {
-        data = nlohmann::json::parse(text.str());
+        data = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);

@@ -1,5 +1,7 @@
 #include "platform/sdk/common/ad_sim.h"
 
+#include "engine/core/files.h"
+
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
@@ -281,17 +283,15 @@ std::string join_pairs(const std::map<std::string, std::string>& pairs) {
 
 bool AdSim::load_settings(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = engine::read_file(file);
+    if (!text) {
         engine::log_error(name + ": cannot read the ad simulation settings; using the defaults");
         settings_ = Settings{};
         settings_file_.clear();
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> errors;
-    settings_ = parse_settings(text.str(), name, errors);
+    settings_ = parse_settings(*text, name, errors);
     settings_file_ = name;
     for (const auto& e : errors) engine::log_error(e);
     return errors.empty();
