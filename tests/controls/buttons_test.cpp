@@ -208,7 +208,7 @@ TEST(RunFastButton, OnlyWritesItsLogLines) {
     };
     for (const Case& c : cases) {
         world.log().clear();
-        (r.*c.op)();
+        std::invoke(c.op, r);
         ASSERT_EQ(world.log().entries.size(), 1u);
         EXPECT_EQ(world.log().entries[0].text, c.line);
         EXPECT_EQ(world.log().entries[0].severity, Severity::message);

@@ -3,6 +3,7 @@
 #include "platform/sdk/admob/admob.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
@@ -140,7 +141,7 @@ TEST_F(AdmobTest, ARewardedAdRewardsOnlyAVideoWatchedToTheEnd) {
         complete_one();
         ad->Show();
         world.step();
-        ASSERT_TRUE((sim.*c.end)()) << c.name;
+        ASSERT_TRUE(std::invoke(c.end, sim)) << c.name;
         world.step();
         EXPECT_EQ(seen, c.events) << c.name;
     }

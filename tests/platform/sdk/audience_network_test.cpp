@@ -3,6 +3,7 @@
 #include "platform/sdk/audience_network/audience_network.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "engine/ui/ui_system.h"
 #include "platform/sdk/common/ad_sim.h"
@@ -196,7 +197,7 @@ TEST_F(AudienceNetworkTest, SuccessComesBeforeTheCloseOnlyForAVideoWatchedToTheE
         world.step();
         ASSERT_EQ(sim.shown().size(), 1u);
         EXPECT_EQ(sim.shown()[0].format, Format::rewarded);
-        ASSERT_TRUE((sim.*c.end)()) << c.name;
+        ASSERT_TRUE(std::invoke(c.end, sim)) << c.name;
         world.step();
         EXPECT_EQ(events, c.events) << c.name;
     }

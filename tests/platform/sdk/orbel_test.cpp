@@ -3,6 +3,7 @@
 #include "platform/sdk/orbel/orbel.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "engine/ui/ui_system.h"
 #include "platform/sdk/common/ad_sim.h"
@@ -136,7 +137,7 @@ TEST_F(OrbelTest, AShownPlacementStartsThenFinishesWithItsResult) {
         // Showing uses the ad up at once.
         EXPECT_FALSE(OrbelAds::IsReady(p));
         world.step();
-        ASSERT_TRUE((sim.*c.end)()) << p;
+        ASSERT_TRUE(std::invoke(c.end, sim)) << p;
         world.step();
         EXPECT_EQ(recorder.lines, (std::vector<std::string>{
                                       "start " + p, "finish " + p + " " + std::to_string(int(c.result))}))
