@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -12,9 +13,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 
 namespace engine {
 
@@ -77,6 +80,39 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
+// What a collider's placement is computed from: a transform's local pose.
+struct LocalPose {
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    bool operator==(const LocalPose&) const = default;
+};
+
+LocalPose local_pose(const Transform& t) {
+    return {t.local_position, t.local_rotation, t.local_scale};
+}
+
+// The collider's own fields that its geometry reads.
+std::array<float, 6> shape_fields(const Collider& c) {
+    std::array<float, 6> f{c.center.x, c.center.y, c.center.z, 0, 0, 0};
+    switch (c.shape()) {
+        case ColliderShape::box: {
+            const Vec3& size = static_cast<const BoxCollider&>(c).size;
+            f[3] = size.x, f[4] = size.y, f[5] = size.z;
+            break;
+        }
+        case ColliderShape::sphere:
+            f[3] = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case ColliderShape::capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            f[3] = cap.radius, f[4] = cap.height, f[5] = static_cast<float>(cap.direction);
+            break;
+        }
+    }
+    return f;
+}
+
 struct ColliderSlot {
     Collider* collider = nullptr;
     uint64_t id = 0;
@@ -89,6 +125,12 @@ struct ColliderSlot {
     BodySlot* owner = nullptr;                        // the rigid body it belongs to, if any
     BodySlot* member_of = nullptr;                    // Place::member: the body whose shape it is part of
     std::vector<const Transform*> chain;              // ancestors when `owner` was found
+    float inner = 0;                                  // inner radius of the placed shape
+    // Inputs of the last full sync (own transform, then `chain`): while none changed, nothing needs
+    // recomputing, which spares the static scenery and the bodies' members every step.
+    std::vector<LocalPose> poses;
+    std::array<float, 6> fields{};
+    bool inputs_valid = false;
     bool layer_warned = false;
 };
 
@@ -103,6 +145,8 @@ struct BodySlot {
     // As given to Bullet, to notice changes made by scripts.
     bool kinematic = false, gravity = true;
     float mass = 1, drag = 0, angular_drag = 0;
+    float inner = 0;          // inner radius of its thinnest member, as of the last rebuild
+    float ccd_threshold = 0;  // as given to Bullet
     btTransform written = btTransform::getIdentity();  // object pose after the last write-back
     Vec3 given_velocity{0, 0, 0}, given_angular{0, 0, 0};
 };
@@ -227,6 +271,7 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, PairState> triggers;                     // overlapping after the last step
     std::map<PairKey, PairState> contacts;                     // touching after the last step
     bool topology_dirty = false;
+    float thinnest = std::numeric_limits<float>::infinity();  // see thinnest_solid()
 
     Impl() { world.setForceUpdateAllAabbs(false); }
     ~Impl() {
@@ -258,6 +303,7 @@ struct PhysicsWorld::Impl {
     }
 
     void detach(ColliderSlot& s) {
+        s.inputs_valid = false;
         if (s.place == Place::own) {
             world.removeCollisionObject(s.own.get());
             s.own.reset();
@@ -295,6 +341,33 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A member's place in its body does not depend on where the body is: from the body's transform
+    // up, positions are left out, so a moving body's colliders are not recomputed every step.
+    static LocalPose input_pose(const ColliderSlot& s, const Transform& t, bool& above_body) {
+        if (s.place == Place::member && &t == &s.member_of->rb->transform()) above_body = true;
+        LocalPose p = local_pose(t);
+        if (above_body) p.position = Vec3(0);
+        return p;
+    }
+
+    static bool inputs_unchanged(const ColliderSlot& s) {
+        if (s.poses.size() != s.chain.size() + 1 || !(s.fields == shape_fields(*s.collider))) return false;
+        bool above = false;
+        if (!(s.poses[0] == input_pose(s, s.collider->transform(), above))) return false;
+        for (size_t i = 0; i < s.chain.size(); ++i)
+            if (!(s.poses[i + 1] == input_pose(s, *s.chain[i], above))) return false;
+        return true;
+    }
+
+    static void record_inputs(ColliderSlot& s) {
+        s.poses.clear();
+        bool above = false;
+        s.poses.push_back(input_pose(s, s.collider->transform(), above));
+        for (const Transform* t : s.chain) s.poses.push_back(input_pose(s, *t, above));
+        s.fields = shape_fields(*s.collider);
+        s.inputs_valid = true;
+    }
+
     // Brings one collider up to date with its component and transform.
     void sync_collider(ColliderSlot& s, bool resolve_owner) {
         Collider& c = *s.collider;
@@ -306,7 +379,9 @@ struct PhysicsWorld::Impl {
         if (resolve_owner || chain_changed(s)) {
             s.owner = find_owner(c);
             take_chain(s);
+            s.inputs_valid = false;
         }
+        if (s.inputs_valid && c.is_trigger == s.trigger && inputs_unchanged(s)) return;
         const ColliderGeometry g = c.geometry();
         const Place want = g.degenerate()               ? Place::none
                            : (!c.is_trigger && s.owner) ? Place::member
@@ -325,7 +400,9 @@ struct PhysicsWorld::Impl {
                 s.key = key;
             }
             s.trigger = c.is_trigger;
+            s.inner = inner_radius(g);
             attach(s, want, g);
+            record_inputs(s);
             return;
         }
         if (s.place == Place::own) {
@@ -342,6 +419,7 @@ struct PhysicsWorld::Impl {
                 s.member_of->shape_dirty = true;
             }
         }
+        record_inputs(s);
     }
 
     void add_body_to_world(BodySlot& b) {
@@ -391,7 +469,9 @@ struct PhysicsWorld::Impl {
         }
         body.updateInertiaTensor();
         body.setDamping(1 - std::exp(-std::max(0.0f, b.drag)), 1 - std::exp(-std::max(0.0f, b.angular_drag)));
-        body.setCcdMotionThreshold(b.kinematic ? 0 : inner * 0.5f);
+        b.inner = inner;
+        b.ccd_threshold = ccd_threshold(b);
+        body.setCcdMotionThreshold(b.ccd_threshold);
         body.setCcdSweptSphereRadius(inner * 0.9f);
         const btTransform pose = object_pose(b.rb->transform()) * b.offset;
         body.setWorldTransform(pose);
@@ -454,9 +534,39 @@ struct PhysicsWorld::Impl {
         topology_dirty = false;
         for (auto& b : bodies) sync_body(*b);
         for (auto& c : colliders) sync_collider(*c, resolve);
-        for (auto& b : bodies)
-            if (b->shape_dirty) rebuild(*b);
+        thinnest = thinnest_solid();
+        for (auto& b : bodies) {
+            if (b->shape_dirty) {
+                rebuild(*b);
+            } else if (const float t = ccd_threshold(*b); t != b->ccd_threshold) {
+                b->ccd_threshold = t;
+                b->body->setCcdMotionThreshold(t);
+            }
+        }
         graveyard.clear();
+    }
+
+    // Half the thickness of the thinnest solid that never moves under the solver (static colliders
+    // and kinematic bodies' members); infinite when there is none.
+    float thinnest_solid() const {
+        float half = std::numeric_limits<float>::infinity();
+        for (const auto& c : colliders) {
+            const bool fixed = c->place == Place::own
+                                   ? !c->trigger
+                                   : c->place == Place::member && c->member_of && c->member_of->kinematic;
+            if (fixed) half = std::min(half, c->inner);
+        }
+        return half;
+    }
+
+    // How far a dynamic body may move in one step before it needs Bullet's swept test. Discrete
+    // detection still stops it on the right side of a solid while its centre cannot get past the
+    // middle of the thinnest one: a motion below its own inner radius plus that half thickness (with
+    // a margin). Without any solid around, the cautious rule against other moving bodies applies.
+    float ccd_threshold(const BodySlot& b) const {
+        if (b.kinematic) return 0;
+        if (!std::isfinite(thinnest)) return b.inner * 0.5f;
+        return std::max(b.inner * 0.5f, 0.8f * (b.inner + thinnest));
     }
 
     // What the pair structures say about the current contacts, after a step.

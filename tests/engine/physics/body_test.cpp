@@ -80,6 +80,28 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ShotIntoWall,
                                     (info.param.gravity ? "WithGravity" : "NoGravity");
                          });
 
+// Discrete detection is left to fast bodies only while the scenery is thick enough to catch them: a
+// thin pane in the world brings the swept test back for a small shot.
+TEST(Contact, ASmallFastShotDoesNotPassThroughAThinPane) {
+    testing_support::World w(physics_test::one_step_per_frame());
+    SceneObject& pane = w.create("Pane");
+    pane.transform().local_position = {0, 0, 5};
+    pane.add_component<BoxCollider>().size = {4, 4, 0.02f};  // front face at z = 4.99
+    pane.add_component<PhysicsProbe>();
+    SceneObject& shot = w.create("Shot");
+    shot.add_component<SphereCollider>().radius = 0.15f;
+    auto& rb = shot.add_component<Rigidbody>();
+    rb.mass = 0.1f;
+    rb.use_gravity = false;
+    rb.velocity = {0, 0, 20};  // 0.4 units a step, more than the shot's diameter
+    shot.add_component<PhysicsProbe>();
+    w.step(50);
+
+    EXPECT_EQ(shot.get_component<PhysicsProbe>()->count("contact"), 1);
+    EXPECT_EQ(pane.get_component<PhysicsProbe>()->count("contact"), 1);
+    EXPECT_LT(shot.transform().position().z, 4.99f) << "it did not pass through";
+}
+
 TEST(Contact, StaticAndKinematicCollidersDoNotReportToEachOther) {
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& wall = make_wall(w);
