@@ -11,7 +11,7 @@ using namespace engine;
 namespace {
 
 class Spinner : public Behaviour {
-public:
+  public:
     float angle = 0;
     float speed = 1;
     void update() override { angle += speed; }
@@ -62,7 +62,8 @@ std::filesystem::path write_big_scene(int objects) {
     for (int i = 0; i < objects; ++i) {
         if (i) out << ",";
         out << "{\"name\": \"Object " << i << "\", \"tag\": \"Enemy\", \"transform\": {\"position\": [" << i
-            << ", 0, 1], \"rotation\": [0, " << (i % 360) << ", 0]}, \"components\": [{\"type\": \"BenchSpinner\", "
+            << ", 0, 1], \"rotation\": [0, " << (i % 360)
+            << ", 0]}, \"components\": [{\"type\": \"BenchSpinner\", "
             << "\"fields\": {\"angle\": " << i << ", \"speed\": 2}}]}";
     }
     out << "]}";

@@ -193,7 +193,7 @@ TEST(Lifecycle, DisablingABehaviourStopsItsUpdatesButNotItsRoutines) {
 
 namespace {
 class Thrower : public Behaviour {
-public:
+  public:
     void update() override { throw std::runtime_error("boom"); }
 };
 ENGINE_COMPONENT(Thrower, "LifecycleThrower") {}

@@ -118,8 +118,7 @@ TEST_F(Screens, ShareHandsTheBuildsTextToTheShareFunction) {
     EXPECT_EQ(intent.action, "android.intent.action.SEND");
     EXPECT_EQ(intent.type, "text/plain");
     EXPECT_EQ(intent.extras.at("android.intent.extra.SUBJECT"), "Robot Forms");
-    EXPECT_EQ(intent.extras.at("android.intent.extra.TEXT"),
-              "https://www.example.com/robot-forms");
+    EXPECT_EQ(intent.extras.at("android.intent.extra.TEXT"), "https://www.example.com/robot-forms");
 }
 
 TEST_F(Screens, TheShareClickFollowsTheSoundSwitch) {
