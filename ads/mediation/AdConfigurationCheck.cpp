@@ -90,15 +90,13 @@ std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file)
         out.push_back(file.string() + ": the file cannot be read");
         return out;
     }
-    json data;
-    try {
-        data = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        out.push_back(file.string() + ": not valid JSON: " + what);
+    std::string parse_error;
+    const auto parsed = SO::AdSequence::ParseJson(*text, file.string(), parse_error);
+    if (!parsed) {
+        out.push_back(parse_error);
         return out;
     }
+    json data = *parsed;
     if (data.is_object() && data.contains("sequence") && data["sequence"].is_array()) {
         auto& screens = data["sequence"];
         for (size_t i = 0; i < screens.size(); ++i) {

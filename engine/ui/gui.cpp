@@ -1,5 +1,7 @@
 #include "engine/ui/gui.h"
 
+#include "engine/core/guarded.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/gui_pass.h"
@@ -23,13 +25,7 @@ std::vector<Gui::Label> run_gui_pass(Engine& engine, Vec2 screen) {
     for (const Ref<Behaviour>& r : live) {
         Behaviour* b = r.get();
         if (!b || !b->is_live()) continue;
-        try {
-            b->on_gui(gui);
-        } catch (const std::exception& e) {
-            log_exception("on_gui of '" + b->object().path() + "' failed: " + e.what());
-        } catch (...) {
-            log_exception("on_gui of '" + b->object().path() + "' failed");
-        }
+        guarded(*b, "on_gui", [&] { b->on_gui(gui); });
     }
     return gui.labels();
 }

@@ -1,5 +1,9 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/core/guarded.h"
+
+#include <functional>
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -44,13 +48,7 @@ void deliver(SceneObject& o, void (PointerHandler::*event)(), const char* what) 
     for (const Ref<Component>& r : handlers) {
         Component* c = r.get();
         if (!c || !c->is_live()) continue;  // an earlier handler switched it off
-        try {
-            (dynamic_cast<PointerHandler*>(c)->*event)();
-        } catch (const std::exception& e) {
-            log_exception(std::string(what) + " of '" + o.path() + "' failed: " + e.what());
-        } catch (...) {
-            log_exception(std::string(what) + " of '" + o.path() + "' failed");
-        }
+        guarded(*c, what, [&] { std::invoke(event, dynamic_cast<PointerHandler*>(c)); });
     }
 }
 

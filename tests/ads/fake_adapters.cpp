@@ -55,8 +55,9 @@ void show(int key) {
     states()[key].shows++;
 }
 
-template <int Key>
-class FakeInterstitial : public InterstitialBase {
+// Interstitial and rewarded fakes behave alike; only the contract they stand in for differs.
+template <class Base, int Key>
+class FakeFullScreen : public Base {
   public:
     void Initialize(const std::string& id, const std::string& appId, NetworkType::Consent c) override {
         initialize(Key, id, appId, c);
@@ -70,18 +71,9 @@ class FakeInterstitial : public InterstitialBase {
 };
 
 template <int Key>
-class FakeRewarded : public RewardedBase {
-  public:
-    void Initialize(const std::string& id, const std::string& appId, NetworkType::Consent c) override {
-        initialize(Key, id, appId, c);
-    }
-    void LoadAd() override {
-        note("LoadAd", Key);
-        states()[Key].loads++;
-    }
-    void ShowAd() override { show(Key); }
-    bool isAdLoaded() override { return is_ready(Key); }
-};
+using FakeInterstitial = FakeFullScreen<InterstitialBase, Key>;
+template <int Key>
+using FakeRewarded = FakeFullScreen<RewardedBase, Key>;
 
 template <int Key>
 class FakeBanner : public BannerBase {

@@ -90,16 +90,22 @@ std::shared_ptr<AdSequence> AdSequence::Load(const std::filesystem::path& file, 
                                                                    : ": the file does not exist");
         return nullptr;
     }
-    nlohmann::json data;
+    const auto data = ParseJson(*text, file.string(), error);
+    if (!data) return nullptr;
+    return FromJson(*data, file.string(), error);
+}
+
+std::optional<nlohmann::json> AdSequence::ParseJson(const std::string& text, const std::string& file,
+                                                    std::string& error) {
     try {
-        data = nlohmann::json::parse(*text);
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
+        // The parser's own "[json.exception...] " prefix says nothing to whoever edits the file.
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        error = file.string() + ": not valid JSON: " + what;
-        return nullptr;
+        error = file + ": not valid JSON: " + what;
+        return std::nullopt;
     }
-    return FromJson(data, file.string(), error);
 }
 
 std::shared_ptr<AdSequence> AdSequence::FromJson(const nlohmann::json& data, const std::string& file,

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class AdSequence {
     static std::shared_ptr<AdSequence> FromJson(const nlohmann::json& data, const std::string& file,
                                                 std::string& error);
     nlohmann::json ToJson() const;
+    // Parses the text of `file`; nullopt with `error` set to "FILE: not valid JSON: why" when it is not JSON.
+    static std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& file,
+                                                   std::string& error);
 
     // Numbers that are not of their list's format (a rewarded entry of 0, say), one text per entry with
     // the screen index, the format and the value. The mediation's initialisation stops at the first.
