@@ -210,6 +210,8 @@ class Engine {
     void run_due_delayed_destroys();
     void run_posted();
     std::string load_build_index();
+    // Makes this the engine that the static services (Time, prefs, random) read.
+    void make_current();
 
     EngineConfig config_;
     Clock clock_;

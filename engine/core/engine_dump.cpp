@@ -1,0 +1,52 @@
+#include "engine/core/engine.h"
+
+#include "engine/core/registry.h"
+
+namespace engine {
+
+// ---- state read-out ----
+
+json Engine::dump_state() const {
+    json out;
+    out["scene"] = {{"name", scene_.name}, {"build_index", scene_.build_index}};
+    out["time"] = {{"time", clock_.time},
+                   {"unscaled_time", clock_.unscaled_time},
+                   {"delta", clock_.delta},
+                   {"unscaled_delta", clock_.unscaled_delta},
+                   {"fixed_delta", clock_.fixed_delta},
+                   {"fixed_time", clock_.fixed_time},
+                   {"scale", clock_.scale},
+                   {"frame_count", clock_.frame}};
+    json prefs = json::object();
+    for (const auto& [k, v] : prefs_->values()) {
+        if (std::holds_alternative<int32_t>(v))
+            prefs[k] = {{"type", "int"}, {"value", std::get<int32_t>(v)}};
+        else
+            prefs[k] = {{"type", "float"}, {"value", std::get<float>(v)}};
+    }
+    out["prefs"] = prefs;
+    std::function<json(const SceneObject&)> node = [&](const SceneObject& o) {
+        json n = {{"name", o.name},
+                  {"tag", o.tag},
+                  {"active", o.active_self()},
+                  {"active_in_hierarchy", o.active_in_hierarchy()}};
+        json comps = json::array();
+        for (const auto& c : o.components()) {
+            if (c.get() == &o.transform()) continue;
+            const TypeInfo* info = c->type_info();
+            comps.push_back(info ? info->name : std::string("?"));
+        }
+        n["components"] = comps;
+        if (o.kept_across_loads()) n["kept"] = true;
+        json kids = json::array();
+        for (const Transform* t : o.transform().children()) kids.push_back(node(t->object()));
+        n["children"] = kids;
+        return n;
+    };
+    json objects = json::array();
+    for (const SceneObject* r : roots_) objects.push_back(node(*r));
+    out["objects"] = objects;
+    return out;
+}
+
+}  // namespace engine

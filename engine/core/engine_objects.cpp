@@ -1,0 +1,360 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/core/guarded.h"
+#include "engine/core/registry.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_loader.h"
+
+namespace engine {
+
+namespace {
+
+void collect_subtree(SceneObject& o, std::vector<SceneObject*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.transform().children()) collect_subtree(c->object(), out);
+}
+
+}  // namespace
+
+// ---- lifecycle ----
+
+void Engine::queue_start(Behaviour& b) {
+    if (b.started_ || b.start_queued_) return;
+    b.start_queued_ = true;
+    pending_starts_.emplace_back(&b);
+}
+
+void Engine::component_attached(Component& c) {
+    SceneObject& o = c.object();
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (!o.active_in_hierarchy_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guarded(c, "awake", [&c] { c.awake(); });
+    }
+    if (!o.active_in_hierarchy_ || c.destroyed_) return;
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (b && !b->enabled_) return;
+    if (c.live_) return;
+    c.live_ = true;
+    if (b) b->refresh_runnable();
+    guarded(c, "on_enable", [&c] { c.on_enable(); });
+    if (b && b->is_live()) queue_start(*b);
+}
+
+void Engine::behaviour_enabled_changed(Behaviour& b) {
+    SceneObject& o = b.object();
+    if (!o.active_in_hierarchy_ || b.destroyed_) return;
+    if (b.enabled_ && !b.live_) {
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            guarded(b, "awake", [&b] { b.awake(); });
+        }
+        b.live_ = true;
+        b.refresh_runnable();
+        guarded(b, "on_enable", [&b] { b.on_enable(); });
+        if (b.is_live()) queue_start(b);
+    } else if (!b.enabled_ && b.live_) {
+        b.live_ = false;
+        b.refresh_runnable();
+        guarded(b, "on_disable", [&b] { b.on_disable(); });
+    }
+}
+
+void Engine::object_activation_changed(SceneObject& o) {
+    const SceneObject* p = o.parent();
+    const bool want = o.active_self_ && (!p || p->active_in_hierarchy_);
+    if (want == o.active_in_hierarchy_) return;
+    if (want)
+        activate_tree(o);
+    else
+        deactivate_tree(o);
+}
+
+void Engine::activate_tree(SceneObject& root) {
+    std::vector<SceneObject*> objs;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        if (!o.active_self_ || o.active_in_hierarchy_) return;
+        objs.push_back(&o);
+        for (Transform* c : o.transform().children()) collect(c->object());
+    };
+    collect(root);
+    for (SceneObject* o : objs) o->active_in_hierarchy_ = true;
+    for (SceneObject* o : objs) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            if (!o->active_in_hierarchy_) break;
+            Component* c = o->components_[i].get();
+            if (c->destroyed_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                guarded(*c, "awake", [c] { c->awake(); });
+                if (!o->active_in_hierarchy_) break;
+            }
+            auto* b = dynamic_cast<Behaviour*>(c);
+            if ((b && !b->enabled_) || c->live_) continue;
+            c->live_ = true;
+            if (b) b->refresh_runnable();
+            guarded(*c, "on_enable", [c] { c->on_enable(); });
+            if (b && b->is_live()) queue_start(*b);
+        }
+    }
+}
+
+void Engine::deactivate_tree(SceneObject& root) {
+    std::vector<SceneObject*> objs;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        if (!o.active_in_hierarchy_) return;
+        objs.push_back(&o);
+        for (Transform* c : o.transform().children()) collect(c->object());
+    };
+    collect(root);
+    for (SceneObject* o : objs) o->active_in_hierarchy_ = false;
+    for (SceneObject* o : objs) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            auto* b = dynamic_cast<Behaviour*>(c);
+            if (b) routines_->stop_all(*b);
+            if (!c->live_) continue;
+            c->live_ = false;
+            if (b) b->refresh_runnable();
+            guarded(*c, "on_disable", [c] { c->on_disable(); });
+        }
+    }
+}
+
+void Engine::adopt(StagedTree&& tree, SceneObject* parent) {
+    for (auto& o : tree.objects) {
+        o->engine_ = this;
+        o->asset_ = false;
+        for (auto& c : o->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+    }
+    for (SceneObject* r : tree.roots) {
+        if (parent) {
+            r->transform_->parent_ = parent->transform_;
+            parent->transform_->children_.push_back(r->transform_);
+        } else {
+            roots_.push_back(r);
+        }
+    }
+    for (auto& o : tree.objects) objects_.push_back(std::move(o));
+    for (SceneObject* r : tree.roots) object_activation_changed(*r);
+}
+
+// ---- creating and destroying ----
+
+SceneObject& Engine::create_object(std::string name, SceneObject* parent) {
+    StagedTree tree;
+    auto o = std::make_unique<SceneObject>(std::move(name));
+    SceneObject& ref = *o;
+    tree.roots.push_back(o.get());
+    tree.objects.push_back(std::move(o));
+    adopt(std::move(tree), parent);
+    return ref;
+}
+
+SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent) {
+    StagedTree tree;
+    SceneObject* copy = clone_tree(original, tree);
+    tree.roots.push_back(copy);
+    adopt(std::move(tree), parent);
+    return copy;
+}
+
+SceneObject* Engine::instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                                 SceneObject* parent) {
+    StagedTree tree;
+    SceneObject* copy = clone_tree(original, tree);
+    tree.roots.push_back(copy);
+    // Placed before it wakes, so awake() already sees where it stands.
+    if (parent) {
+        copy->transform_->parent_ = parent->transform_;
+        copy->transform().set_position(position);
+        copy->transform().set_rotation(rotation);
+        copy->transform_->parent_ = nullptr;
+    } else {
+        copy->transform().local_position = position;
+        copy->transform().local_rotation = rotation;
+    }
+    adopt(std::move(tree), parent);
+    return copy;
+}
+
+void Engine::destroy(SceneObject& o, float delay) {
+    if (o.asset_) {
+        log_error("'" + o.path() + "' is a prefab asset and cannot be destroyed");
+        return;
+    }
+    if (delay > 0) {
+        delayed_destroys_.push_back({o.life(), clock_.time + delay});
+        return;
+    }
+    if (o.destroy_pending_) return;
+    o.destroy_pending_ = true;
+    marked_objects_.push_back(&o);
+}
+
+void Engine::destroy(Component& c, float delay) {
+    if (&c == &c.object().transform()) {
+        log_error("the transform of '" + c.object().path() + "' cannot be destroyed on its own");
+        return;
+    }
+    if (c.object().asset_) return;
+    if (delay > 0) {
+        delayed_destroys_.push_back({c.life(), clock_.time + delay});
+        return;
+    }
+    if (c.destroy_pending_) return;
+    c.destroy_pending_ = true;
+    marked_components_.push_back(&c);
+}
+
+void Engine::run_due_delayed_destroys() {
+    if (delayed_destroys_.empty()) return;
+    std::vector<DelayedDestroy> due;
+    std::erase_if(delayed_destroys_, [&](const DelayedDestroy& d) {
+        if (!d.target->target) return true;
+        if (clock_.time < d.due) return false;
+        due.push_back(d);
+        return true;
+    });
+    for (auto& d : due) {
+        if (!d.target->target) continue;
+        if (auto* o = dynamic_cast<SceneObject*>(d.target->target))
+            destroy(*o);
+        else if (auto* c = dynamic_cast<Component*>(d.target->target))
+            destroy(*c);
+    }
+}
+
+void Engine::destroy_marked() {
+    while (!marked_objects_.empty() || !marked_components_.empty()) {
+        std::vector<std::shared_ptr<Life>> objs, comps;
+        for (SceneObject* o : marked_objects_) objs.push_back(o->life());
+        for (Component* c : marked_components_) comps.push_back(c->life());
+        marked_objects_.clear();
+        marked_components_.clear();
+        for (auto& l : comps)
+            if (l->target) destroy_component_now(static_cast<Component&>(*l->target));
+        std::vector<SceneObject*> roots;
+        for (auto& l : objs)
+            if (l->target) roots.push_back(static_cast<SceneObject*>(l->target));
+        // A marked child of a marked parent goes with its parent.
+        std::unordered_set<SceneObject*> marked(roots.begin(), roots.end());
+        std::erase_if(roots, [&](SceneObject* o) {
+            for (SceneObject* p = o->parent(); p; p = p->parent())
+                if (marked.count(p)) return true;
+            return false;
+        });
+        if (!roots.empty()) destroy_now(roots);
+    }
+}
+
+void Engine::destroy_now(SceneObject& root) {
+    destroy_now(std::vector<SceneObject*>{&root});
+}
+
+void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
+    std::vector<SceneObject*> objs;
+    for (SceneObject* r : roots) collect_subtree(*r, objs);
+    for (SceneObject* o : objs) {
+        o->destroy_pending_ = true;
+        for (auto& c : o->components_) {
+            if (!c->live_) continue;
+            c->live_ = false;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refresh_runnable();
+            guarded(*c, "on_disable", [&c] { c->on_disable(); });
+        }
+    }
+    for (SceneObject* o : objs) {
+        for (auto& c : o->components_) {
+            if (c->awoken_ && !c->destroyed_) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
+            c->destroyed_ = true;
+            routines_->forget(*c);
+        }
+        for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->object_destroyed(*o);
+    }
+    std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
+    for (SceneObject* r : roots) {
+        if (Transform* p = r->transform_->parent_; p && !gone.count(&p->object()))
+            std::erase(p->children_, r->transform_);
+        r->transform_->parent_ = nullptr;
+    }
+    std::erase_if(roots_, [&](SceneObject* r) { return gone.count(r) > 0; });
+    // Behaviours leave the update list now: their objects are freed below.
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return gone.count(o.get()) > 0; });
+}
+
+void Engine::destroy_component_now(Component& c) {
+    SceneObject& o = c.object();
+    if (c.live_) {
+        c.live_ = false;
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) b->refresh_runnable();
+        guarded(c, "on_disable", [&c] { c.on_disable(); });
+    }
+    if (c.awoken_) guarded(c, "on_destroy", [&c] { c.on_destroy(); });
+    c.destroyed_ = true;
+    routines_->forget(c);
+    if (dynamic_cast<Behaviour*>(&c)) std::erase_if(behaviours_, [&c](Behaviour* b) { return b == &c; });
+    std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Engine::keep_across_loads(SceneObject& o) {
+    SceneObject& root = o.transform().root().object();
+    root.keep_ = true;
+}
+
+// ---- look-ups ----
+
+void Engine::visit_objects(const std::function<bool(SceneObject&)>& fn) const {
+    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+        if (!fn(o)) return false;
+        for (Transform* c : o.transform().children())
+            if (!walk(c->object())) return false;
+        return true;
+    };
+    const std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots)
+        if (!walk(*r)) return;
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+    SceneObject* found = nullptr;
+    if (name.find('/') != std::string_view::npos) {
+        const std::string_view head = name.substr(0, name.find('/'));
+        for (SceneObject* r : roots_)
+            if (r->name == head)
+                if (Transform* t = r->transform().find(name.substr(name.find('/') + 1)))
+                    if (t->object().active_in_hierarchy()) return &t->object();
+        return nullptr;
+    }
+    visit_objects([&](SceneObject& o) {
+        if (o.active_in_hierarchy() && o.name == name) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+SceneObject* Engine::find_with_tag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    visit_objects([&](SceneObject& o) {
+        if (o.active_in_hierarchy() && o.tag == tag) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::vector<SceneObject*> Engine::find_all_with_tag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    visit_objects([&](SceneObject& o) {
+        if (o.active_in_hierarchy() && o.tag == tag) out.push_back(&o);
+        return true;
+    });
+    return out;
+}
+
+}  // namespace engine

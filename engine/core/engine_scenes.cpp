@@ -1,0 +1,163 @@
+#include "engine/core/engine.h"
+
+#include "engine/core/files.h"
+#include "engine/core/guarded.h"
+#include "engine/core/paths.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_loader.h"
+
+namespace engine {
+
+namespace {
+
+bool read_text(const std::filesystem::path& p, std::string& out) {
+    auto text = read_file(p);
+    if (!text) return false;
+    out = std::move(*text);
+    return true;
+}
+
+bool safe_asset_name(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos && name[0] != '/' &&
+           name.find('\\') == std::string::npos;
+}
+
+}  // namespace
+
+// ---- scenes ----
+
+int Engine::build_index_of(std::string_view name) const {
+    for (size_t i = 0; i < build_scenes_.size(); ++i)
+        if (build_scenes_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool Engine::load_scene(const std::string& name) {
+    const int index = build_index_of(name);
+    if (index < 0) {
+        log_error("scene '" + name + "' is not in the build index");
+        return false;
+    }
+    pending_load_ = SceneInfo{name, index, assets_dir() / "scenes" / (name + ".json")};
+    return true;
+}
+
+bool Engine::load_scene(int index) {
+    if (index < 0 || index >= static_cast<int>(build_scenes_.size())) {
+        log_error("no scene at build index " + std::to_string(index));
+        return false;
+    }
+    return load_scene(build_scenes_[static_cast<size_t>(index)]);
+}
+
+std::string Engine::load_scene_now(const std::string& name) {
+    if (build_index_of(name) < 0) return "unknown scene '" + name + "'";
+    return load_scene_file(assets_dir() / "scenes" / (name + ".json"), name);
+}
+
+std::string Engine::load_scene_file(const std::filesystem::path& file, const std::string& name) {
+    make_current();
+    std::string text;
+    if (!read_text(file, text)) return file.string() + ": cannot read the file";
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return file.string() + ": not valid JSON";
+    StagedTree tree;
+    try {
+        tree = SceneBuilder(*this, file.string()).build_scene(doc);
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    SceneInfo info;
+    info.name = name.empty() ? file.stem().string() : name;
+    info.build_index = build_index_of(info.name);
+    info.file = file;
+    return replace_scene(std::move(tree), std::move(info));
+}
+
+void Engine::unload_scene() {
+    std::vector<SceneObject*> roots;
+    for (SceneObject* r : roots_)
+        if (!r->keep_) roots.push_back(r);
+    destroy_now(roots);
+}
+
+std::string Engine::replace_scene(StagedTree&& tree, SceneInfo info) {
+    destroy_marked();
+    unload_scene();
+    scene_ = std::move(info);
+    adopt(std::move(tree), nullptr);
+    for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->scene_loaded(scene_);
+    std::erase_if(listeners_, [](const Listener& l) { return l.owner && !l.owner->target; });
+    const std::vector<Listener> listeners = listeners_;
+    for (const auto& l : listeners) {
+        if (l.owner && !l.owner->target) continue;
+        try {
+            l.fn(scene_);
+        } catch (const std::exception& e) {
+            log_exception(std::string("scene-loaded listener failed: ") + e.what());
+        }
+    }
+    return "";
+}
+
+Engine::ListenerId Engine::add_scene_loaded_listener(std::function<void(const SceneInfo&)> fn,
+                                                     const Object* owner) {
+    const ListenerId id = next_listener_++;
+    listeners_.push_back({id, std::move(fn), owner ? owner->life() : nullptr});
+    return id;
+}
+
+void Engine::remove_scene_loaded_listener(ListenerId id) {
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+Ref<SceneObject> Engine::load_prefab(const std::string& name, std::string* error) {
+    if (auto it = prefabs_.find(name); it != prefabs_.end()) return Ref<SceneObject>(it->second->root);
+    if (!safe_asset_name(name)) {
+        if (error) *error = "not a prefab name";
+        return {};
+    }
+    const auto file = assets_dir() / "prefabs" / (name + ".json");
+    std::string text;
+    if (!read_text(file, text)) {
+        if (error) *error = file.string() + ": cannot read the file";
+        return {};
+    }
+    return load_prefab_text(name, text, error);
+}
+
+Ref<SceneObject> Engine::load_prefab_text(const std::string& name, const std::string& text,
+                                          std::string* error) {
+    const std::string label = (assets_dir() / "prefabs" / (name + ".json")).string();
+    if (std::find(prefabs_loading_.begin(), prefabs_loading_.end(), name) != prefabs_loading_.end()) {
+        if (error) *error = label + ": the prefab contains itself";
+        return {};
+    }
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        if (error) *error = label + ": not valid JSON";
+        return {};
+    }
+    prefabs_loading_.push_back(name);
+    StagedTree tree;
+    try {
+        tree = SceneBuilder(*this, label).build_prefab(doc);
+    } catch (const LoadError& e) {
+        prefabs_loading_.pop_back();
+        if (error) *error = e.what();
+        return {};
+    }
+    prefabs_loading_.pop_back();
+    auto asset = std::make_unique<PrefabAsset>();
+    asset->root = tree.roots.front();
+    for (auto& o : tree.objects) {
+        o->engine_ = this;
+        o->asset_ = true;
+    }
+    asset->objects = std::move(tree.objects);
+    Ref<SceneObject> root(asset->root);
+    prefabs_[name] = std::move(asset);
+    return root;
+}
+
+}  // namespace engine
