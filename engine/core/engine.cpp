@@ -1,9 +1,6 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <unordered_set>
 
 #include "engine/core/files.h"
 #include "engine/core/guarded.h"
