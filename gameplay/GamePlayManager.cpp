@@ -15,6 +15,7 @@
 #include "gameplay/EnemyTarget.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManager_1.h"
+#include "gameplay/GameSounds.h"
 #include "gameplay/WeaponActivation.h"
 #include "menu/SoundManager.h"
 
@@ -271,6 +272,7 @@ engine::Routine GamePlayManager::Compelet() {
     co_await engine::seconds(1.0f);
     PreLoad();
     set_active(LevelCompelte.get(), true);
+    GameSounds::play(GameSounds::Cue::level_complete);
     engine::Prefs& prefs = engine().prefs();
     const int64_t score = Level_Number >= 0 && Level_Number < static_cast<int32_t>(Per_Level_Score.size())
                               ? Per_Level_Score[static_cast<size_t>(Level_Number)]
@@ -302,6 +304,7 @@ engine::Routine GamePlayManager::fail() {
     co_await engine::seconds(2.0f);
     PreLoad();
     set_active(LevelFail.get(), true);
+    GameSounds::play(GameSounds::Cue::level_failed);
     engine::log_message(fmt::format("Level {} failed", Level_Number));
 }
 
@@ -335,6 +338,7 @@ void GamePlayManager::humnaid_to_kelto_car() {
     Assigne_postion();
     off_players();
     if (!is_kelto_controller) return;
+    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
     check_for_active = 0;
     place(entry(car_player, 1), lifted());
     place(animation_parent.get(), lifted());
@@ -348,6 +352,7 @@ void GamePlayManager::back_kelto_car_to_humaid() {
     Assigne_postion();
     off_players();
     if (!is_kelto_controller) return;
+    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
     check_for_active = 1;
     place(entry(shoot_player, 1), lifted());
     place(animation_parent.get(), lifted());
@@ -360,6 +365,7 @@ void GamePlayManager::humnaid_to_dron() {
     Assigne_postion();
     off_players();
     if (!is_dron_controller) return;
+    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
     check_for_active = 2;
     place(entry(drown_player, 1), lifted());
     place(animation_parent.get(), lifted());
@@ -374,6 +380,7 @@ void GamePlayManager::back_dron_to_kelto() {
     off_players();
     set_active(Zindle_Cam.get(), false);
     if (!is_dron_controller) return;
+    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
     check_for_active = 3;
     // The car lands where the flying form was; only the animation plays in the air.
     place(entry(car_player, 1), current_pos);
@@ -389,6 +396,7 @@ void GamePlayManager::back_dron_to_humain() {
     off_players();
     set_active(Zindle_Cam.get(), false);
     if (!is_dron_controller) return;
+    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
     // No animation, but the humanoid comes out as fully as from the animated switch.
     SceneObject* body = entry(shoot_player, 1);
     show_humanoid();

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "gameplay/GameManager_1.h"
+#include "gameplay/GameSounds.h"
 #include "menu/BuildSettings.h"
 #include "menu/SoundManager.h"
 #include "menu/spirite_change.h"
@@ -200,6 +201,7 @@ void MainMenuScript::Buy_Yes() {
     saved.commit();
 
     prices[char_selected] = 0;
+    GameSounds::play(GameSounds::Cue::coin);
     show_balance();
     set_active(Garrage_BuyBtn, false);
     if (char_selected < static_cast<int>(CharacterBtns.size()))

@@ -135,7 +135,7 @@ engine::Routine AI_Contoller::Firing() {
         if (Pose1) {
             shoot_from(*Pose1);
             set_flash(Pose1, true);
-            if (AS && GunShot_S) AS->play_one_shot(GunShot_S, 1.0f);
+            if (AS && GunShot_S) AS->play_one_shot_at(GunShot_S, transform().position(), 1.0f);
         }
         if (Pose2) {
             shoot_from(*Pose2);
@@ -161,7 +161,7 @@ void AI_Contoller::shoot_from(engine::Transform& muzzle) {
 void AI_Contoller::die() {
     shatter_object();
     if (Explosion) engine().instantiate(*Explosion, transform().position(), engine::kIdentity);
-    if (AS && Explosion_Sound) AS->play_one_shot(Explosion_Sound, 1.0f);
+    if (AS && Explosion_Sound) AS->play_one_shot_at(Explosion_Sound, transform().position(), 1.0f);
     isDiead = true;
     // A unit that never had a form to aim at has no weapon to tell.
     if (Player) {

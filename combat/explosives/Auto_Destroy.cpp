@@ -4,6 +4,7 @@
 
 #include "combat/weapon/GunFire.h"
 #include "engine/physics/physics.h"
+#include "gameplay/GameSounds.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ void Auto_Destroy::on_collision_enter(const engine::Collision& collision) {
 
     engine::SceneObject* struck = collision.object();
     if (!struck || !struck->compare_tag(PlayerTag)) return;
-    if (auto* weapon = struck->get_component<GunFire>()) weapon->health -= Demag;
+    if (auto* weapon = struck->get_component<GunFire>()) {
+        weapon->health -= Demag;
+        GameSounds::play_at(GameSounds::Cue::hit_player, struck->transform().position());
+    }
 }
 
 ENGINE_COMPONENT(Auto_Destroy, "Auto_Destroy") {

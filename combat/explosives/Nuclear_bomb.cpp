@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "gameplay/GameSounds.h"
+
 namespace {
 // The blast is gone well before its 40 s curves end.
 constexpr float kLifetime = 20.0f;
 }  // namespace
 
 void Nuclear_bomb::start() {
+    GameSounds::play_at(GameSounds::Cue::nuke, transform().position());
     finalShockWaveSize = {0, 0, 0};
     finalShockSizeF = 0;
     CurrentDuration = 0;

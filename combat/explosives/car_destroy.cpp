@@ -1,6 +1,9 @@
 #include "combat/explosives/car_destroy.h"
 
+#include "gameplay/GameSounds.h"
+
 void car_destroy::destoy_car() {
+    GameSounds::play_at(GameSounds::Cue::explosion_large, transform().position());
     if (destoy_particles) engine().instantiate(*destoy_particles, transform().position(), engine::kIdentity);
     engine().destroy(object(), 0.1f);
 }

@@ -3,6 +3,7 @@
 #include "combat/weapon/GunFire.h"
 #include "engine/physics/collider.h"
 #include "gameplay/GamePlayManager.h"
+#include "gameplay/GameSounds.h"
 
 void Dron_Portal::on_enable() {
     if (GamePlayManager* gm = GamePlayManager::GM.get()) gm->isPortalLevel = true;
@@ -17,6 +18,7 @@ void Dron_Portal::on_trigger_enter(engine::Collider& other) {
         engine::Transform* exit = level >= 0 && static_cast<size_t>(level) < gm->Pipe_Pos.size()
                                       ? gm->Pipe_Pos[static_cast<size_t>(level)].get()
                                       : nullptr;
+        GameSounds::play_at(GameSounds::Cue::portal, transform().position());
         if (exit)
             who.transform().set_position(exit->position());
         else

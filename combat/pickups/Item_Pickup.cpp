@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayManager.h"
+#include "gameplay/GameSounds.h"
 
 void Item_Pickup::on_trigger_enter(engine::Collider& other) {
     if (taken_ || !other.object().compare_tag("Player")) return;
@@ -12,6 +13,7 @@ void Item_Pickup::on_trigger_enter(engine::Collider& other) {
         gun->health = 100;
         if (gun->Health_Bar) gun->Health_Bar->fill_amount = 1;
     }
+    GameSounds::play_at(GameSounds::Cue::pickup, transform().position());
     GameManager::healthKitPicked += 1;
     if (GamePlayManager* gm = GamePlayManager::GM.get()) gm->Update_HealthKit_Counter();
     if (engine::Transform* kit = transform().parent())

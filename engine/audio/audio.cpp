@@ -132,9 +132,30 @@ AudioRecorder& AudioRecorder::of(Engine& engine) {
 
 // ---- AudioSource ----
 
-float AudioSource::effective_volume() const {
+float AudioSource::base_volume() const {
     if (mute || !std::isfinite(volume)) return 0;
     return std::clamp(volume, 0.0f, 1.0f);
+}
+
+float AudioSource::effective_volume() const {
+    const float v = base_volume();
+    return spatial && v > 0 ? v * distance_gain(transform().position()) : v;
+}
+
+float AudioSource::distance_gain(const Vec3& where) const {
+    AudioSystem* system = engine().find_module<AudioSystem>();
+    const std::optional<Vec3> ear = system ? system->listener() : std::nullopt;
+    if (!ear) return 1;
+    const float near = std::isfinite(min_distance) ? std::max(min_distance, 0.01f) : 1.0f;
+    const float far = std::isfinite(max_distance) ? std::max(max_distance, near) : near;
+    const float d = glm::length(where - *ear);
+    if (!std::isfinite(d) || d >= far) return 0;
+    if (d <= near) return 1;
+    // Inverse-distance fall-off, eased to silence over the last fifth of the range so that a sound
+    // fades out instead of stopping at max_distance.
+    const float inverse = near / d;
+    const float edge = std::clamp((far - d) / (0.2f * (far - near)), 0.0f, 1.0f);
+    return inverse * edge;
 }
 
 double AudioSource::now() const {
@@ -151,7 +172,14 @@ void AudioSource::record(AudioEvent::Kind kind, const std::string& clip_path, fl
 
 void AudioSource::watch_volume() {
     const float v = effective_volume();
+    if (std::isfinite(pitch) && pitch != last_pitch_) {
+        last_pitch_ = pitch;
+        if (AudioMixer* m = mixer_of(*this)) m->set_pitch(instance_id(), pitch);
+    }
     if (v == last_volume_) return;
+    // A moving spatial source changes its volume a little every frame; record the steps a listener
+    // would hear, not every rounding.
+    if (spatial && v > 0 && last_volume_ > 0 && std::abs(v - last_volume_) < 0.01f) return;
     last_volume_ = v;
     record(AudioEvent::Kind::volume, clip ? clip_label(*clip) : "", v);
     if (AudioMixer* m = mixer_of(*this)) m->set_volume(instance_id(), v);
@@ -170,7 +198,8 @@ void AudioSource::start_playing() {
     paused_ = false;
     started_at_ = now();
     record(AudioEvent::Kind::play, clip_label(*clip), effective_volume());
-    if (AudioMixer* m = mixer_of(*this)) m->play(instance_id(), clip, effective_volume(), loop);
+    last_pitch_ = std::isfinite(pitch) ? pitch : 1.0f;
+    if (AudioMixer* m = mixer_of(*this)) m->play(instance_id(), clip, effective_volume(), loop, last_pitch_);
 }
 
 void AudioSource::play() {
@@ -214,6 +243,15 @@ bool AudioSource::is_playing() const {
 }
 
 void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& shot, float volume_scale) {
+    one_shot(shot, volume_scale, 1);
+}
+
+void AudioSource::play_one_shot_at(const std::shared_ptr<AudioClip>& shot, const Vec3& where,
+                                   float volume_scale) {
+    one_shot(shot, volume_scale, distance_gain(where));
+}
+
+void AudioSource::one_shot(const std::shared_ptr<AudioClip>& shot, float volume_scale, float gain) {
     if (!shot) {
         log_warning("play_one_shot on '" + object().path() + "' without a clip");
         return;
@@ -224,7 +262,7 @@ void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& shot, float vo
         return;
     }
     watch_volume();
-    const float scale = std::isfinite(volume_scale) ? std::max(volume_scale, 0.0f) : 0.0f;
+    const float scale = std::isfinite(volume_scale) ? std::max(volume_scale, 0.0f) * gain : 0.0f;
     record(AudioEvent::Kind::one_shot, clip_label(*shot), effective_volume() * scale);
     if (AudioMixer* m = mixer_of(*this)) m->play_one_shot(instance_id(), shot, effective_volume(), scale);
 }
@@ -232,7 +270,11 @@ void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& shot, float vo
 void AudioSource::awake() {
     engine().module<AudioSystem>().add(*this);
     last_volume_ = effective_volume();
-    if (play_on_awake && enabled()) start_playing();
+}
+
+void AudioSource::on_enable() {
+    // Each time the source comes on, as a hum that belongs to a form that comes out again.
+    if (play_on_awake && !is_playing()) start_playing();
 }
 
 void AudioSource::on_disable() {
@@ -253,6 +295,10 @@ ENGINE_COMPONENT(AudioSource, "AudioSource") {
     t.field("loop", &AudioSource::loop);
     t.field("play_on_awake", &AudioSource::play_on_awake);
     t.field("mute", &AudioSource::mute);
+    t.field("spatial", &AudioSource::spatial);
+    t.field("min_distance", &AudioSource::min_distance);
+    t.field("max_distance", &AudioSource::max_distance);
+    t.field("pitch", &AudioSource::pitch);
     t.method("play", &AudioSource::play);
     t.method("stop", &AudioSource::stop);
 }

@@ -38,8 +38,15 @@ class AudioSource : public Behaviour {
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;
-    bool play_on_awake = false;
+    bool play_on_awake = false;  // plays each time the source comes on
     bool mute = false;
+    // A spatial source is heard at full volume up to min_distance from the listener (the main
+    // camera), then falls off with distance and is silent from max_distance on.
+    bool spatial = false;
+    float min_distance = 3;
+    float max_distance = 60;
+    // Playback rate of play() while looping (engines and hums follow speed); 1 is the clip as written.
+    float pitch = 1;
 
     // play() restarts the clip; a source that is not live only warns. Position and is_playing()
     // follow unscaled time, so they read the same headless and in a window.
@@ -49,12 +56,19 @@ class AudioSource : public Behaviour {
     void unpause();
     bool is_playing() const;  // the clip started by play(), not one-shots
     void play_one_shot(const std::shared_ptr<AudioClip>& clip, float volume_scale = 1.0f);
-    // volume clamped to 0..1, or 0 while muted.
+    // A one-shot heard as if it sounded at `where`: the source's volume times the fall-off from
+    // there to the listener (whether or not the source itself is spatial).
+    void play_one_shot_at(const std::shared_ptr<AudioClip>& clip, const Vec3& where,
+                          float volume_scale = 1.0f);
+    // volume clamped to 0..1, or 0 while muted; a spatial source's includes its distance fall-off.
     float effective_volume() const;
+    // 1 within min_distance of the listener, falling to 0 at max_distance; 1 without a listener.
+    float distance_gain(const Vec3& where) const;
     // Records a change of volume or mute at once; direct field writes are seen by the end of the frame.
     void set_volume(float v);
 
     void awake() override;
+    void on_enable() override;
     void on_disable() override;
     void on_destroy() override;
     void update() override;
@@ -65,6 +79,8 @@ class AudioSource : public Behaviour {
 
   private:
     void record(AudioEvent::Kind kind, const std::string& clip_path, float volume);
+    void one_shot(const std::shared_ptr<AudioClip>& clip, float volume_scale, float gain);
+    float base_volume() const;
     void start_playing();
     double now() const;
     double position() const;
@@ -73,6 +89,7 @@ class AudioSource : public Behaviour {
     bool playing_ = false, paused_ = false;
     double started_at_ = 0, paused_at_ = 0;
     float last_volume_ = -1;  // effective volume as last recorded
+    float last_pitch_ = 1;
 };
 
 class AudioRecorder {

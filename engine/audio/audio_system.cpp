@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ int mixer_volume(float v) {
 
 // ---- AudioSystem ----
 
-AudioSystem::AudioSystem(Engine& engine) {
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
     if (engine.headless()) return;
     AudioMixer& m = engine.module<AudioMixer>();
     if (m.ready()) mixer_ = &m;
@@ -38,7 +39,18 @@ void AudioSystem::add(AudioSource& source) {
     sources_.emplace_back(&source);
 }
 
+std::optional<Vec3> AudioSystem::listener() {
+    const int64_t frame = engine_.clock().frame;
+    if (frame != listener_frame_) {
+        listener_frame_ = frame;
+        const Camera* camera = Camera::main();
+        listener_ = camera ? std::optional<Vec3>(camera->transform().position()) : std::nullopt;
+    }
+    return listener_;
+}
+
 void AudioSystem::after_late_update() {
+    listener_frame_ = -1;  // cameras have moved by now
     std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     for (size_t i = 0; i < sources_.size(); ++i)
         if (AudioSource* s = sources_[i].get()) s->watch_volume();
@@ -117,17 +129,66 @@ void AudioMixer::prune(Voice& v) {
     });
 }
 
-void AudioMixer::play(uint64_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
+void AudioMixer::play(uint64_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool loop,
+                      float pitch) {
     if (!open_ || !clip) return;
     Voice& v = voice(source);
     if (v.channel < 0) v.channel = dedicated_channel();
     v.volume = volume;
     Mix_HaltChannel(v.channel);
+    Mix_UnregisterAllEffects(v.channel);
+    v.resampler.reset();
     v.chunk = chunk_of(clip);
     if (!v.chunk) return;
     Mix_Volume(v.channel, mixer_volume(volume));
+    // A looping clip gets the resampling effect, so that its pitch can follow the game; others
+    // play as written.
+    if (loop) {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS && channels == 2 &&
+            v.chunk->alen >= 4) {
+            v.resampler = std::make_unique<Resampler>();
+            v.resampler->frames = reinterpret_cast<const int16_t*>(v.chunk->abuf);
+            v.resampler->count = v.chunk->alen / 4;
+            v.resampler->rate = std::clamp(pitch, 0.25f, 4.0f);
+            Mix_RegisterEffect(v.channel, &AudioMixer::resample_effect, &AudioMixer::resample_done,
+                               v.resampler.get());
+        }
+    }
     Mix_PlayChannel(v.channel, v.chunk, loop ? -1 : 0);
 }
+
+void AudioMixer::set_pitch(uint64_t source, float pitch) {
+    if (!open_ || !std::isfinite(pitch)) return;
+    auto it = voices_.find(source);
+    if (it != voices_.end() && it->second.resampler)
+        it->second.resampler->rate = std::clamp(pitch, 0.25f, 4.0f);
+}
+
+// Runs on the audio thread: replaces the channel's block with the clip read at the current rate,
+// interpolating between frames and wrapping round the loop.
+void AudioMixer::resample_effect(int, void* stream, int bytes, void* user) {
+    auto* r = static_cast<Resampler*>(user);
+    if (!r || !r->frames || r->count == 0) return;
+    const double rate = r->rate.load(std::memory_order_relaxed);
+    auto* out = static_cast<int16_t*>(stream);
+    const size_t frames = static_cast<size_t>(bytes) / 4;
+    double at = r->at;
+    for (size_t i = 0; i < frames; ++i) {
+        const size_t a = static_cast<size_t>(at) % r->count;
+        const size_t b = (a + 1) % r->count;
+        const float t = static_cast<float>(at - std::floor(at));
+        for (int c = 0; c < 2; ++c)
+            out[2 * i + c] = static_cast<int16_t>(r->frames[2 * a + c] * (1 - t) + r->frames[2 * b + c] * t);
+        at += rate;
+        if (at >= static_cast<double>(r->count)) at -= static_cast<double>(r->count);
+    }
+    r->at = at;
+}
+
+// Halting a channel removes its effects; the voice keeps the resampler until it plays again.
+void AudioMixer::resample_done(int, void*) {}
 
 void AudioMixer::play_one_shot(uint64_t source, const std::shared_ptr<AudioClip>& clip, float source_volume,
                                float scale) {
@@ -194,6 +255,12 @@ int AudioMixer::channel_volume(uint64_t source) const {
     auto it = voices_.find(source);
     if (!open_ || it == voices_.end() || it->second.channel < 0) return -1;
     return Mix_Volume(it->second.channel, -1);
+}
+
+float AudioMixer::pitch(uint64_t source) const {
+    auto it = voices_.find(source);
+    if (!open_ || it == voices_.end() || !it->second.resampler) return 0;
+    return it->second.resampler->rate.load();
 }
 
 }  // namespace engine

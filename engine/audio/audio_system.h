@@ -2,9 +2,11 @@
 // The modules behind audio sources. AudioSystem keeps the recorder and watches every source's
 // volume each frame; in a window it also drives AudioMixer, which plays clips through SDL2_mixer.
 // A headless engine never creates the mixer and never touches SDL's audio.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +30,18 @@ class AudioSystem : public EngineModule {
     AudioMixer* mixer() const;
 
     void add(AudioSource& source);
+    // Where spatial sounds are heard from: the main camera's position this frame, if there is one.
+    std::optional<Vec3> listener();
     // Volume changes made anywhere in the frame are recorded and reach the mixer in that frame.
     void after_late_update() override;
 
   private:
     AudioRecorder recorder_;
+    Engine& engine_;
     AudioMixer* mixer_ = nullptr;
     std::vector<Ref<AudioSource>> sources_;
+    int64_t listener_frame_ = -1;
+    std::optional<Vec3> listener_;
 };
 
 // One dedicated channel per source for play(), a shared pool for one-shots. Volumes are 0..1.
@@ -48,7 +55,10 @@ class AudioMixer : public EngineModule {
     // False when the device could not open (one warning was logged); every call is then a no-op.
     bool ready() const { return open_; }
 
-    void play(uint64_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool loop);
+    void play(uint64_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool loop,
+              float pitch = 1);
+    // Playback rate of the source's looping clip, applied from the next mixed block.
+    void set_pitch(uint64_t source, float pitch);
     void play_one_shot(uint64_t source, const std::shared_ptr<AudioClip>& clip, float source_volume,
                        float scale);
     void stop(uint64_t source);
@@ -61,6 +71,8 @@ class AudioMixer : public EngineModule {
     bool sounding(uint64_t source) const;
     // Mixer volume 0..128 of that channel, or -1 (tests).
     int channel_volume(uint64_t source) const;
+    // Playback rate of the source's looping clip, or 0 when it has none (tests).
+    float pitch(uint64_t source) const;
 
   private:
     struct OneShot {
@@ -68,12 +80,22 @@ class AudioMixer : public EngineModule {
         Mix_Chunk* chunk;
         float scale;
     };
+    // A looping clip read at a variable rate by a channel effect (the mixer itself has no pitch).
+    struct Resampler {
+        const int16_t* frames = nullptr;  // interleaved stereo, the device's format
+        size_t count = 0;                 // frames
+        double at = 0;                    // read position in frames (audio thread only)
+        std::atomic<float> rate{1};
+    };
     struct Voice {
         int channel = -1;
         Mix_Chunk* chunk = nullptr;
         float volume = 1;
         std::vector<OneShot> one_shots;
+        std::unique_ptr<Resampler> resampler;
     };
+    static void resample_effect(int channel, void* stream, int bytes, void* user);
+    static void resample_done(int channel, void* user);
     struct Loaded {
         std::shared_ptr<AudioClip> clip;  // keeps the key's address unique while the chunk lives
         Mix_Chunk* chunk = nullptr;

@@ -139,6 +139,7 @@ void CarController::fixed_update() {
         const float ratio = max_speed > 0 ? std::min(std::abs(speed_) / max_speed, 1.0f) : 0.0f;
         const float idle = std::clamp(idle_volume, 0.0f, 1.0f);
         src->volume = idle + (1.0f - idle) * ratio;
+        src->pitch = 0.8f + 0.9f * ratio;  // the engine note rises with speed
     }
 }
 

@@ -1,5 +1,6 @@
 // The robot store: selecting, the purchase dialog, paying, refusing, and the purchase landing in the
 // saves as one commit.
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/prefs.h"
 #include "menu/MainMenuScript.h"
@@ -90,6 +91,24 @@ TEST_F(Store, TooFewCoinsAreRefusedAndTheDialogClosesItself) {
     EXPECT_EQ(world->prefs().get_int("TotalEarnings"), 3499);
     EXPECT_EQ(world->prefs().get_int("Char_03"), 3500);
     EXPECT_TRUE(object(robot(3) + "/Lock").active_self());
+}
+
+// The coin sound marks a purchase that went through, and only that.
+TEST_F(Store, APaidPurchaseRingsTheCoinsARefusedOneDoesNot) {
+    const auto coins = [this] {
+        int n = 0;
+        for (const auto& e : engine::AudioRecorder::of(world->engine()).events())
+            n += e.kind == engine::AudioEvent::Kind::one_shot && e.clip == "sounds/coin.wav";
+        return n;
+    };
+    open_store(2000);
+    ask_to_buy(3);
+    click("Canvas/BuyPanel/Yes");
+    EXPECT_EQ(coins(), 0);
+    world->step_seconds(2);
+    ask_to_buy(1);
+    click("Canvas/BuyPanel/Yes");
+    EXPECT_EQ(coins(), 1);
 }
 
 TEST_F(Store, TheBuyButtonShowsOnlyForARobotNotOwned) {

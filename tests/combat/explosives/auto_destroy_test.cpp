@@ -5,9 +5,12 @@
 #include <string>
 
 #include "combat/weapon/GunFire.h"
+#include "engine/audio/audio.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "gameplay/GameManager_1.h"
+#include "gameplay/GameSounds.h"
 #include "support/world.h"
 
 namespace {
@@ -63,6 +66,28 @@ TEST_F(EnemyShot, IntoAFormTakesItsDamageOffTheFormsHealth) {
     EXPECT_FALSE(shot);
     EXPECT_EQ(sparks(), 1);
     EXPECT_FLOAT_EQ(health("Robot"), 90.0f);
+}
+
+TEST_F(EnemyShot, AHitOnAFormSoundsWhereItStruckAndAWallHitDoesNot) {
+    auto& board = world.add<GameSounds>("GameSounds");
+    board.object().add_component<engine::AudioSource>();
+    std::string error;
+    board.hit_player = engine::load_asset<engine::AudioClip>("sounds/hit_player.wav", error);
+    ASSERT_TRUE(board.hit_player) << error;
+    GameManager_1::Sound_value = 1;
+    const auto hits = [this] {
+        int n = 0;
+        for (const auto& e : engine::AudioRecorder::of(world.engine()).events())
+            n += e.kind == engine::AudioEvent::Kind::one_shot && e.clip == "sounds/hit_player.wav";
+        return n;
+    };
+    world.step();
+    fire({0, 0, 0}, {0, 0, 20});
+    world.step_seconds(0.5);
+    EXPECT_EQ(hits(), 0) << "the wall";
+    fire({20, 0, 0}, {0, 0, 20});
+    world.step_seconds(0.5);
+    EXPECT_EQ(hits(), 1) << "the form";
 }
 
 TEST_F(EnemyShot, IntoATaggedObjectWithoutAWeaponOnlySparks) {

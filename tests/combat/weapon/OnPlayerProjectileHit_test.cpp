@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "combat/explosives/car_destroy.h"
+#include "engine/audio/audio.h"
 #include "engine/physics/box_collider.h"
+#include "gameplay/GameManager_1.h"
+#include "gameplay/GameSounds.h"
 #include "weapon_world.h"
 
 using namespace engine;
@@ -70,6 +73,25 @@ TEST(OnPlayerProjectileHit, AStrikeDoesItsDamageOnceWhereverItHappensInTheFlight
         EXPECT_FLOAT_EQ(enemy.Health, 100 - 18);
         EXPECT_EQ(r.copies("PlayerShot"), 0) << "spent on the strike";
     }
+}
+
+TEST(OnPlayerProjectileHit, AStrikeOnAnEnemyClanksOnceWhereItStruck) {
+    Range r;
+    auto& board = r.world.add<GameSounds>("GameSounds");
+    board.object().add_component<AudioSource>();
+    std::string error;
+    board.hit_enemy = load_asset<AudioClip>("sounds/hit_enemy.wav", error);
+    ASSERT_TRUE(board.hit_enemy) << error;
+    GameManager_1::Sound_value = 1;
+    GameManager_1::is_player_sound = true;
+    r.target_enemy("Enemy", 10);
+    r.world.step();
+    ASSERT_NE(r.fire_once(), nullptr);
+    r.world.step_seconds(2);
+    int clanks = 0;
+    for (const auto& e : AudioRecorder::of(r.world.engine()).events())
+        clanks += e.kind == AudioEvent::Kind::one_shot && e.clip == "sounds/hit_enemy.wav";
+    EXPECT_EQ(clanks, 1);
 }
 
 TEST(OnPlayerProjectileHit, AMissileStrikeIsWorthMoreThanAShot) {

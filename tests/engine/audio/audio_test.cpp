@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/engine.h"
+#include "engine/render/camera.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -167,7 +168,7 @@ TEST(AudioClip, LoadsFromTheAssetsAndNamesTheFileItCannotRead) {
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->asset_path, "sounds/click.wav");
     EXPECT_EQ(clip->name, "click");
-    EXPECT_NEAR(clip->length, 0.05f, 1e-5f);
+    EXPECT_NEAR(clip->length, 1102 / 22050.0f, 1e-6f);  // the soft tick: 1102 frames at 22,050 Hz
 
     TempDir dir;
     std::ofstream(dir.path() / "fake.wav") << "ID3 this is an mp3";
@@ -277,6 +278,74 @@ TEST(AudioSource, PlaysOnAwakeAndStopsWhenSwitchedOff) {
     EXPECT_EQ(stops[0].source, "Music");
 }
 
+TEST(AudioSource, APlayOnAwakeSourcePlaysAgainEachTimeItComesBackOn) {
+    World world;
+    auto& src = world.add<AudioSource>("Hum");
+    src.clip = test_clip("sounds/hum.wav", 1.0f);
+    src.loop = true;
+    src.play_on_awake = true;
+    src.object().set_active(false);
+    src.object().set_active(true);
+    world.step();
+    src.object().set_active(false);
+    src.object().set_active(true);
+    EXPECT_EQ(of_kind(world.engine(), Kind::play).size(), 2u);
+    EXPECT_TRUE(src.is_playing());
+}
+
+// A listener (the main camera) at the origin, and sounds at growing distances from it.
+TEST(AudioSource, SpatialSoundsFallOffWithDistanceFromTheListener) {
+    World world;
+    auto& ear = world.add<Camera>("Ear");
+    ear.object().tag = "MainCamera";
+    auto& board = world.add<AudioSource>("Board");
+    board.min_distance = 5;
+    board.max_distance = 50;
+    world.step();
+    struct Case {
+        float distance;
+        float low, high;  // the heard volume lies in [low, high]
+    };
+    const Case cases[] = {
+        {0, 1, 1},        {5, 1, 1},  {10, 0.49f, 0.51f}, {20, 0.24f, 0.26f},
+        {48, 0.0f, 0.1f}, {50, 0, 0}, {500, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        AudioRecorder::of(world.engine()).clear();
+        board.play_one_shot_at(test_clip("sounds/boom.wav", 0.5f), {0, 0, c.distance});
+        const auto shots = of_kind(world.engine(), Kind::one_shot);
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_GE(shots[0].volume, c.low);
+        EXPECT_LE(shots[0].volume, c.high);
+    }
+
+    // A spatial source's own volume follows its distance as it moves; a plain one does not.
+    auto& engine_noise = world.add<AudioSource>("Engine");
+    engine_noise.spatial = true;
+    engine_noise.min_distance = 5;
+    engine_noise.max_distance = 50;
+    engine_noise.transform().set_position({0, 0, 10});
+    world.step();
+    EXPECT_NEAR(engine_noise.effective_volume(), 0.5f, 0.01f);
+    engine_noise.transform().set_position({0, 0, 80});
+    world.step();
+    EXPECT_EQ(engine_noise.effective_volume(), 0.0f);
+    engine_noise.spatial = false;
+    EXPECT_EQ(engine_noise.effective_volume(), 1.0f);
+}
+
+TEST(AudioSource, WithoutAListenerSpatialSoundsPlayAtTheirVolume) {
+    World world;
+    auto& board = world.add<AudioSource>("Board");
+    board.volume = 0.7f;
+    world.step();
+    board.play_one_shot_at(test_clip("sounds/boom.wav", 0.5f), {0, 0, 1000});
+    const auto shots = of_kind(world.engine(), Kind::one_shot);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_FLOAT_EQ(shots[0].volume, 0.7f);
+}
+
 TEST(AudioSource, ASwitchedOffSourceDoesNotPlay) {
     World world;
     auto& src = world.add<AudioSource>("Off");
@@ -352,6 +421,27 @@ TEST_F(WindowedAudio, TheMixerPlaysSourcesAtTheirVolume) {
     src.stop();
     EXPECT_FALSE(mixer->sounding(src.instance_id()));
     EXPECT_EQ(of_kind(e, Kind::play).size(), 1u) << "the recorder keeps the calls in a window too";
+}
+
+TEST_F(WindowedAudio, ALoopsPitchReachesTheMixerEveryFrame) {
+    Engine& e = start("dummy");
+    AudioMixer* mixer = e.module<AudioSystem>().mixer();
+    if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    auto& src = e.create_object("Engine").add_component<AudioSource>();
+    std::string error;
+    src.clip = load_asset<AudioClip>("sounds/car_engine_loop.wav", error);
+    ASSERT_TRUE(src.clip) << error;
+    src.loop = true;
+    src.pitch = 0.8f;
+    e.step();
+    src.play();
+    EXPECT_FLOAT_EQ(mixer->pitch(src.instance_id()), 0.8f);
+    src.pitch = 1.6f;
+    e.step();
+    EXPECT_FLOAT_EQ(mixer->pitch(src.instance_id()), 1.6f);
+    src.pitch = 40;
+    e.step();
+    EXPECT_FLOAT_EQ(mixer->pitch(src.instance_id()), 4.0f) << "held to a rate the resampler can read";
 }
 
 TEST_F(WindowedAudio, WithoutADeviceItWarnsOnceAndKeepsRecording) {
