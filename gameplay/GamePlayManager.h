@@ -111,6 +111,8 @@ class GamePlayManager : public engine::Behaviour {
     // "_Resume".
     void Pause();
     void Resume();
+    // No completion or failure has begun in this attempt.
+    bool attempt_running() const { return outcome_ == Outcome::none; }
     void Restart();
     void Home();
 

@@ -12,6 +12,7 @@
 #include "ads/mediation/AdConfigurationCheck.h"
 #include "app/driver/script.h"
 #include "app/driver/window_runner.h"
+#include "engine/core/desktop_settings.h"
 #include "engine/engine.h"
 #include "platform/sdk/common/ad_sim.h"
 
@@ -32,7 +33,25 @@ struct Options {
     std::string log_file;
     std::string check_ads;
     std::string ad_sim;
+    std::string window_size;  // "WxH"
+    bool fullscreen = false;
 };
+
+// "1600x900" into its two numbers; false for anything else.
+bool parse_window_size(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    try {
+        size_t used = 0;
+        width = std::stoi(text.substr(0, x), &used);
+        if (used != x) return false;
+        height = std::stoi(text.substr(x + 1), &used);
+        if (used != text.size() - x - 1) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return width >= 320 && height >= 240 && width <= 16384 && height <= 16384;
+}
 
 bool have_display() {
     const char* x = std::getenv("DISPLAY");
@@ -90,6 +109,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     cli.add_option("--ad-sim", opt.ad_sim,
                    "Ad network simulation settings (default: assets/resources/ad_sim.json)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--window", opt.window_size, "Window size WxH for this run (default: the saved one)");
+    cli.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen for this run");
 
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end());
@@ -113,6 +134,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     SinkGuard file_guard(&file_sink);
     engine::CaptureSink capture;
     SinkGuard capture_guard(&capture);
+
+    int window_width = 0, window_height = 0;
+    if (!opt.window_size.empty() && !parse_window_size(opt.window_size, window_width, window_height)) {
+        err << "robot-game: --window: '" << opt.window_size
+            << "' is not a window size such as 1280x720 (320x240 up to 16384x16384)\n";
+        return 2;
+    }
 
     bool headless = opt.headless;
     bool fell_back = false;
@@ -160,6 +188,22 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // Before the first scene: its ads are requested as it loads. A broken file is logged and the
     // defaults are used.
     if (!opt.ad_sim.empty()) engine.module<ad_sim::AdSim>().load_settings(opt.ad_sim);
+    if (!headless) {
+        // The window's own settings, apart from the saves; the command line overrides them for one run.
+        auto& desktop = engine.module<engine::DesktopSettings>();
+        desktop.load(engine::DesktopSettings::default_path());
+        if (window_width > 0) {
+            desktop.values.width = window_width;
+            desktop.values.height = window_height;
+            desktop.values.x = desktop.values.y = engine::DesktopValues::kCentred;
+            desktop.values.fullscreen = false;
+            desktop.window_overridden = true;
+        }
+        if (opt.fullscreen) {
+            desktop.values.fullscreen = true;
+            desktop.window_overridden = true;
+        }
+    }
 
     std::string scene = opt.scene;
     if (scene.empty()) {

@@ -199,6 +199,7 @@ void AudioSource::start_playing() {
     started_at_ = now();
     record(AudioEvent::Kind::play, clip_label(*clip), effective_volume());
     last_pitch_ = std::isfinite(pitch) ? pitch : 1.0f;
+    if (AudioMixer* m = mixer_of(*this)) m->set_music(instance_id(), music);
     if (AudioMixer* m = mixer_of(*this)) m->play(instance_id(), clip, effective_volume(), loop, last_pitch_);
 }
 
@@ -264,6 +265,7 @@ void AudioSource::one_shot(const std::shared_ptr<AudioClip>& shot, float volume_
     watch_volume();
     const float scale = std::isfinite(volume_scale) ? std::max(volume_scale, 0.0f) * gain : 0.0f;
     record(AudioEvent::Kind::one_shot, clip_label(*shot), effective_volume() * scale);
+    if (AudioMixer* m = mixer_of(*this)) m->set_music(instance_id(), music);
     if (AudioMixer* m = mixer_of(*this)) m->play_one_shot(instance_id(), shot, effective_volume(), scale);
 }
 
@@ -295,6 +297,7 @@ ENGINE_COMPONENT(AudioSource, "AudioSource") {
     t.field("loop", &AudioSource::loop);
     t.field("play_on_awake", &AudioSource::play_on_awake);
     t.field("mute", &AudioSource::mute);
+    t.field("music", &AudioSource::music);
     t.field("spatial", &AudioSource::spatial);
     t.field("min_distance", &AudioSource::min_distance);
     t.field("max_distance", &AudioSource::max_distance);

@@ -40,6 +40,8 @@ class AudioSource : public Behaviour {
     bool loop = false;
     bool play_on_awake = false;  // plays each time the source comes on
     bool mute = false;
+    // A music source: the mixer scales it by the music level of the settings, others by the effects level.
+    bool music = false;
     // A spatial source is heard at full volume up to min_distance from the listener (the main
     // camera), then falls off with distance and is silent from max_distance on.
     bool spatial = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -15,6 +16,8 @@ namespace engine {
 namespace {
 
 constexpr int kOneShotChannels = 16;
+// The music's level while the window has lost the focus.
+constexpr float kUnfocusedMusic = 0.35f;
 
 int mixer_volume(float v) {
     if (!std::isfinite(v)) return 0;
@@ -51,6 +54,20 @@ std::optional<Vec3> AudioSystem::listener() {
 
 void AudioSystem::after_late_update() {
     listener_frame_ = -1;  // cameras have moved by now
+    if (mixer_) {
+        // The settings' levels; while the player is away from the window the music plays quietly.
+        float levels[3] = {1, 1, 1};
+        if (const DesktopSettings* settings = engine_.find_module<DesktopSettings>()) {
+            levels[0] = settings->values.master_volume;
+            levels[1] = settings->values.music_volume;
+            levels[2] = settings->values.effects_volume;
+        }
+        if (!engine_.app().focused) levels[1] *= kUnfocusedMusic;
+        if (!std::equal(levels, levels + 3, levels_)) {
+            std::copy(levels, levels + 3, levels_);
+            mixer_->set_levels(levels[0], levels[1], levels[2]);
+        }
+    }
     std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     for (size_t i = 0; i < sources_.size(); ++i)
         if (AudioSource* s = sources_[i].get()) s->watch_volume();
@@ -140,7 +157,7 @@ void AudioMixer::play(uint64_t source, const std::shared_ptr<AudioClip>& clip, f
     v.resampler.reset();
     v.chunk = chunk_of(clip);
     if (!v.chunk) return;
-    Mix_Volume(v.channel, mixer_volume(volume));
+    Mix_Volume(v.channel, level_of(v, volume));
     // A looping clip gets the resampling effect, so that its pitch can follow the game; others
     // play as written.
     if (loop) {
@@ -199,7 +216,7 @@ void AudioMixer::play_one_shot(uint64_t source, const std::shared_ptr<AudioClip>
     const int ch = Mix_PlayChannel(-1, chunk, 0);
     if (ch < 0) return;  // every pool channel busy: this one-shot is dropped
     v.volume = source_volume;
-    Mix_Volume(ch, mixer_volume(source_volume * scale));
+    Mix_Volume(ch, level_of(v, source_volume * scale));
     prune(v);
     v.one_shots.push_back({ch, chunk, scale});
 }
@@ -231,9 +248,30 @@ void AudioMixer::set_volume(uint64_t source, float volume) {
     if (!open_) return;
     Voice& v = voice(source);
     v.volume = volume;
-    if (v.channel >= 0) Mix_Volume(v.channel, mixer_volume(volume));
+    apply_volumes(v);
+}
+
+int AudioMixer::level_of(const Voice& voice, float v) const {
+    return mixer_volume(v * master_ * (voice.music ? music_ : effects_));
+}
+
+void AudioMixer::apply_volumes(Voice& v) {
+    if (v.channel >= 0) Mix_Volume(v.channel, level_of(v, v.volume));
     prune(v);
-    for (const OneShot& s : v.one_shots) Mix_Volume(s.channel, mixer_volume(volume * s.scale));
+    for (const OneShot& s : v.one_shots) Mix_Volume(s.channel, level_of(v, v.volume * s.scale));
+}
+
+void AudioMixer::set_levels(float master, float music, float effects) {
+    const auto clean = [](float x) { return std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.0f; };
+    master_ = clean(master);
+    music_ = clean(music);
+    effects_ = clean(effects);
+    if (!open_) return;
+    for (auto& [source, v] : voices_) apply_volumes(v);
+}
+
+void AudioMixer::set_music(uint64_t source, bool music) {
+    if (open_) voice(source).music = music;
 }
 
 void AudioMixer::release(uint64_t source) {

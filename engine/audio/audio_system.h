@@ -41,6 +41,7 @@ class AudioSystem : public EngineModule {
     AudioMixer* mixer_ = nullptr;
     std::vector<Ref<AudioSource>> sources_;
     int64_t listener_frame_ = -1;
+    float levels_[3] = {1, 1, 1};
     std::optional<Vec3> listener_;
 };
 
@@ -57,6 +58,10 @@ class AudioMixer : public EngineModule {
 
     void play(uint64_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool loop,
               float pitch = 1);
+    // The settings' levels over every source: master times music (music sources) or effects.
+    void set_levels(float master, float music, float effects);
+    // Whether the source's sounds are music; set before it plays.
+    void set_music(uint64_t source, bool music);
     // Playback rate of the source's looping clip, applied from the next mixed block.
     void set_pitch(uint64_t source, float pitch);
     void play_one_shot(uint64_t source, const std::shared_ptr<AudioClip>& clip, float source_volume,
@@ -93,7 +98,11 @@ class AudioMixer : public EngineModule {
         float volume = 1;
         std::vector<OneShot> one_shots;
         std::unique_ptr<Resampler> resampler;
+        bool music = false;
     };
+    // The mixer's 0..128 volume for a source volume of `v` on this voice.
+    int level_of(const Voice& voice, float v) const;
+    void apply_volumes(Voice& voice);
     static void resample_effect(int channel, void* stream, int bytes, void* user);
     static void resample_done(int channel, void* user);
     struct Loaded {
@@ -108,6 +117,7 @@ class AudioMixer : public EngineModule {
 
     bool open_ = false;
     bool audio_subsystem_ = false;
+    float master_ = 1, music_ = 1, effects_ = 1;
     int dedicated_ = 0;  // channels 0..dedicated_-1 belong to sources
     std::vector<int> free_channels_;
     std::map<uint64_t, Voice> voices_;

@@ -37,6 +37,8 @@ class AppServices {
     bool quit_requested() const { return quit_requested_; }
 
     bool headless = true;
+    // False while the window has lost the keyboard focus (the player switched away); always true headless.
+    bool focused = true;
     // The opener program and its leading arguments; the link is passed as one more argument.
     std::vector<std::string> opener = {"xdg-open"};
     // Set by the window: puts text on the system clipboard.

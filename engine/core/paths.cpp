@@ -43,6 +43,10 @@ std::filesystem::path user_state_dir() {
     return user_dir("XDG_STATE_HOME", ".local/state", "robot-game-state");
 }
 
+std::filesystem::path user_config_dir() {
+    return user_dir("XDG_CONFIG_HOME", ".config", "robot-game-config");
+}
+
 std::filesystem::path default_prefs_path() {
     return user_data_dir() / "prefs.json";
 }

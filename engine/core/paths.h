@@ -8,6 +8,8 @@ namespace engine {
 std::filesystem::path user_data_dir();
 // $XDG_STATE_HOME/robot-game, else ~/.local/state/robot-game, else ./robot-game-state.
 std::filesystem::path user_state_dir();
+// $XDG_CONFIG_HOME/robot-game, else ~/.config/robot-game, else ./robot-game-config.
+std::filesystem::path user_config_dir();
 std::filesystem::path default_prefs_path();  // user_data_dir()/prefs.json
 std::filesystem::path default_log_path();    // user_state_dir()/robot-game.log
 

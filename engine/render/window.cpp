@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
@@ -81,8 +82,13 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    const int display =
+        options.display >= 0 && options.display < SDL_GetNumVideoDisplays() ? options.display : 0;
+    const int x =
+        options.x == INT_MIN ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : options.x;
+    const int y =
+        options.y == INT_MIN ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : options.y;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
     if (!w->window_) {
         error = std::string("cannot create the window: ") + SDL_GetError();
         return nullptr;  // the destructor shuts the video system down again
@@ -125,6 +131,10 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     }
 
     g_window = w.get();
+    Window* raw = w.get();
+    engine.module<DesktopSettings>().apply_fullscreen = [raw](bool on) { raw->set_fullscreen(on); };
+    w->remember_geometry();
+    if (options.fullscreen) w->set_fullscreen(true);
     w->apply_swap_interval();
     engine.app().set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     engine.module<Renderer>().attach(w.get());
@@ -139,6 +149,8 @@ Window::~Window() {
     if (g_window == this) {
         if (auto* r = engine_.find_module<Renderer>()) r->detach();
         engine_.app().set_clipboard = nullptr;
+        if (auto* s = engine_.find_module<DesktopSettings>()) s->apply_fullscreen = nullptr;
+        engine_.app().focused = true;
         g_window = nullptr;
     }
     if (imgui_) ImGui::SetCurrentContext(imgui_);
@@ -159,6 +171,49 @@ Vec2 Window::drawable_size() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+bool Window::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool Window::minimized() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Window::set_fullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) remember_geometry();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log_warning(std::string("cannot switch fullscreen ") + (on ? "on" : "off") + ": " + SDL_GetError());
+        return;
+    }
+    if (!on && windowed_[2] > 0) {
+        SDL_SetWindowSize(window_, windowed_[2], windowed_[3]);
+        SDL_SetWindowPosition(window_, windowed_[0], windowed_[1]);
+    }
+    engine_.module<DesktopSettings>().values.fullscreen = on;
+    engine_.module<UiSystem>().screen_size = drawable_size();
+}
+
+void Window::remember_geometry() {
+    if (fullscreen() || minimized()) return;
+    SDL_GetWindowPosition(window_, &windowed_[0], &windowed_[1]);
+    SDL_GetWindowSize(window_, &windowed_[2], &windowed_[3]);
+    DesktopValues& v = engine_.module<DesktopSettings>().values;
+    v.x = windowed_[0];
+    v.y = windowed_[1];
+    v.width = windowed_[2];
+    v.height = windowed_[3];
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0) v.display = display;
+}
+
+void Window::windowed_geometry(int& x, int& y, int& width, int& height) const {
+    x = windowed_[0];
+    y = windowed_[1];
+    width = windowed_[2];
+    height = windowed_[3];
+}
+
 Vec2 Window::to_pixels(float x, float y) const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -170,7 +225,8 @@ Vec2 Window::to_pixels(float x, float y) const {
 }
 
 void Window::apply_swap_interval() {
-    const int wanted = engine_.app().target_frame_rate() < 0 ? 1 : 0;
+    const bool vsync = engine_.module<DesktopSettings>().values.vsync;
+    const int wanted = vsync && engine_.app().target_frame_rate() < 0 ? 1 : 0;
     if (wanted == swap_interval_) return;
     swap_interval_ = wanted;
     if (SDL_GL_SetSwapInterval(wanted) != 0 && wanted == 1) SDL_GL_SetSwapInterval(0);
@@ -193,8 +249,26 @@ void Window::handle(const SDL_Event& e) {
             close_requested_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window_))
-                close_requested_ = true;
+            if (e.window.windowID != SDL_GetWindowID(window_)) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    close_requested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    engine_.app().focused = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    engine_.app().focused = true;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // The UI lays out and hit-tests on the new size from this very frame.
+                    engine_.module<UiSystem>().screen_size = drawable_size();
+                    remember_geometry();
+                    break;
+                default:
+                    break;
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -202,6 +276,13 @@ void Window::handle(const SDL_Event& e) {
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3) {
                 Renderer& r = engine_.module<Renderer>();
                 r.debug_view = !r.debug_view;
+            }
+            if (e.type == SDL_KEYDOWN &&
+                (e.key.keysym.sym == SDLK_F11 ||
+                 ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                  (e.key.keysym.mod & KMOD_ALT)))) {
+                engine_.module<DesktopSettings>().toggle_fullscreen();
+                break;  // a window-level key: the game does not see it
             }
             input.key_event(key_name(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             break;

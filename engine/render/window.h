@@ -2,6 +2,7 @@
 // The game's window: an SDL2 window with an OpenGL 3.3 core context and the immediate-mode UI
 // context. It feeds input events to the input system and its size to the UI, and presents the
 // frames the Renderer draws.
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,10 @@ struct WindowOptions {
     int height = 720;
     std::string title = "Robot Game";
     bool resizable = true;
+    // Where the window opens: INT_MIN for centred; on which display; borderless fullscreen there.
+    int x = INT_MIN, y = INT_MIN;
+    int display = 0;
+    bool fullscreen = false;
 };
 
 // The engine must outlive its window.
@@ -49,6 +54,15 @@ class Window {
 
     // Size of the drawing surface in pixels.
     Vec2 drawable_size() const;
+
+    // Borderless fullscreen on the window's display, and back to the size and place it had (F11 and
+    // Alt+Enter toggle it). The engine's DesktopSettings follow both ways.
+    void set_fullscreen(bool on);
+    bool fullscreen() const;
+    // Minimised windows draw nothing; the frame loop waits for events instead.
+    bool minimized() const;
+    // The windowed size and place (not the fullscreen ones), in screen coordinates.
+    void windowed_geometry(int& x, int& y, int& width, int& height) const;
     // Writes the frame drawn so far (the back buffer, before present()) as a PNG.
     bool save_screenshot(const std::string& png_path, std::string* error = nullptr) const;
 
@@ -61,6 +75,7 @@ class Window {
     void apply_swap_interval();
     void handle(const SDL_Event& e);
     Vec2 to_pixels(float window_x, float window_y) const;
+    void remember_geometry();
 
     Engine& engine_;
     SDL_Window* window_ = nullptr;
@@ -71,6 +86,7 @@ class Window {
     bool close_requested_ = false;
     int swap_interval_ = -2;  // not yet set
     bool ui_frame_open_ = false;
+    int windowed_[4] = {0, 0, 0, 0};  // x, y, width, height while not fullscreen
     std::string gl_renderer_;
 };
 

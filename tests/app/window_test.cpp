@@ -167,7 +167,9 @@ struct GameRun {
 
 // Runs robot-game with `args` (and its files in `dir`), the environment changed by `env_prefix`.
 GameRun run_game(const std::string& env_prefix, const std::string& args, const TempDir& dir) {
-    const std::string cmd = env_prefix + std::string(ROBOT_GAME_BINARY) + " " + args + " --prefs " +
+    // The window's settings file goes to the test's folder too, never the user's config.
+    const std::string cmd = "XDG_CONFIG_HOME=" + dir.path().string() + " " + env_prefix +
+                            std::string(ROBOT_GAME_BINARY) + " " + args + " --prefs " +
                             (dir.path() / "prefs.json").string() + " --log " +
                             (dir.path() / "log.txt").string() + " 2>&1";
     GameRun run;

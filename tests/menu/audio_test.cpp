@@ -1,6 +1,9 @@
 // The sound and music switches: the holder's start, the two buttons and their pictures, the sources
 // that follow the switches, the click-sound player and the car's audio objects.
+#include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 #include "gameplay/GameManager_1.h"
 #include "menu/SoundManager.h"
 #include "menu/spirite_change.h"
@@ -182,6 +185,39 @@ TEST_F(Audio, TheCarSwitchesItsAudioObjectsWithTheSound) {
     GameManager_1::Sound_value = 1.0f;
     controller.set_enabled(true);
     EXPECT_TRUE(audio.active_self()) << "sound on when it is enabled again";
+}
+
+// The settings panel's volume sliders and fullscreen switch, pressed as the pointer would; the
+// on/off switches above keep their own saved values.
+TEST_F(Audio, TheSlidersSetTheVolumeLevelsAndTheSwitchFullscreen) {
+    open("MainMenu");
+    click("Canvas/MainPanel/Settings");
+    world->step();
+    auto& ui = world->engine().module<engine::UiSystem>();
+    ui.screen_size = {1920, 1080};
+    const auto point_on = [&](const char* slider, float fraction) {
+        const auto r = component<engine::UIRect>(slider).screen_rect(ui.screen_size);
+        return engine::Vec2{r.x + fraction * r.w, r.y + r.h / 2};
+    };
+    engine::Input::set_pointer(point_on("Canvas/SettingsPanel/MusicVolume", 0.8f), true);
+    world->step();
+    // Dragging on carries the level along, wherever the pointer goes.
+    engine::Input::set_pointer(point_on("Canvas/SettingsPanel/MusicVolume", 0.25f), true);
+    world->step();
+    engine::Input::set_pointer(point_on("Canvas/SettingsPanel/MusicVolume", 0.25f), false);
+    world->step();
+    const auto& levels = world->engine().module<engine::DesktopSettings>().values;
+    EXPECT_NEAR(levels.music_volume, 0.25f, 0.01f);
+    EXPECT_FLOAT_EQ(levels.master_volume, 1.0f);
+    EXPECT_NEAR(component<engine::Image>("Canvas/SettingsPanel/MusicVolume/Fill").fill_amount, 0.25f, 0.01f);
+    EXPECT_EQ(text("Canvas/SettingsPanel/MusicVolume/Value"), "25 %");
+    EXPECT_EQ(world->prefs().get_float("music_value"), 1.0f) << "the music switch is still on";
+
+    EXPECT_FALSE(levels.fullscreen);
+    click("Canvas/SettingsPanel/Fullscreen");
+    world->step();
+    EXPECT_TRUE(levels.fullscreen);
+    EXPECT_EQ(text("Canvas/SettingsPanel/Fullscreen/Label"), "Fullscreen: on");
 }
 
 }  // namespace

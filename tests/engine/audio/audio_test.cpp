@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/desktop_settings.h"
 #include "engine/engine.h"
 #include "engine/render/camera.h"
 #include "support/world.h"
@@ -442,6 +443,43 @@ TEST_F(WindowedAudio, ALoopsPitchReachesTheMixerEveryFrame) {
     src.pitch = 40;
     e.step();
     EXPECT_FLOAT_EQ(mixer->pitch(src.instance_id()), 4.0f) << "held to a rate the resampler can read";
+}
+
+// The settings' master, music and effects levels scale what the mixer plays; the recorder keeps the
+// sources' own volumes. Away from the window the music plays quietly.
+TEST_F(WindowedAudio, TheVolumeLevelsReachTheMixer) {
+    Engine& e = start("dummy");
+    AudioMixer* mixer = e.module<AudioSystem>().mixer();
+    if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    std::string error;
+    auto& music = e.create_object("Music").add_component<AudioSource>();
+    music.clip = load_asset<AudioClip>("sounds/click.wav", error);
+    music.loop = true;
+    music.music = true;
+    auto& effect = e.create_object("Engine").add_component<AudioSource>();
+    effect.clip = music.clip;
+    effect.loop = true;
+    e.step();
+    music.play();
+    effect.play();
+    EXPECT_EQ(mixer->channel_volume(music.instance_id()), 128);
+
+    DesktopValues& levels = e.module<DesktopSettings>().values;
+    levels.master_volume = 0.5f;
+    levels.music_volume = 0.5f;
+    levels.effects_volume = 1.0f;
+    e.step();
+    EXPECT_EQ(mixer->channel_volume(music.instance_id()), 32);
+    EXPECT_EQ(mixer->channel_volume(effect.instance_id()), 64);
+    EXPECT_FLOAT_EQ(music.effective_volume(), 1.0f) << "the source's own volume is unchanged";
+
+    e.app().focused = false;
+    e.step();
+    EXPECT_EQ(mixer->channel_volume(music.instance_id()), 11) << "0.25 of full, lowered to 0.35 of that";
+    EXPECT_EQ(mixer->channel_volume(effect.instance_id()), 64);
+    e.app().focused = true;
+    e.step();
+    EXPECT_EQ(mixer->channel_volume(music.instance_id()), 32);
 }
 
 TEST_F(WindowedAudio, WithoutADeviceItWarnsOnceAndKeepsRecording) {

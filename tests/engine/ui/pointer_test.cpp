@@ -246,3 +246,26 @@ TEST(UiSystem, AClickMayStartAnEngineModuleForTheFirstTime) {
     EXPECT_EQ(AudioRecorder::of(world.engine()).events().size(), 1u);
     world.step(3);  // and the frame goes on through the grown list of modules
 }
+
+// A window resized from 1280x720 to 1920x1080: a button anchored to the lower-right corner is where
+// the new layout draws it, and the place it had before hits nothing.
+TEST(UiSystem, AfterAResizeThePointerHitsWhatTheNewLayoutShows) {
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    Pad& pad = element<Pad>(world, canvas, "Corner", {0, 0}, {200, 100});
+    auto* rect = pad.object().get_component<UIRect>();
+    rect->anchor = {1, 0};
+    rect->pivot = {1, 0};
+    UiSystem& ui = world.engine().module<UiSystem>();
+    ui.screen_size = {1280, 720};
+    // 720 pixels high: a reference unit is 2/3 of a pixel, so the pad spans x 1146..1280, y 0..67.
+    click(world, {1200, 30});
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+    pad.events.clear();
+
+    ui.screen_size = {1920, 1080};
+    click(world, {1200, 30});
+    EXPECT_TRUE(pad.events.empty()) << "the old place";
+    click(world, {1850, 60});
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+}

@@ -1,0 +1,84 @@
+#include "menu/VolumeSlider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/desktop_settings.h"
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
+
+namespace {
+
+float engine::DesktopValues::*member(VolumeSlider::Level level) {
+    switch (level) {
+        case VolumeSlider::Level::music:
+            return &engine::DesktopValues::music_volume;
+        case VolumeSlider::Level::effects:
+            return &engine::DesktopValues::effects_volume;
+        case VolumeSlider::Level::master:
+            break;
+    }
+    return &engine::DesktopValues::master_volume;
+}
+
+}  // namespace
+
+float VolumeSlider::value() const {
+    return engine().module<engine::DesktopSettings>().values.*member(level);
+}
+
+void VolumeSlider::set_value(float v) {
+    engine().module<engine::DesktopSettings>().set_volume(member(level), v);
+    show();
+}
+
+void VolumeSlider::show() {
+    const float v = value();
+    if (engine::Image* f = fill.get()) {
+        f->filled = true;
+        f->fill_amount = v;
+    }
+    if (engine::Text* t = readout.get())
+        t->text = std::to_string(static_cast<int>(std::lround(v * 100))) + " %";
+}
+
+void VolumeSlider::start() {
+    show();
+}
+
+void VolumeSlider::on_pointer_down() {
+    dragging_ = true;
+    update();
+}
+
+void VolumeSlider::on_pointer_up() {
+    dragging_ = false;
+}
+
+void VolumeSlider::update() {
+    if (!dragging_) return;
+    if (!engine::Input::pointer_held() && !engine::Input::pointer_down()) {
+        dragging_ = false;
+        return;
+    }
+    auto* rect = get_component<engine::UIRect>();
+    if (!rect) return;
+    const auto r = rect->screen_rect(engine().module<engine::UiSystem>().screen_size);
+    if (r.w <= 0) return;
+    set_value((engine::Input::pointer_position().x - r.x) / r.w);
+}
+
+ENGINE_ENUM(VolumeSlider::Level, "VolumeSlider.Level",
+            {{"master", VolumeSlider::Level::master},
+             {"music", VolumeSlider::Level::music},
+             {"effects", VolumeSlider::Level::effects}});
+
+ENGINE_COMPONENT(VolumeSlider, "VolumeSlider") {
+    t.field("level", &VolumeSlider::level);
+    t.field("fill", &VolumeSlider::fill);
+    t.field("readout", &VolumeSlider::readout);
+    t.method("set_value", &VolumeSlider::set_value);
+}
