@@ -1,5 +1,6 @@
 #pragma once
-// Triangle meshes: the built-in primitives ("primitive:cube", ...) and OBJ files under assets/meshes/.
+// Triangle meshes: the built-in primitives ("primitive:cube", "primitive:torus(0.12)", ...) and OBJ
+// files under assets/meshes/.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +12,20 @@
 
 namespace engine {
 
-enum class PrimitiveType { cube, sphere, capsule, plane, cylinder, quad };
+// Models are built from these shapes, so each keeps to a unit box unless noted (see primitive()).
+enum class PrimitiveType {
+    cube,
+    sphere,
+    capsule,
+    plane,
+    cylinder,
+    quad,
+    bevel_box,
+    cone,
+    torus,
+    wedge,
+    hemisphere
+};
 
 struct Bounds {
     Vec3 min{0, 0, 0};
@@ -40,9 +54,17 @@ class Mesh : public Asset {
     std::string validate() const;
 
     // Unit-sized primitives centred on the origin (the plane is 10 x 10 in XZ, the capsule and
-    // cylinder are 2 tall along Y with radius 0.5).
-    static std::shared_ptr<Mesh> primitive(PrimitiveType type);
+    // cylinder are 2 tall along Y with radius 0.5). Shape parameters, each optional:
+    //   sphere(sides), cylinder(sides): fewer than 13 sides give flat facets;
+    //   bevel_box(bevel): a cube with its edges cut by `bevel` (0.1; 0 to 0.5);
+    //   cone(top, sides): a frustum from radius 0.5 at y -0.5 to radius `top` x 0.5 at y 0.5 (0: a point);
+    //   torus(thickness, sides): a ring in XZ, outer radius 0.5, tube radius `thickness` (0.1; to 0.25);
+    //   wedge(front): a ramp, full height at -Z, `front` x the height at +Z (0: a sharp edge);
+    //   hemisphere(sides): a dome of radius 0.5 standing on y 0, closed underneath.
+    static std::shared_ptr<Mesh> primitive(PrimitiveType type, const std::vector<float>& params = {});
     static std::optional<PrimitiveType> primitive_type(std::string_view name);
+    // "NAME" or "NAME(a, b)": the shape and its parameters; nullopt with `error` set when either is wrong.
+    static std::shared_ptr<Mesh> parse_primitive(std::string_view spec, std::string& error);
 
     // Wavefront OBJ text: positions, normals, texture coordinates and polygon faces (fanned into
     // triangles). `source` names the text in messages.

@@ -66,7 +66,96 @@ TEST(Primitives, HaveSaneShapeAndNormals) {
             EXPECT_GT(glm::dot(m->normals[i], m->positions[i]), 0) << c.name << " vertex " << i;
     }
     EXPECT_EQ(Mesh::primitive(PrimitiveType::plane)->normals[0], Vec3(0, 1, 0));
-    EXPECT_FALSE(Mesh::primitive_type("cone"));
+    EXPECT_FALSE(Mesh::primitive_type("teapot"));
+}
+
+// The model shapes, with and without their parameters: each fills its box, faces outward and closes.
+TEST(Primitives, ModelShapesFillTheirBoxesAndFaceOutward) {
+    struct Case {
+        const char* spec;
+        Vec3 min, max;
+        bool flat;  // facets: every triangle's corners share its own normal
+    };
+    const Case cases[] = {
+        {"bevel_box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"bevel_box(0.3)", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, false},
+        {"cone(0.5, 6)", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"cone(0,4)", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"cylinder(6)", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
+        {"sphere(8)", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"torus", {-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}, false},
+        {"torus(0.2, 8)", {-0.5f, -0.2f, -0.5f}, {0.5f, 0.2f, 0.5f}, true},
+        {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"wedge(0.4)", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"hemisphere", {-0.5f, 0, -0.5f}, {0.5f, 0.5f, 0.5f}, false},
+        {"hemisphere(8)", {-0.5f, 0, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto m = Mesh::parse_primitive(c.spec, error);
+        ASSERT_TRUE(m) << c.spec << ": " << error;
+        EXPECT_EQ(m->asset_path, std::string("primitive:") + m->name) << c.spec;
+        expect_consistent(*m, c.spec);
+        const Bounds b = m->bounds();
+        for (int i = 0; i < 3; ++i) {
+            // Faceted rounds touch their box at the corners of their facets only.
+            const float slack = c.flat ? 0.08f : 1e-3f;
+            EXPECT_NEAR(b.min[i], c.min[i], slack) << c.spec << " axis " << i;
+            EXPECT_NEAR(b.max[i], c.max[i], slack) << c.spec << " axis " << i;
+            EXPECT_LE(b.max[i], c.max[i] + 1e-4f) << c.spec << " axis " << i;
+        }
+        // Closed: the surface's area-weighted normals cancel out, and every facet faces away from the
+        // shape's middle (all these shapes are convex, the torus about its tube).
+        Vec3 sum{0, 0, 0};
+        const Vec3 middle = b.center();
+        for (size_t i = 0; i < m->indices.size(); i += 3) {
+            const Vec3 p0 = m->positions[m->indices[i]], p1 = m->positions[m->indices[i + 1]],
+                       p2 = m->positions[m->indices[i + 2]];
+            const Vec3 face = glm::cross(p1 - p0, p2 - p0);
+            sum += face;
+            if (c.flat) {
+                const Vec3 n = m->normals[m->indices[i]];
+                EXPECT_EQ(n, m->normals[m->indices[i + 1]]) << c.spec << " triangle " << i / 3;
+                EXPECT_EQ(n, m->normals[m->indices[i + 2]]) << c.spec << " triangle " << i / 3;
+            }
+            Vec3 centre = (p0 + p1 + p2) / 3.0f;
+            if (std::string(c.spec).rfind("torus", 0) == 0) {
+                // From the nearest point on the tube's centre circle.
+                const Vec3 flat{centre.x, 0, centre.z};
+                const float ring = 0.5f - (c.max.y - c.min.y) / 2;
+                centre -= glm::normalize(flat) * ring;
+                EXPECT_GT(glm::dot(face, centre), -1e-6f) << c.spec << " triangle " << i / 3;
+            } else {
+                EXPECT_GT(glm::dot(face, centre - middle), -1e-6f) << c.spec << " triangle " << i / 3;
+            }
+        }
+        EXPECT_LT(glm::length(sum), 1e-3f) << c.spec << ": the surface has a hole";
+    }
+}
+
+TEST(Primitives, ShapeParametersAreChecked) {
+    struct Case {
+        const char* spec;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"teapot", "unknown primitive 'teapot'"},        {"torus(0.1", "lacks its closing ')'"},
+        {"torus(thick)", "'thick' is not a number"},     {"cube(2)", "takes at most 0 parameters"},
+        {"cone(0, 6, 2)", "takes at most 2 parameters"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Mesh::parse_primitive(c.spec, error)) << c.spec;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.spec << " got: " << error;
+    }
+    std::string error;
+    const auto a = load_asset<Mesh>("primitive:torus(0.2,8)", error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->name, "torus(0.2,8)");
+    EXPECT_EQ(a, load_asset<Mesh>("primitive:torus(0.2,8)", error)) << "one mesh per asset path";
+    // Out-of-range values are held to what the shape allows rather than refused.
+    EXPECT_LE(Mesh::parse_primitive("torus(0.9)", error)->bounds().max.y, 0.25f + 1e-5f);
 }
 
 TEST(Primitives, LoadByAssetNameAndAreShared) {
@@ -75,8 +164,8 @@ TEST(Primitives, LoadByAssetNameAndAreShared) {
     ASSERT_TRUE(a) << error;
     EXPECT_EQ(a->name, "sphere");
     EXPECT_EQ(a, load_asset<Mesh>("primitive:sphere", error));
-    EXPECT_FALSE(load_asset<Mesh>("primitive:cone", error));
-    EXPECT_NE(error.find("unknown primitive 'cone'"), std::string::npos) << error;
+    EXPECT_FALSE(load_asset<Mesh>("primitive:teapot", error));
+    EXPECT_NE(error.find("unknown primitive 'teapot'"), std::string::npos) << error;
 }
 
 TEST(ObjFiles, ReadPositionsNormalsAndTextureCoordinates) {

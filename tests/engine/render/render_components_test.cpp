@@ -71,7 +71,7 @@ TEST(RenderComponents, BadValuesFailTheLoadByField) {
     const Case cases[] = {
         {R"({"type": "Light", "fields": {"type": "laser"}})",
          "field 'type': 'laser' is not a value of LightType"},
-        {R"({"type": "MeshRenderer", "fields": {"mesh": "primitive:cone"}})", "unknown primitive 'cone'"},
+        {R"({"type": "MeshRenderer", "fields": {"mesh": "primitive:teapot"}})", "unknown primitive 'teapot'"},
         {R"({"type": "MeshRenderer", "fields": {"material": "materials/missing.json"}})", "field 'material'"},
         {R"({"type": "MeshRenderer", "fields": {"material": 7}})", "expected an asset path"},
         {R"({"type": "LineRenderer", "fields": {"positions": [[0, 0]]}})", "field 'positions[0]'"},
