@@ -8,6 +8,7 @@
 #include "engine/core/registry.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
+#include "gameplay/RobotSelection.h"
 #include "menu/BuildSettings.h"
 #include "menu/SoundManager.h"
 #include "menu/spirite_change.h"
@@ -25,6 +26,11 @@ ENGINE_COMPONENT(MainMenuScript, "MainMenuScript") {
     t.field("CharacterBtns", &MainMenuScript::CharacterBtns);
     t.field("levelsBtns", &MainMenuScript::levelsBtns);
     t.field("prices", &MainMenuScript::prices);
+    t.field("CardNames", &MainMenuScript::CardNames);
+    t.field("CardStatus", &MainMenuScript::CardStatus);
+    t.field("CardHighlights", &MainMenuScript::CardHighlights);
+    t.field("CardInUse", &MainMenuScript::CardInUse);
+    t.field("selectedRobotText", &MainMenuScript::selectedRobotText);
     t.method("Level_Selection", &MainMenuScript::Level_Selection);
     t.method("ShowInterstitial", &MainMenuScript::ShowInterstitial);
     t.method("ClickSound", &MainMenuScript::ClickSound);
@@ -100,6 +106,12 @@ void MainMenuScript::start() {
 
     for (int i = 1; i < kRobots && i < static_cast<int>(CharacterBtns.size()); ++i)
         if (prices[i] == 0) set_child_active(CharacterBtns[i], 0, false);
+
+    // The garage opens on the robot being played.
+    std::string problem;
+    char_selected = robots::played(saved, &problem);
+    if (!problem.empty()) engine::log_warning("MainMenuScript: " + problem);
+    show_garage();
 }
 
 void MainMenuScript::FirstTime() {
@@ -170,6 +182,28 @@ void MainMenuScript::CharacterSelect(int n) {
         set_active(Garrage_BuyBtn, false);
     else if (n >= 1 && n < kRobots)
         set_active(Garrage_BuyBtn, engine().prefs().get_int(kRobotKeys[n]) != 0);
+    // An owned robot becomes the one played; one not owned is only looked at until it is bought.
+    if (n >= 0 && n < kRobots && robots::owned(engine().prefs(), n))
+        engine().prefs().set_int(robots::kSelectedKey, n);
+    show_garage();
+}
+
+void MainMenuScript::show_garage() {
+    const engine::Prefs& saved = engine().prefs();
+    const int playing = robots::played(saved);
+    auto at = [](const auto& list, int i) {
+        return i < static_cast<int>(list.size()) ? list[i].get() : nullptr;
+    };
+    for (int i = 0; i < kRobots; ++i) {
+        if (engine::Text* t = at(CardNames, i)) t->text = robots::name(i);
+        if (engine::Text* t = at(CardStatus, i)) {
+            const int32_t price = i < static_cast<int>(prices.size()) ? prices[i] : 0;
+            t->text = price == 0 ? "owned" : std::to_string(price) + " coins";
+        }
+        if (engine::SceneObject* o = at(CardHighlights, i)) o->set_active(i == char_selected);
+        if (engine::SceneObject* o = at(CardInUse, i)) o->set_active(i == playing);
+    }
+    if (selectedRobotText) selectedRobotText->text = std::string("Robot: ") + robots::name(playing);
 }
 
 void MainMenuScript::Buy() {
@@ -208,6 +242,7 @@ void MainMenuScript::Buy_Yes() {
         set_child_active(CharacterBtns[char_selected], 0, false);
     set_active(buy_panel, false);
     set_canvas_mode(engine::CanvasMode::camera);
+    show_garage();
 }
 
 void MainMenuScript::Buy_No() {

@@ -1,0 +1,209 @@
+#include "combat/ambient/ModelMotion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/mesh_renderer.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kTau = 6.28318530718f;
+
+// How far `body` moved since the last call, in world units; zero on the first.
+Vec3 moved(const engine::Ref<engine::Transform>& body, Vec3& last, bool& has_last) {
+    if (!body) return {0, 0, 0};
+    const Vec3 now = body->position();
+    const Vec3 step = has_last ? now - last : Vec3{0, 0, 0};
+    last = now;
+    has_last = true;
+    // A teleport (a form placed at its switch point) is no motion.
+    return glm::length(step) > 5 ? Vec3{0, 0, 0} : step;
+}
+
+float ease(float from, float to, float rate, float dt) {
+    return from + (to - from) * std::min(1.0f, rate * dt);
+}
+
+}  // namespace
+
+// ---- Spinner ----
+
+void Spinner::start() {
+    rest_ = transform().local_rotation;
+}
+
+void Spinner::update() {
+    const float dt = engine::Time::delta();
+    angle_ += degrees_per_second * dt;
+    if (degrees_per_unit != 0 && body)
+        angle_ += degrees_per_unit * glm::dot(moved(body, last_, has_last_), body->forward());
+    angle_ = std::fmod(angle_, 360.0f);
+    if (glm::length(axis) > 1e-6f)
+        transform().local_rotation = rest_ * engine::angle_axis(angle_, glm::normalize(axis));
+}
+
+ENGINE_COMPONENT(Spinner, "Spinner") {
+    t.field("axis", &Spinner::axis);
+    t.field("degrees_per_second", &Spinner::degrees_per_second);
+    t.field("degrees_per_unit", &Spinner::degrees_per_unit);
+    t.field("body", &Spinner::body);
+}
+
+// ---- WalkCycle ----
+
+void WalkCycle::start() {
+    rest_position_ = transform().local_position;
+    const engine::Ref<engine::Transform>* limbs[] = {&left_leg, &right_leg, &left_arm, &right_arm};
+    for (int i = 0; i < 4; ++i)
+        if (*limbs[i]) rest_[i] = (*limbs[i])->local_rotation;
+}
+
+void WalkCycle::update() {
+    const float dt = engine::Time::delta();
+    if (dt <= 0) return;
+    clock_ += dt;
+    float speed = 0;
+    if (body) {
+        const Vec3 step = moved(body, last_, has_last_);
+        speed = glm::length(Vec3{step.x, 0, step.z}) / dt;
+        phase_ =
+            std::fmod(phase_ + glm::length(Vec3{step.x, 0, step.z}) / std::max(stride, 0.01f) * kTau, kTau);
+    }
+    amount_ = ease(amount_, std::clamp(speed / std::max(full_speed, 0.01f), 0.0f, 1.0f), 8, dt);
+    const float s = std::sin(phase_);
+    const float angles[] = {s * swing, -s * swing, -s * swing * 0.7f, s * swing * 0.7f};
+    engine::Ref<engine::Transform>* limbs[] = {&left_leg, &right_leg, &left_arm, &right_arm};
+    for (int i = 0; i < 4; ++i)
+        if (*limbs[i])
+            (*limbs[i])->local_rotation = rest_[i] * engine::angle_axis(angles[i] * amount_, {1, 0, 0});
+    const float lift = bob * std::abs(std::sin(phase_)) * amount_ +
+                       breathing * (1 - amount_) * std::sin(clock_ * kTau / 3.0f);
+    transform().local_position = rest_position_ + Vec3{0, lift, 0};
+}
+
+ENGINE_COMPONENT(WalkCycle, "WalkCycle") {
+    t.field("body", &WalkCycle::body);
+    t.field("left_leg", &WalkCycle::left_leg);
+    t.field("right_leg", &WalkCycle::right_leg);
+    t.field("left_arm", &WalkCycle::left_arm);
+    t.field("right_arm", &WalkCycle::right_arm);
+    t.field("stride", &WalkCycle::stride);
+    t.field("swing", &WalkCycle::swing);
+    t.field("bob", &WalkCycle::bob);
+    t.field("full_speed", &WalkCycle::full_speed);
+    t.field("breathing", &WalkCycle::breathing);
+}
+
+// ---- Hover ----
+
+void Hover::start() {
+    rest_position_ = transform().local_position;
+    rest_rotation_ = transform().local_rotation;
+    // Neighbours drift apart instead of bobbing in step.
+    const Vec3 p = transform().position();
+    clock_ = std::fmod(std::abs(p.x * 0.37f + p.z * 0.61f), std::max(period, 0.01f));
+}
+
+void Hover::update() {
+    const float dt = engine::Time::delta();
+    if (dt <= 0) return;
+    clock_ += dt;
+    Vec2 target{0, 0};
+    if (body) {
+        const Vec3 v = moved(body, last_, has_last_) / dt;
+        const Vec3 local = glm::inverse(body->rotation()) * v;
+        target = {std::clamp(local.z * lean, -max_lean, max_lean),
+                  std::clamp(-local.x * lean, -max_lean, max_lean)};
+    }
+    tilt_ = {ease(tilt_.x, target.x, 5, dt), ease(tilt_.y, target.y, 5, dt)};
+    const float bob = height * std::sin(clock_ * kTau / std::max(period, 0.01f));
+    transform().local_position = rest_position_ + Vec3{0, bob, 0};
+    transform().local_rotation = rest_rotation_ * engine::euler(tilt_.x, 0, tilt_.y);
+}
+
+ENGINE_COMPONENT(Hover, "Hover") {
+    t.field("body", &Hover::body);
+    t.field("height", &Hover::height);
+    t.field("period", &Hover::period);
+    t.field("lean", &Hover::lean);
+    t.field("max_lean", &Hover::max_lean);
+}
+
+// ---- GlowPulse ----
+
+void GlowPulse::start() {
+    const Vec3 p = transform().position();
+    clock_ = std::fmod(std::abs(p.x + p.z), std::max(period, 0.01f));
+}
+
+void GlowPulse::update() {
+    auto* r = object().get_component<engine::MeshRenderer>();
+    if (!r) return;
+    clock_ += engine::Time::delta();
+    const float k = low + (1 - low) * (0.5f + 0.5f * std::sin(clock_ * kTau / std::max(period, 0.01f)));
+    r->material()->set_color("_EmissionColor", {color.r * k, color.g * k, color.b * k, 1});
+}
+
+ENGINE_COMPONENT(GlowPulse, "GlowPulse") {
+    t.field("color", &GlowPulse::color);
+    t.field("low", &GlowPulse::low);
+    t.field("period", &GlowPulse::period);
+}
+
+// ---- FormFlash ----
+
+void FormFlash::awake() {
+    if (!rested_) rest_scale_ = transform().local_scale;
+    rested_ = true;
+}
+
+void FormFlash::on_enable() {
+    age_ = 0;
+    was_visible_ = transform().lossy_scale().x > 0.01f;
+}
+
+void FormFlash::update() {
+    if (animator) {
+        show(animator->is_live() ? std::clamp(animator->normalized_time(0), 0.0f, 1.0f) : 1.0f);
+        return;
+    }
+    // The humanoid is hidden by shrinking its form, so coming back into view is growing back.
+    const bool visible = transform().lossy_scale().x > 0.01f;
+    if (visible && !was_visible_) age_ = 0;
+    was_visible_ = visible;
+    if (age_ < 0) return;
+    age_ += engine::Time::delta();
+    show(std::min(1.0f, age_ / std::max(duration, 0.01f)));
+    if (age_ >= duration) age_ = -1;
+}
+
+void FormFlash::show(float t) {
+    float grow;
+    if (animator) {
+        // The transformation: it swells, spins twice and fades its shell out as the switch ends.
+        grow = 0.7f + 0.5f * std::sin(t * 3.14159265f);
+        transform().local_rotation = engine::angle_axis(720 * t, {0, 1, 0});
+    } else {
+        // Out of a small spark, overshooting a little before it settles.
+        grow = t < 0.5f ? 0.35f + (1.12f - 0.35f) * (t / 0.5f) : 1.12f - 0.12f * ((t - 0.5f) / 0.5f);
+    }
+    transform().local_scale = rest_scale_ * grow;
+    engine::SceneObject* s = shell.get();
+    if (!s) return;
+    s->set_active(t < 1);
+    s->transform().local_scale = Vec3{1, 1, 1} * (0.6f + 2.2f * t) / std::max(grow, 0.01f);
+    if (auto* r = s->get_component<engine::MeshRenderer>()) {
+        engine::Color c = r->material()->color();
+        c.a = 0.75f * (1 - t);
+        r->material()->set_color(c);
+    }
+}
+
+ENGINE_COMPONENT(FormFlash, "FormFlash") {
+    t.field("shell", &FormFlash::shell);
+    t.field("animator", &FormFlash::animator);
+    t.field("duration", &FormFlash::duration);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The five robots: their names, who owns which, and the one the player plays, saved under
+// "SelectedRobot". Robot 0 is always owned; robots 1 to 4 are owned once their price key
+// ("Char_01" to "Char_04") holds 0. Every robot plays the same; only the looks differ.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/prefs.h"
+
+namespace robots {
+
+constexpr int kCount = 5;
+constexpr const char* kSelectedKey = "SelectedRobot";
+
+// "Char_01" to "Char_04" for robots 1 to 4; null for robot 0 and any other number.
+const char* price_key(int n);
+// The robot's name in the garage and the menu; "" for a number that names no robot.
+const char* name(int n);
+bool owned(const engine::Prefs& prefs, int n);
+
+// The robot to dress the forms in: the saved selection when it names an owned robot, else robot 0,
+// with `problem` (when given) saying why. Nothing is written: a bad value stays for the menu to
+// replace when the player selects again.
+int played(const engine::Prefs& prefs, std::string* problem = nullptr);
+
+}  // namespace robots

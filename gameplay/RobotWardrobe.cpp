@@ -1,0 +1,44 @@
+#include "gameplay/RobotWardrobe.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "gameplay/RobotSelection.h"
+
+void RobotWardrobe::awake() {
+    if (robot >= 0) {
+        wear(robot);
+        return;
+    }
+    std::string problem;
+    wear(robots::played(engine().prefs(), &problem));
+    if (!problem.empty()) engine::log_warning("RobotWardrobe on '" + object().path() + "': " + problem);
+}
+
+void RobotWardrobe::update() {
+    if (follow_selection && robot < 0) {
+        const int n = robots::played(engine().prefs());
+        if (n != worn_) wear(n);
+    }
+}
+
+void RobotWardrobe::wear(int n) {
+    if (n < 0 || n >= robots::kCount) n = 0;
+    worn_ = n;
+    for (const auto& h : holders) {
+        engine::SceneObject* holder = h.get();
+        if (!holder) continue;
+        const size_t count = holder->transform().child_count();
+        for (size_t i = 0; i < count; ++i)
+            holder->transform().child(i)->object().set_active(static_cast<int>(i) == n);
+    }
+}
+
+ENGINE_COMPONENT(RobotWardrobe, "RobotWardrobe") {
+    t.field("holders", &RobotWardrobe::holders);
+    t.field("robot", &RobotWardrobe::robot);
+    t.field("follow_selection", &RobotWardrobe::follow_selection);
+    t.method("wear", &RobotWardrobe::wear);
+}
