@@ -12,10 +12,16 @@ namespace {
 
 constexpr float kTau = 6.28318530718f;
 
+// What a part follows: the body given, else the model it hangs in (its parent), so a model prefab
+// works under any body.
+const engine::Transform& tracked(const engine::Ref<engine::Transform>& body, const engine::Transform& self) {
+    if (const engine::Transform* b = body.get()) return *b;
+    return self.parent() ? *self.parent() : self;
+}
+
 // How far `body` moved since the last call, in world units; zero on the first.
-Vec3 moved(const engine::Ref<engine::Transform>& body, Vec3& last, bool& has_last) {
-    if (!body) return {0, 0, 0};
-    const Vec3 now = body->position();
+Vec3 moved(const engine::Transform& body, Vec3& last, bool& has_last) {
+    const Vec3 now = body.position();
     const Vec3 step = has_last ? now - last : Vec3{0, 0, 0};
     last = now;
     has_last = true;
@@ -38,8 +44,10 @@ void Spinner::start() {
 void Spinner::update() {
     const float dt = engine::Time::delta();
     angle_ += degrees_per_second * dt;
-    if (degrees_per_unit != 0 && body)
-        angle_ += degrees_per_unit * glm::dot(moved(body, last_, has_last_), body->forward());
+    if (degrees_per_unit != 0) {
+        const engine::Transform& b = tracked(body, transform());
+        angle_ += degrees_per_unit * glm::dot(moved(b, last_, has_last_), b.forward());
+    }
     angle_ = std::fmod(angle_, 360.0f);
     if (glm::length(axis) > 1e-6f)
         transform().local_rotation = rest_ * engine::angle_axis(angle_, glm::normalize(axis));
@@ -65,13 +73,10 @@ void WalkCycle::update() {
     const float dt = engine::Time::delta();
     if (dt <= 0) return;
     clock_ += dt;
-    float speed = 0;
-    if (body) {
-        const Vec3 step = moved(body, last_, has_last_);
-        speed = glm::length(Vec3{step.x, 0, step.z}) / dt;
-        phase_ =
-            std::fmod(phase_ + glm::length(Vec3{step.x, 0, step.z}) / std::max(stride, 0.01f) * kTau, kTau);
-    }
+    const Vec3 step = moved(tracked(body, transform()), last_, has_last_);
+    const float walked = glm::length(Vec3{step.x, 0, step.z});
+    const float speed = walked / dt;
+    phase_ = std::fmod(phase_ + walked / std::max(stride, 0.01f) * kTau, kTau);
     amount_ = ease(amount_, std::clamp(speed / std::max(full_speed, 0.01f), 0.0f, 1.0f), 8, dt);
     const float s = std::sin(phase_);
     const float angles[] = {s * swing, -s * swing, -s * swing * 0.7f, s * swing * 0.7f};
@@ -111,13 +116,10 @@ void Hover::update() {
     const float dt = engine::Time::delta();
     if (dt <= 0) return;
     clock_ += dt;
-    Vec2 target{0, 0};
-    if (body) {
-        const Vec3 v = moved(body, last_, has_last_) / dt;
-        const Vec3 local = glm::inverse(body->rotation()) * v;
-        target = {std::clamp(local.z * lean, -max_lean, max_lean),
-                  std::clamp(-local.x * lean, -max_lean, max_lean)};
-    }
+    const engine::Transform& b = tracked(body, transform());
+    const Vec3 local = glm::inverse(b.rotation()) * (moved(b, last_, has_last_) / dt);
+    const Vec2 target{std::clamp(local.z * lean, -max_lean, max_lean),
+                      std::clamp(-local.x * lean, -max_lean, max_lean)};
     tilt_ = {ease(tilt_.x, target.x, 5, dt), ease(tilt_.y, target.y, 5, dt)};
     const float bob = height * std::sin(clock_ * kTau / std::max(period, 0.01f));
     transform().local_position = rest_position_ + Vec3{0, bob, 0};

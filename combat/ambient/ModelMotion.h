@@ -1,7 +1,8 @@
 #pragma once
 // Motion of the models' parts: spinning wheels and rotors, walking legs, hovering and leaning, glowing
 // lights and the flash of a form coming out. They move only mesh objects inside a model and read the
-// bodies they follow, so play is the same with or without them.
+// bodies they follow, so play is the same with or without them. A part without a `body` follows the
+// object it hangs from.
 #include "engine/anim/animator.h"
 #include "engine/engine.h"
 
