@@ -1,5 +1,6 @@
 #include "gameplay/RobotWardrobe.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -30,7 +31,8 @@ void RobotWardrobe::wear(int n) {
     for (const auto& h : holders) {
         engine::SceneObject* holder = h.get();
         if (!holder) continue;
-        const size_t count = holder->transform().child_count();
+        // Children past the designs (the form's flash) are not the wardrobe's.
+        const size_t count = std::min<size_t>(holder->transform().child_count(), robots::kCount);
         for (size_t i = 0; i < count; ++i)
             holder->transform().child(i)->object().set_active(static_cast<int>(i) == n);
     }

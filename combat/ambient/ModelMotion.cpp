@@ -209,3 +209,23 @@ ENGINE_COMPONENT(FormFlash, "FormFlash") {
     t.field("animator", &FormFlash::animator);
     t.field("duration", &FormFlash::duration);
 }
+
+// ---- NeonFollow ----
+
+void NeonFollow::late_update() {
+    engine::SceneObject* from = source.get();
+    auto* r = from ? from->get_component<engine::MeshRenderer>() : nullptr;
+    const engine::Material* m = r ? r->drawn_material() : nullptr;
+    if (!m) return;
+    const engine::Color glow = m->get_color("_EmissionColor");
+    for (auto* tube : object().get_components_in_children<engine::MeshRenderer>()) {
+        const engine::Material* now = tube->drawn_material();
+        if (now && now->get_color("_EmissionColor") == glow) continue;
+        tube->material()->set_color("_EmissionColor", glow);
+        tube->material()->set_color("_Color", m->color());
+    }
+}
+
+ENGINE_COMPONENT(NeonFollow, "NeonFollow") {
+    t.field("source", &NeonFollow::source);
+}

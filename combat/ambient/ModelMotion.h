@@ -106,3 +106,12 @@ class FormFlash : public engine::Behaviour {
     float age_ = -1;  // seconds into the flash; negative when none plays
     bool was_visible_ = false;
 };
+
+// Lights the meshes under its object in the colour `source`'s mesh is drawn in (a gate's frame
+// follows the pane the track colours).
+class NeonFollow : public engine::Behaviour {
+  public:
+    engine::Ref<engine::SceneObject> source;
+
+    void late_update() override;
+};
