@@ -4,7 +4,7 @@ namespace robots {
 
 namespace {
 const char* const kPriceKeys[kCount] = {nullptr, "Char_01", "Char_02", "Char_03", "Char_04"};
-const char* const kNames[kCount] = {"Vanguard", "Cobalt", "Ember", "Aurora", "Titan"};
+const char* const kNames[kCount] = {"Vanguard", "Cobalt", "Glacier", "Aurora", "Titan"};
 }  // namespace
 
 const char* price_key(int n) {

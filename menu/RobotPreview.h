@@ -13,7 +13,7 @@ class RobotPreview : public engine::Behaviour {
     engine::Ref<engine::SceneObject> model;
     float distance = 10;
     float height = 2.2f;
-    float fill = 0.8f;
+    float fill = 0.72f;
     float raise = 0.1f;  // of the rect's height, above its centre
     float spin = 35;     // degrees per second
     float yaw = 20;      // where the turn starts, degrees
