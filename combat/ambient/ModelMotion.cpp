@@ -229,3 +229,17 @@ void NeonFollow::late_update() {
 ENGINE_COMPONENT(NeonFollow, "NeonFollow") {
     t.field("source", &NeonFollow::source);
 }
+
+// ---- ShowcaseCamera ----
+
+void ShowcaseCamera::show(int n) {
+    if (n < 0 || n >= static_cast<int>(spots.size()) || !spots[static_cast<size_t>(n)]) return;
+    const engine::Transform& spot = *spots[static_cast<size_t>(n)];
+    transform().set_position(spot.position());
+    transform().set_rotation(spot.rotation());
+}
+
+ENGINE_COMPONENT(ShowcaseCamera, "ShowcaseCamera") {
+    t.field("spots", &ShowcaseCamera::spots);
+    t.method("show", &ShowcaseCamera::show);
+}

@@ -3,7 +3,9 @@
 // lights and the flash of a form coming out. They move only mesh objects inside a model and read the
 // bodies they follow, so play is the same with or without them. A part without a `body` follows the
 // object it hangs from.
+#include <vector>
 #include "engine/anim/animator.h"
+
 #include "engine/engine.h"
 
 // Turns its object about a local axis: steadily (rotors, a spinning kit) and by how far `body` moved
@@ -114,4 +116,14 @@ class NeonFollow : public engine::Behaviour {
     engine::Ref<engine::SceneObject> source;
 
     void late_update() override;
+};
+
+// A camera that jumps to one of the marked spots (position and rotation); the review scenes call
+// show(n) from a script for close-ups of each model.
+class ShowcaseCamera : public engine::Behaviour {
+  public:
+    std::vector<engine::Ref<engine::Transform>> spots;
+
+    void start() override { show(0); }
+    void show(int n);
 };

@@ -673,7 +673,7 @@ def stage(camera_pos, camera_rot, ground_size, fov=50):
 
 
 def robot_lineup():
-    objects = stage((0, 5.2, -12.5), (16, 0, 0), 60)
+    objects = stage((0, 4.6, -11), (14, 0, 0), 140)
     texts = []
     for i, d in enumerate(DESIGNS):
         x = (i - 2) * 4.6
@@ -687,25 +687,42 @@ def robot_lineup():
             "objects": objects}
 
 
+def look_from(name, eye, target):
+    """A marked spot at `eye` looking at `target`, for the showcase camera."""
+    dx, dy, dz = (target[i] - eye[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    return {"name": name, "transform": {"position": vec(eye), "rotation": vec((pitch, yaw, 0))}}
+
+
 def model_lineup():
-    objects = stage((0, 6.5, -17), (16, 0, 0), 80)
-    row = [("models/enemies/Machine", "Machine robot", (-9.5, 0, 0)), ("models/enemies/Normal", "Normal robot", (-5.2, 0, 0)),
-           ("models/enemies/Boss", "Boss robot", (0, 0, 0.5)), ("models/enemies/Zindle", "Enemy zindle", (5.2, 2.2, 0)),
-           ("models/enemies/Heli", "Helicopter", (10.5, 2.5, 1.5))]
-    back = [("models/HealthKit", "Health kit", (-12, 0.6, 9)), ("models/Portal", "Portal", (-6, 0, 11)),
-            ("models/TrafficCar", "Traffic car", (0.5, 0, 9)), ("models/TrafficCarTeal", "", (4.5, 0, 10)),
-            ("models/Nuke", "Nuke", (9, 0, 9)), ("models/props/Crate", "", (13, 0, 9)),
-            ("models/props/Barrel", "", (14.5, 0, 8)), ("models/props/TrafficCone", "", (12, 0, 7.5)),
-            ("models/props/LampPost", "", (16, 0, 11)), ("models/props/Barrier", "", (-12, 0, 13))]
-    texts = []
-    for k, (prefab, text, pos) in enumerate(row):
-        objects.append(instance(prefab, text, pos, (0, 200, 0)))
-        texts.append(label("Name %d" % k, text, (0.1 + 0.2 * k, 0), (0, 70), font=32, color="#FFB070"))
-    for k, (prefab, text, pos) in enumerate(back):
-        objects.append(instance(prefab, text or prefab.split("/")[-1], pos, (0, 200, 0)))
-    objects.append(instance("models/Transformation", "Transformation", (-1, 3.5, 16)))
-    objects.append({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        label("Title", "Enemies and the world", (0.5, 1), (0, -60), (1200, 80), 48)] + texts})
+    """Enemies in the front row, the world's models behind; the camera's spots: 0 all of them, 1 to 5
+    each enemy kind close up, 6 the kit, 7 the portal, 8 the traffic cars, 9 the nuke and props."""
+    objects = stage((0, 9, -24), (18, 0, 0), 140, 55)
+    row = [("models/enemies/Machine", "Machine robot", (-16, 0, 0), 1.0), ("models/enemies/Normal", "Normal robot", (-8, 0, 0), 1.2),
+           ("models/enemies/Boss", "Boss robot", (0, 0, 0), 2.0), ("models/enemies/Zindle", "Enemy zindle", (8, 2.0, 0), 0.5),
+           ("models/enemies/Heli", "Helicopter", (17, 3.0, 0), 1.0)]
+    back = [("models/HealthKit", "Health kit", (-18, 0.7, 14)), ("models/Portal", "Portal", (-10, 0, 16)),
+            ("models/TrafficCar", "Traffic car", (-1, 0, 14)), ("models/TrafficCarGrey", "Traffic car grey", (3, 0, 15)),
+            ("models/TrafficCarTeal", "Traffic car teal", (7, 0, 14)), ("models/Nuke", "Nuke", (13, 0, 14)),
+            ("models/props/Crate", "Crate", (17, 0, 15)), ("models/props/Barrel", "Barrel", (19, 0, 13.5)),
+            ("models/props/TrafficCone", "Traffic cone", (16, 0, 12.5)), ("models/props/LampPost", "Lamp post", (21, 0, 16)),
+            ("models/props/Barrier", "Barrier", (-22, 0, 18)), ("models/Transformation", "Transformation", (-4, 3, 22))]
+    spots = [look_from("Spot 0", (0, 9, -24), (0, 1.5, 6))]
+    for prefab, text, pos, size in row:
+        objects.append(instance(prefab, text, pos, (0, 150, 0)))
+        x, y, z = pos
+        spots.append(look_from("Spot %d" % len(spots), (x - 2.4 * size, y + 1.5 * size, z - 5.0 * size),
+                               (x, y + 0.9 * size, z)))
+    for prefab, text, pos in back:
+        objects.append(instance(prefab, text, pos, (0, 205, 0)))
+    for name, target, dist in (("Health kit", (-18, 0.9, 14), 3), ("Portal", (-10, 2.6, 16), 9),
+                               ("Traffic car", (3, 0.8, 14.5), 9), ("Nuke", (15, 1.0, 14), 7)):
+        x, y, z = target
+        spots.append(look_from("Spot %d" % len(spots), (x - 0.4 * dist, y + 0.35 * dist, z - dist), target))
+    objects.append({"name": "Spots", "children": spots})
+    objects[0]["components"].append({"type": "ShowcaseCamera",
+                                     "fields": {"spots": ["Spots/%s" % sp["name"] for sp in spots]}})
     return {"comment": "Written by tools/models/make_models.py: the enemy kinds and the world's models.",
             "objects": objects}
 
