@@ -172,8 +172,11 @@ void FormFlash::update() {
         show(animator->is_live() ? std::clamp(animator->normalized_time(0), 0.0f, 1.0f) : 1.0f);
         return;
     }
-    // The humanoid is hidden by shrinking its form, so coming back into view is growing back.
+    // The humanoid is hidden by shrinking its form, so coming back into view is growing back. While
+    // shrunk its meshes are switched off: drawn at zero size they would cost as much as shown.
     const bool visible = transform().lossy_scale().x > 0.01f;
+    if (visible != was_visible_)
+        for (auto* r : object().get_components_in_children<engine::MeshRenderer>()) r->set_enabled(visible);
     if (visible && !was_visible_) age_ = 0;
     was_visible_ = visible;
     if (age_ < 0) return;

@@ -92,11 +92,15 @@ TEST(ModelMotion, AFormPopsOutOfAFlashWhenItGrowsBackIntoView) {
     EXPECT_FALSE(shell.active_self());
     EXPECT_NEAR(model.transform().local_scale.x, 1, 1e-5f);
 
+    SceneObject& part = world.create("Part", &model);
+    auto& mesh = part.add_component<MeshRenderer>();
     form.transform().local_scale = {0, 0, 0};  // hidden the humanoid's way
     world.step(5);
+    EXPECT_FALSE(mesh.is_live()) << "a shrunk form draws nothing";
     form.transform().local_scale = {1, 1, 1};
     world.step();
     EXPECT_TRUE(shell.active_self());
+    EXPECT_TRUE(mesh.is_live());
     EXPECT_LT(model.transform().local_scale.x, 0.6f) << "it starts small";
     world.step_seconds(flash.duration);
     world.step();
