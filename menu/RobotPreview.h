@@ -15,8 +15,8 @@ class RobotPreview : public engine::Behaviour {
     float height = 2.2f;
     float fill = 0.72f;
     float raise = 0.1f;  // of the rect's height, above its centre
-    float spin = 35;     // degrees per second
-    float yaw = 20;      // where the turn starts, degrees
+    float spin = 25;     // degrees per second
+    float yaw = -60;     // where the turn starts: a three-quarter view soon after the card shows
 
     void late_update() override;
 
