@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/enemies/AI_Contoller.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 
 using engine::Vec2;
@@ -245,4 +247,30 @@ void ShowcaseCamera::show(int n) {
 ENGINE_COMPONENT(ShowcaseCamera, "ShowcaseCamera") {
     t.field("spots", &ShowcaseCamera::spots);
     t.method("show", &ShowcaseCamera::show);
+}
+
+// ---- UnitHealthBar ----
+
+void UnitHealthBar::late_update() {
+    const auto* unit = object().get_component_in_parent<AI_Contoller>();
+    if (!unit) return;
+    most_ = std::max(most_, unit->Health);
+    const float share = most_ > 0 ? std::clamp(unit->Health / most_, 0.0f, 1.0f) : 0.0f;
+    if (engine::Transform* f = fill.get()) {
+        f->local_scale = {std::max(share * width, 1e-4f), f->local_scale.y, f->local_scale.z};
+        f->local_position = {-0.5f * width * (1 - share), f->local_position.y, f->local_position.z};
+    }
+    // One look-up of the camera a frame serves every bar.
+    static int64_t looked_up = -1;
+    static engine::Ref<engine::Camera> camera;
+    if (looked_up != engine::Time::frame_count()) {
+        looked_up = engine::Time::frame_count();
+        camera = engine::Ref<engine::Camera>(engine::Camera::main());
+    }
+    if (const engine::Camera* cam = camera.get()) transform().set_rotation(cam->transform().rotation());
+}
+
+ENGINE_COMPONENT(UnitHealthBar, "UnitHealthBar") {
+    t.field("fill", &UnitHealthBar::fill);
+    t.field("width", &UnitHealthBar::width);
 }

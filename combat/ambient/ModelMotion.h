@@ -127,3 +127,16 @@ class ShowcaseCamera : public engine::Behaviour {
     void start() override { show(0); }
     void show(int n);
 };
+
+// A small health bar over an enemy: it faces the camera and its `fill` shrinks toward the left with the
+// unit's `Health` (the AI_Contoller above it) against the most it has had.
+class UnitHealthBar : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Transform> fill;
+    float width = 1.2f;
+
+    void late_update() override;
+
+  private:
+    float most_ = 0;
+};

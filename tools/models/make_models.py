@@ -286,6 +286,8 @@ def car(i, d):
         parts.append(box("Taillight %s" % ("L" if s < 0 else "R"), mat("taillight", "#7A1830", emission="#C02848"),
                          (0.65 * s, 0.6, -1.95), (0.3, 0.08, 0.03)))
     parts.append(box("Hood Stripe", m["trim"], (0, 0.92, 0.75), (0.34, 0.02, 1.3), rot=(-5, 0, 0)))
+    parts.append(node("Headlight Beam", pos=(0, 0.7, 2.0), rot=(20, 0, 0), components=[
+        comp("Light", type="spot", color=d["glow"], intensity=1.6, range=16, spot_angle=60)]))
     if style != "round":
         parts.append(node("Spoiler", children=[
             box("Wing", m["trim"], (0, 1.3, -1.75), (1.6, 0.05, 0.3)),
@@ -355,6 +357,16 @@ E_GLASS = mat("enemy_glass", "#2A1810", emission="#5A2008")
 E_BLUR = mat("rotor_blur", "#20232A", alpha=0.28)
 
 
+def health_bar(root, height, width):
+    """The unit's health bar, `height` over its feet: a dark frame and a fill the bar shrinks."""
+    back = mat("bar_back", "#141A26", alpha=0.85, unlit=True)
+    fill = mat("bar_fill", "#FF5030", unlit=True)
+    return node("Health Bar", pos=(0, height, 0), components=[
+        comp("UnitHealthBar", fill="%s/Health Bar/Fill" % root, width=width)], children=[
+        node("Frame", "quad", back, (0, 0, 0.01), scale=(width + 0.08, 0.2, 1)),
+        node("Fill", "quad", fill, scale=(width, 0.12, 1))])
+
+
 def machine_robot():
     """1.6 wide tracked base, a square turret and one long barrel toward its gun point (0, 1.2, 0.8)."""
     parts = [box("Hull", E_METAL, (0, 0.58, 0), (1.0, 0.34, 1.3), bevel=0.15)]
@@ -375,6 +387,7 @@ def machine_robot():
         rod("Antenna", E_DARK, (-0.3, 1.2, -0.35), (-0.3, 1.75, -0.4), 0.015, 5),
         node("Antenna Tip", "sphere(6)", E_RED, (-0.3, 1.77, -0.4), scale=(0.06, 0.06, 0.06),
              components=[comp("GlowPulse", color=RED_GLOW, low=0.2, period=0.8)]),
+        health_bar("Machine Model", 2.1, 1.4),
     ]
     return node("Machine Model", children=parts)
 
@@ -432,6 +445,7 @@ def biped(name, scale, gun_point, boss=False):
                           components=[comp("GlowPulse", color=RED_GLOW, low=0.15, period=0.9)]))
         parts.append(box("Gold Belt", E_GOLD, p(0, 1.12, 0.02), sz(0.62, 0.08, 0.42)))
         parts.append(node("Crown", "cone(0.6,6)", E_GOLD, p(0, 2.16, 0.2), scale=sz(0.34, 0.1, 0.34)))
+    parts.append(health_bar(name, 2.55 * k, 1.0 * k ** 0.5 + 0.1))
     names = (name + "/Leg L", name + "/Leg R", name + "/Arm L")
     return node(name, components=[comp("WalkCycle", left_leg=names[0], right_leg=names[1], left_arm=names[2],
                                        stride=1.3 * k, swing=26, bob=0.05 * k, full_speed=2.5)],
@@ -454,10 +468,11 @@ def enemy_zindle():
              components=[comp("GlowPulse", color=RED_GLOW, low=0.35, period=0.7)]),
         rod("Gun", E_DARK, (0, 0.38, 0.3), (0, 0.38, 0.57), 0.04, 8),
         rod("Muzzle", E_RED, (0, 0.38, 0.56), (0, 0.38, 0.6), 0.03, 8),
+        health_bar("Zindle Model", 1.1, 1.0),
     ] + spikes
     return node("Zindle Model", components=[comp("Hover", height=0.18, period=1.8, lean=1.5)],
                 children=[node("Spin", components=[comp("Spinner", axis=[0, 1, 0], degrees_per_second=25)],
-                               children=[parts[0]] + parts[6:])] + parts[1:6])
+                               children=[parts[0]] + parts[7:])] + parts[1:7])
 
 
 def helicopter():
@@ -490,6 +505,7 @@ def helicopter():
         rod("Muzzle", E_RED, (0, 0.9, 1.95), (0, 0.9, 2.0), 0.04, 8),
         node("Nose Light", "sphere(6)", E_RED, (0, 0.35, 1.6), scale=(0.12, 0.12, 0.12),
              components=[comp("GlowPulse", color=RED_GLOW, low=0.1, period=1.0)]),
+        health_bar("Heli Model", 2.2, 2.0),
     ])
 
 

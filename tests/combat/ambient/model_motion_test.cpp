@@ -1,6 +1,7 @@
 // The models' motion: wheels roll with the distance driven, legs swing only while walking, a form
 // pops out of a flash when it comes into view, and the garage's previews stand behind their cards.
 #include "combat/ambient/ModelMotion.h"
+#include "combat/enemies/AI_Contoller.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,25 @@ TEST(ModelMotion, APreviewStandsBehindItsCardAndHidesWithIt) {
     panel.set_active(true);
     world.step();
     EXPECT_TRUE(robot.active_self());
+}
+
+TEST(ModelMotion, AnEnemysBarShrinksWithItsHealthAndFacesTheCamera) {
+    testing_support::World world;
+    SceneObject& cam_object = world.create("Camera");
+    cam_object.add_component<Camera>();
+    cam_object.transform().set_rotation(euler(10, 30, 0));
+    SceneObject& enemy = world.create("Enemy");
+    auto& ai = enemy.add_component<AI_Contoller>();
+    SceneObject& bar = world.create("Health Bar", &world.create("Model", &enemy));
+    SceneObject& fill = world.create("Fill", &bar);
+    auto& health = bar.add_component<UnitHealthBar>();
+    health.fill = Ref<Transform>(&fill.transform());
+    health.width = 2;
+    world.step();
+    EXPECT_NEAR(fill.transform().local_scale.x, 2, 1e-5f);
+    ai.Health = 25;
+    world.step();
+    EXPECT_NEAR(fill.transform().local_scale.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(fill.transform().local_position.x, -0.75f, 1e-5f) << "it keeps its left end";
+    EXPECT_LT(angle_between(bar.transform().rotation(), cam_object.transform().rotation()), 0.1f);
 }
