@@ -242,9 +242,11 @@ def humanoid(i, d):
         box("Hand", m["trim"], (0, -0.76, 0.03), (0.14, 0.12, 0.16), bevel=0.2),
     ])
     gun = node("Gun Arm", children=[
-        box("Upper", m["body"], (0.5, 1.38, 0.02), (0.18, 0.3, 0.2), bevel=0.15),
-        box("Housing", m["dark"], (0.42, 1.3, 0.36), (0.26, 0.26, 0.5), bevel=0.15),
-        box("Band", m["trim"], (0.42, 1.3, 0.5), (0.28, 0.28, 0.06)),
+        box("Upper", m["body"], (0.52, 1.4, 0.0), (0.2, 0.3, 0.22), bevel=0.15),
+        # Long and wide enough to show past the chest from behind, with a glowing cell at its back end.
+        box("Housing", m["dark"], (0.47, 1.3, 0.34), (0.3, 0.3, 0.76), bevel=0.15),
+        box("Cell", m["glow"], (0.47, 1.3, -0.05), (0.18, 0.14, 0.03)),
+        box("Band", m["trim"], (0.47, 1.3, 0.56), (0.32, 0.32, 0.07)),
     ] + [
         node("Barrel %d" % (k + 1), children=[
             rod("Tube", m["dark"], (0.4 + dx, 1.3 + dy, 0.6), (0.4 + dx, 1.3 + dy, 0.97), 0.04, 8),
