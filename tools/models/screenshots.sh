@@ -17,6 +17,10 @@ OUT=$(cd "$OUT" && pwd)
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
+# Window settings of their own: the player's remembered window size must not shape the pictures, and
+# these runs must not change it.
+export XDG_CONFIG_HOME="$TMP/config"
+
 run() {  # scene script
     if [ -n "${DISPLAY:-}" ]; then
         "$GAME" --scene "$1" --script "$2" --prefs "$TMP/prefs.json" >"$TMP/log" 2>&1
