@@ -691,7 +691,7 @@ def stage(camera_pos, camera_rot, ground_size, fov=50):
 
 
 def robot_lineup():
-    objects = stage((0, 4.6, -11), (14, 0, 0), 140)
+    objects = stage((0, 5.4, -14.5), (14, 0, 0), 140)
     texts = []
     for i, d in enumerate(DESIGNS):
         x = (i - 2) * 4.6
