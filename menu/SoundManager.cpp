@@ -1,5 +1,7 @@
 #include "menu/SoundManager.h"
 
+#include "ads/mediation/QuillonAdsMediation.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "gameplay/GameManager_1.h"
@@ -15,6 +17,23 @@ void SoundManager::start() {
     // scene instead of piling up for the rest of the run.
     if (sm_ == this) engine().keep_across_loads(object());
     AS = get_component<engine::AudioSource>();
+    // The game's sounds are silent while a full-screen ad is on screen.
+    auto* mediation = Quillon::QuillonAdsMediation::Instance();
+    if (sm_ != this || !mediation || adEvents) return;
+    engine::Ref<SoundManager> self(this);
+    adEvents = mediation->AddAdEventListener([self](const Quillon::AdEventInfo& e) {
+        if (!self) return;
+        auto& audio = self->engine().module<engine::AudioSystem>();
+        if (e.type == Quillon::AdEventType::Shown)
+            audio.pause_all();
+        else if (e.type == Quillon::AdEventType::Closed || e.type == Quillon::AdEventType::ShowFailed)
+            audio.resume_all();
+    });
+}
+
+void SoundManager::on_destroy() {
+    if (auto* mediation = Quillon::QuillonAdsMediation::Instance(); mediation && adEvents)
+        mediation->RemoveAdEventListener(adEvents);
 }
 
 void SoundManager::PlayClickSound() {

@@ -15,10 +15,12 @@ class SoundManager : public engine::Behaviour {
     std::shared_ptr<engine::AudioClip> ClickSound;
 
     void start() override;
+    void on_destroy() override;
     // Plays the click once, only while the sound switch is on.
     void PlayClickSound();
 
   private:
     static inline engine::Ref<SoundManager> sm_;
     engine::Ref<engine::AudioSource> AS;
+    int adEvents = 0;  // the mediation's handle of the handler that pauses sounds during an ad
 };

@@ -3,12 +3,13 @@
 // there is no separate show.
 #include <string>
 
+#include "ads/adapters/AdReporting.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/registry.h"
 
 namespace Quillon::Base {
 
-class BannerBase : public engine::PlainClass {
+class BannerBase : public engine::PlainClass, public AdReporting {
   public:
     static constexpr const char* ContractName = "BannerBase";
 

@@ -3,12 +3,13 @@
 // scene load, and ShowAd only on an adapter that has just answered isAdLoaded() with true.
 #include <string>
 
+#include "ads/adapters/AdReporting.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/registry.h"
 
 namespace Quillon::Base {
 
-class InterstitialBase : public engine::PlainClass {
+class InterstitialBase : public engine::PlainClass, public AdReporting {
   public:
     static constexpr const char* ContractName = "InterstitialBase";
 

@@ -2,6 +2,7 @@
 // The native-ad contract: the ad is drawn into the game's own layout.
 #include <string>
 
+#include "ads/adapters/AdReporting.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/registry.h"
 
@@ -12,7 +13,7 @@ class Text;
 
 namespace Quillon::Base {
 
-class NativeBase : public engine::PlainClass {
+class NativeBase : public engine::PlainClass, public AdReporting {
   public:
     static constexpr const char* ContractName = "NativeBase";
 

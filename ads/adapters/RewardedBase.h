@@ -4,12 +4,13 @@
 #include <string>
 
 #include "ads/adapters/AdCallbacks.h"
+#include "ads/adapters/AdReporting.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/registry.h"
 
 namespace Quillon::Base {
 
-class RewardedBase : public engine::PlainClass {
+class RewardedBase : public engine::PlainClass, public AdReporting {
   public:
     static constexpr const char* ContractName = "RewardedBase";
 

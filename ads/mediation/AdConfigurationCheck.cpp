@@ -12,8 +12,11 @@
 #include <ostream>
 #include <sstream>
 
+#include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "ads/mediation/base/AdTypes.h"
+#include "engine/core/app_services.h"
+#include "engine/core/registry.h"
 
 namespace Quillon {
 
@@ -54,8 +57,9 @@ bool check_format(std::vector<std::string>& out, const std::string& screen, cons
     bool names = false;
     const std::string where = fmt::format("{}: {} ", screen, Data::FormatName(f.format));
     if (f.format == AdFormat::Native) {
-        // The native network is used only when native ads are enabled.
-        const bool enabled = record.value("_enable", false) == true;
+        // The native network is used only when native ads are enabled. A flag of the wrong type is the
+        // reader's to report.
+        const bool enabled = record.contains("_enable") && record["_enable"] == true;
         if (record.contains("sequence")) {
             check_value(out, where + "sequence", f.format, record["sequence"]);
             names = enabled;
@@ -73,6 +77,64 @@ bool check_format(std::vector<std::string>& out, const std::string& screen, cons
         names = true;
     }
     return names;
+}
+
+// A number the reader takes for an enumeration but that names none of its values.
+template <class E>
+void check_enum(std::vector<std::string>& out, const std::string& where, E value) {
+    if (engine::FieldCodec<E>::write(value).is_string()) return;
+    const engine::EnumInfo* info = engine::find_enum_info(typeid(E));
+    std::string names;
+    if (info)
+        for (const auto& [name, number] : info->values) names += (names.empty() ? "" : ", ") + name;
+    out.push_back(fmt::format("{}: {} is not a value of {} ({})", where, static_cast<int32_t>(value),
+                              info ? info->name : std::string("the enumeration"), names));
+}
+
+// Networks of one format on one screen, none of which has an adapter in this build: nothing can show.
+template <class E>
+void check_built_in(std::vector<std::string>& out, size_t screen, AdFormat format, const std::vector<E>& named) {
+    std::string names;
+    for (E e : named) {
+        const auto number = static_cast<int32_t>(e);
+        if (Data::FormatOf(number) != format) return;  // reported as a number of the wrong format
+        if (Data::AdapterBuiltIn(number)) return;
+        const std::string name(Data::NetworkName(format, number));
+        if (names.find(name) == std::string::npos) names += (names.empty() ? "" : ", ") + name;
+    }
+    if (names.empty()) return;
+    out.push_back(fmt::format("screen {}: {}: no network of the list has an adapter in this build ({})", screen,
+                              Data::FormatName(format), names));
+}
+
+template <class Record>
+auto named_networks(const Record& r) {
+    auto all = r.sequence;
+    all.push_back(r.failOver);
+    return all;
+}
+
+// What the reader accepts but the mediation cannot use: enumeration numbers outside their lists, a link
+// the opener refuses, and screens whose networks are all missing from this build.
+void check_values(std::vector<std::string>& out, const SO::AdSequence& asset) {
+    check_enum(out, "consent", asset.consent);
+    check_enum(out, "Init", asset.Init);
+    check_enum(out, "logType", asset.logType);
+    if (!asset._url.empty() && !engine::is_openable_url(asset._url))
+        out.push_back(fmt::format("_url: '{}' would be refused when the icon ad is clicked (only http, https "
+                                  "and market: links open)",
+                                  asset._url));
+    for (size_t i = 0; i < asset.sequence.size(); ++i) {
+        const auto& screen = asset.sequence[i];
+        const std::string where = fmt::format("screen {}: banner ", i);
+        check_enum(out, where + "BannerSize", screen.banner.BannerSize);
+        check_enum(out, where + "bannerPosition", screen.banner.bannerPosition);
+        check_built_in(out, i, AdFormat::Interstitial, named_networks(screen.interstitial));
+        check_built_in(out, i, AdFormat::Rewarded, named_networks(screen.rewarded));
+        check_built_in(out, i, AdFormat::Banner, named_networks(screen.banner));
+        if (screen.nativeAd._enable)
+            check_built_in(out, i, AdFormat::Native, std::vector{screen.nativeAd.sequence});
+    }
 }
 
 size_t screen_of(const std::string& problem) {
@@ -111,8 +173,10 @@ std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file)
     }
     std::string error;
     auto asset = SO::AdSequence::FromJson(data, file.string(), error);
-    if (asset)
+    if (asset) {
         for (auto& problem : asset->FormatProblems()) out.push_back(std::move(problem));
+        check_values(out, *asset);
+    }
     // Screen by screen; a fault the reader found elsewhere comes last.
     std::stable_sort(out.begin(), out.end(),
                      [](const std::string& a, const std::string& b) { return screen_of(a) < screen_of(b); });

@@ -132,6 +132,12 @@ bool create(const Row& row, std::shared_ptr<engine::PlainClass>& out) {
 
 }  // namespace
 
+bool AdapterBuiltIn(int32_t adType) {
+    for (const Row& row : kRows)
+        if (row.key == adType) return Base::Validator::validateScript(AdapterNamespace(row.network), row.className);
+    return false;
+}
+
 bool InitializeAdNetworks(const std::function<void()>& OnComplete) {
     auto& networks = Base::NetworkInitialization::dictionaryNetworks();
     for (const Row& row : kRows) {

@@ -91,4 +91,7 @@ namespace Quillon::QuillonAdsData {
 // registry has been filled before, or when a class is not of its contract.
 bool InitializeAdNetworks(const std::function<void()>& OnComplete);
 
+// Whether the adapter class of an ad-type number is built into this program.
+bool AdapterBuiltIn(int32_t adType);
+
 }  // namespace Quillon::QuillonAdsData

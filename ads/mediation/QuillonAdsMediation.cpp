@@ -1,13 +1,17 @@
 #include "ads/mediation/QuillonAdsMediation.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "ads/mediation/MediationDebugger.h"
 #include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 
 namespace Quillon {
@@ -52,6 +56,11 @@ void QuillonAdsMediation::awake() {
     if (!live_instance()) {
         live_instance() = this;
         engine().keep_across_loads(object());
+        // The debugger panel draws over the renderer's frame, so the renderer comes first.
+        if (!engine().headless()) {
+            engine().module<engine::Renderer>();
+            engine().module<MediationDebugger>();
+        }
     } else {
         engine().destroy(object());
     }
@@ -81,6 +90,9 @@ void QuillonAdsMediation::Initialize() {
         Logs::ShowLog("Hide Ads are true. So, not initialization Quillon.", engine::Severity::message);
         return;
     }
+    // A second mediation object (its scene loaded again) stands down while the kept one lives: the
+    // registry is filled already, and trying again would only log its error.
+    if (Instance() && Instance() != this) return;
     if (!InitQuillon()) return;
     engine::Ref<QuillonAdsMediation> self(this);
     engine().add_scene_loaded_listener(
@@ -104,6 +116,7 @@ bool QuillonAdsMediation::InitQuillon() {
                 if (self) self->OnAdCompleted();
             });
             self->isInitialized = true;
+            self->StartWatching();
         });
     });
     if (!registered || !completed) return false;
@@ -152,6 +165,11 @@ void QuillonAdsMediation::LoadAds() {
         not_initialised();
         return;
     }
+    // A new round of loads: retries start again from the first delay.
+    for (auto& w : watched) {
+        w.retries = 0;
+        w.retryAt = -1;
+    }
     for (int32_t n : initializedInterstitialAds)
         if (auto found = NetworkInitialization::GetAdNetwork<Base::InterstitialBase>(n); found.adapter)
             found.adapter->LoadAd();
@@ -185,24 +203,39 @@ const NetworkType::SceneSequence* QuillonAdsMediation::EntryChecks(int id) const
 // The first network of the list with an ad ready, else the failOver network if it has one ready.
 // Numbers without an adapter are passed over.
 template <class Contract, class Record>
-void QuillonAdsMediation::ShowFirstReady(const Record& record) {
+std::optional<int32_t> QuillonAdsMediation::ShowFirstReady(const Record& record) {
+    auto shown = [this](int32_t adType) {
+        if (auto* w = FindWatched(adType)) w->sceneId = sceneId;
+        return adType;
+    };
     for (auto t : record.sequence) {
         auto found = NetworkInitialization::GetAdNetwork<Contract>(t);
-        if (found.failed) return;
+        if (found.failed) return std::nullopt;
         if (found.adapter && found.adapter->isAdLoaded()) {
             found.adapter->ShowAd();
-            return;
+            return shown(static_cast<int32_t>(t));
         }
     }
     auto found = NetworkInitialization::GetAdNetwork<Contract>(record.failOver);
-    if (found.adapter && found.adapter->isAdLoaded()) found.adapter->ShowAd();
+    if (found.adapter && found.adapter->isAdLoaded()) {
+        found.adapter->ShowAd();
+        return shown(static_cast<int32_t>(record.failOver));
+    }
+    return std::nullopt;
 }
 
 void QuillonAdsMediation::ShowInterstitialAd(int id) {
     const auto* screen = EntryChecks(id);
     if (!screen) return;
     sceneId = id;
-    ShowFirstReady<Base::InterstitialBase>(screen->interstitial);
+    if (const auto why = PacedOut()) {
+        Logs::ShowLog(fmt::format("Interstitial of screen {} paced out: {}", id, *why), engine::Severity::message);
+        return;
+    }
+    if (ShowFirstReady<Base::InterstitialBase>(screen->interstitial)) {
+        lastInterstitialAt = Now();
+        ++interstitialsShown;
+    }
 }
 
 void QuillonAdsMediation::ShowRewardedAd(int id) {
@@ -217,6 +250,20 @@ void QuillonAdsMediation::ShowBanner(int id) {
     if (!screen) return;
     sceneId = id;
     const auto& banner = screen->banner;
+    bannerCandidates.clear();
+    bannerIndex = 0;
+    if (AdSequence::Instance()->bannerFailOver) {
+        // Fail-over: the listed networks in order, then the failOver one; the next is asked when one
+        // reports a failed load (NextBanner).
+        for (auto t : banner.sequence) bannerCandidates.push_back(static_cast<int32_t>(t));
+        const auto last = static_cast<int32_t>(banner.failOver);
+        if (std::find(bannerCandidates.begin(), bannerCandidates.end(), last) == bannerCandidates.end())
+            bannerCandidates.push_back(last);
+        bannerSize = banner.BannerSize;
+        bannerPosition = banner.bannerPosition;
+        NextBanner();
+        return;
+    }
     // Only the first listed network is asked (a banner request needs no ready ad); failOver serves
     // screens without a list.
     for (auto t : banner.sequence) {
@@ -236,7 +283,13 @@ void QuillonAdsMediation::ShowBanner(int id) {
 
 void QuillonAdsMediation::HideBanner() {
     if (ads_off()) return;
-    if (auto banner = bannerAdNetwork.lock()) banner->HideAd();
+    bannerCandidates.clear();
+    if (auto banner = bannerAdNetwork.lock()) {
+        banner->HideAd();
+        for (auto& w : watched)
+            if (w.format == QuillonAdsData::AdFormat::Banner && w.state == AdState::Showing)
+                w.state = AdState::Initialised;
+    }
 }
 
 void QuillonAdsMediation::ShowIconAd(engine::SceneObject* _icon, int id) {

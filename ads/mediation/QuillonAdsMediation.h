@@ -1,13 +1,18 @@
 #pragma once
 // The mediation's facade: the one component game screens talk to. Reach it through
 // QuillonAdsMediation::Instance(), which is null until a mediation exists.
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "ads/adapters/BannerBase.h"
 #include "ads/adapters/NativeBase.h"
 #include "ads/adapters/RewardedBase.h"
+#include "ads/mediation/AdWatch.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -53,7 +58,27 @@ class QuillonAdsMediation : public engine::Behaviour {
                       engine::RawImage* adChoices, engine::Text* adHeadline, engine::Text* adCallToAction);
     void HideNativeAd();
 
+    // Whether ShowInterstitialAd or ShowRewardedAd would show an ad on this screen now: a network of
+    // the screen has one ready (and, for interstitials, pacing allows one). Logs nothing of its own.
+    bool IsInterstitialReady(int sceneId);
+    bool IsRewardedReady(int sceneId);
+
+    // Full-screen ads shown, closed, failed to show, clicked and rewarded, with the network and format
+    // that served them. Adding a handler makes every adapter report its events (see AdReporting).
+    int AddAdEventListener(AdEventList::Handler handler);
+    void RemoveAdEventListener(int handle);
+
+    // Every initialised adapter with its state and statistics, in the order of initialisation.
+    const std::vector<WatchedAdapter>& Watched() const { return watched; }
+    // The debugger's read-out, also the "ads" section of the state dump.
+    nlohmann::json DebugState() const;
+    // The debugger's buttons: load or show one adapter's ad, whatever the screens say (a banner shows
+    // with the first screen's size and position).
+    void DebugLoad(int32_t adType);
+    void DebugShow(int32_t adType);
+
     void awake() override;
+    void update() override;
 
   private:
     void DefaultConsent();
@@ -62,8 +87,23 @@ class QuillonAdsMediation : public engine::Behaviour {
     bool InitializeAds(const std::function<void()>& OnCompleteInitialization);
     // The hideAds check, the initialisation check and the screen bounds, in that order.
     const Base::NetworkType::SceneSequence* EntryChecks(int sceneId) const;
+    // The ad type that was shown, if any.
     template <class Contract, class Record>
-    void ShowFirstReady(const Record& record);
+    std::optional<int32_t> ShowFirstReady(const Record& record);
+    template <class Contract, class Record>
+    std::optional<int32_t> FirstReady(const Record& record) const;
+    const Base::NetworkType::SceneSequence* QuietChecks(int sceneId) const;
+    // Why an interstitial may not be shown now, or nothing.
+    std::optional<std::string> PacedOut() const;
+    void StartWatching();
+    void WatchLoads();
+    WatchedAdapter* FindWatched(int32_t adType);
+    void OnAdapterReport(int32_t adType, Base::AdEvent event, const std::string& detail);
+    void LoadFailed(WatchedAdapter& w, const std::string& detail, bool timedOut);
+    void ScheduleRetry(WatchedAdapter& w);
+    void NextBanner();
+    void Emit(AdEventType type, const WatchedAdapter& w, const std::string& detail);
+    double Now() const;
     void OnSceneLoaded(const engine::SceneInfo& arg0);
     void OnAdLoaded();
     void OnAdCompleted();
@@ -80,6 +120,19 @@ class QuillonAdsMediation : public engine::Behaviour {
     std::weak_ptr<Base::NativeBase> nativeAdNetwork;
     // Buttons that already open the icon ad's link, so a click opens it once however often it is shown.
     std::vector<engine::Ref<engine::Button>> iconButtons;
+
+    std::vector<WatchedAdapter> watched;
+    bool watchingLoads = false;
+    AdEventList OnAdEvent;
+    double startedAt = 0;  // unscaled seconds at initialisation
+    double lastInterstitialAt = -1;
+    int interstitialsShown = 0;
+    // Banner fail-over: the networks left to try for the banner asked last.
+    std::vector<int32_t> bannerCandidates;
+    size_t bannerIndex = 0;
+    Base::NetworkType::BannerSize bannerSize = Base::NetworkType::BannerSize::Banner;
+    Base::NetworkType::BannerPosition bannerPosition = Base::NetworkType::BannerPosition::Top_Center;
+    std::mt19937 jitterSource{20261224};  // its own, so retries leave the game's random sequence alone
 };
 
 }  // namespace Quillon

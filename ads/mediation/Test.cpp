@@ -1,6 +1,8 @@
 #include "ads/mediation/Test.h"
 
+#include "ads/mediation/MediationDebugger.h"
 #include "ads/mediation/QuillonAdsMediation.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace Quillon {
@@ -73,6 +75,10 @@ void Test::ShowNativeAd() {
     set_active(nativeAd, true);
 }
 
+void Test::OpenDebugger() {
+    engine().module<MediationDebugger>().open = true;
+}
+
 void Test::HideBanner() {
     if (auto* m = mediation()) m->HideBanner();
 }
@@ -107,6 +113,7 @@ void Test::describe(engine::ComponentBuilder<Test>& t) {
     t.method("ShowBanner", &Test::ShowBanner);
     t.method("ShowIconAd", &Test::ShowIconAd);
     t.method("ShowNativeAd", &Test::ShowNativeAd);
+    t.method("OpenDebugger", &Test::OpenDebugger);
     t.method("HideBanner", &Test::HideBanner);
     t.method("HideIconAd", &Test::HideIconAd);
     t.method("HideNativeAd", &Test::HideNativeAd);

@@ -27,6 +27,8 @@ class Test : public engine::Behaviour {
     void ShowBanner();
     void ShowIconAd();
     void ShowNativeAd();
+    // Opens the mediation debugger panel (windowed runs; F9 toggles it anywhere).
+    void OpenDebugger();
 
     static void describe(engine::ComponentBuilder<Test>& t);
 

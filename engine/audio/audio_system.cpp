@@ -52,6 +52,25 @@ std::optional<Vec3> AudioSystem::listener() {
     return listener_;
 }
 
+void AudioSystem::pause_all() {
+    if (all_paused_) return;
+    all_paused_ = true;
+    for (const auto& r : sources_) {
+        AudioSource* s = r.get();
+        if (!s || !s->is_playing()) continue;
+        s->pause();
+        paused_by_all_.push_back(r);
+    }
+}
+
+void AudioSystem::resume_all() {
+    if (!all_paused_) return;
+    all_paused_ = false;
+    for (const auto& r : paused_by_all_)
+        if (AudioSource* s = r.get()) s->unpause();
+    paused_by_all_.clear();
+}
+
 void AudioSystem::after_late_update() {
     listener_frame_ = -1;  // cameras have moved by now
     if (mixer_) {

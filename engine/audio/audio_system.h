@@ -32,6 +32,11 @@ class AudioSystem : public EngineModule {
     void add(AudioSource& source);
     // Where spatial sounds are heard from: the main camera's position this frame, if there is one.
     std::optional<Vec3> listener();
+    // An interruption (a full-screen ad, say): pauses every source that is playing, and resume_all()
+    // unpauses exactly those. Sources paused by their owners stay paused; nested calls count once.
+    void pause_all();
+    void resume_all();
+    bool all_paused() const { return all_paused_; }
     // Volume changes made anywhere in the frame are recorded and reach the mixer in that frame.
     void after_late_update() override;
 
@@ -43,6 +48,8 @@ class AudioSystem : public EngineModule {
     int64_t listener_frame_ = -1;
     float levels_[3] = {1, 1, 1};
     std::optional<Vec3> listener_;
+    std::vector<Ref<AudioSource>> paused_by_all_;
+    bool all_paused_ = false;
 };
 
 // One dedicated channel per source for play(), a shared pool for one-shots. Volumes are 0..1.

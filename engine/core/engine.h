@@ -183,8 +183,13 @@ class Engine {
                                       std::string* error = nullptr);
 
     // ---- state read-out ----
-    // The scene, the clocks, the preferences and the object tree, as the driver's --dump prints it.
+    // The scene, the clocks, the preferences and the object tree, as the driver's --dump prints it,
+    // and every section added below.
     json dump_state() const;
+    // Layers above the engine add their own part of the dump under a name of their own; a later
+    // section of the same name replaces the earlier one. Class-wide, as the layers are.
+    using DumpSection = std::function<json(const Engine&)>;
+    static void add_dump_section(const std::string& name, DumpSection section);
 
     // Implementation details used by the loader and the components.
     std::vector<SceneObject*>& roots_mutable() { return roots_; }

@@ -2,7 +2,23 @@
 
 #include "engine/core/registry.h"
 
+#include <map>
+
 namespace engine {
+
+namespace {
+std::map<std::string, Engine::DumpSection>& dump_sections() {
+    static std::map<std::string, Engine::DumpSection> sections;
+    return sections;
+}
+}  // namespace
+
+void Engine::add_dump_section(const std::string& name, DumpSection section) {
+    if (section)
+        dump_sections()[name] = std::move(section);
+    else
+        dump_sections().erase(name);
+}
 
 // ---- state read-out ----
 
@@ -46,6 +62,7 @@ json Engine::dump_state() const {
     json objects = json::array();
     for (const SceneObject* r : roots_) objects.push_back(node(*r));
     out["objects"] = objects;
+    for (const auto& [name, section] : dump_sections()) out[name] = section(*this);
     return out;
 }
 

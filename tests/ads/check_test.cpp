@@ -32,6 +32,7 @@ TEST(AdConfigurationCheck, ListsEveryProblemOfABrokenFile) {
                   "screen 1: banner failOver: 0 is the Admob interstitial type, not a banner one",
                   "screen 2: rewarded sequence[0]: 'QuillonAds' names no rewarded network",
                   "screen 2: native sequence: expected a network name or number, got true",
+                  "screen 2: interstitial: no network of the list has an adapter in this build (QuillonAds)",
               }));
 }
 
@@ -55,6 +56,71 @@ TEST(AdConfigurationCheck, AnUnreadableOrInvalidFileIsOneProblem) {
     EXPECT_EQ(problems[0].rfind(bad.string() + ": not valid JSON: ", 0), 0u) << problems[0];
 }
 
+// The problems of a configuration given as text.
+std::vector<std::string> check_text(const std::string& text) {
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "ads.json";
+    std::ofstream(file) << text;
+    return Quillon::CheckAdConfiguration(file);
+}
+
+TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) {
+    // A sound screen; each case changes one thing.
+    const std::string ok = R"("interstitial": {"failOver": "Admob"}, "rewarded": {"failOver": "Admob"},
+        "banner": {"failOver": "Admob"})";
+    auto file = [&](const std::string& top, const std::string& screen) {
+        return "{" + top + (top.empty() ? "" : ", ") + "\"sequence\": [{" + screen + "}]}";
+    };
+    struct Case {
+        std::string text;
+        const char* problem;  // a part of the one problem expected
+    };
+    const Case cases[] = {
+        {file(R"("consent": 7)", ok),
+         "consent: 7 is not a value of Quillon.Base.NetworkType.Consent (Granted, Revoked, Default)"},
+        {file(R"("Init": 2)", ok), "Init: 2 is not a value of"},
+        {file(R"("logType": -1)", ok), "logType: -1 is not a value of"},
+        {file("", ok + R"(, "banner": {"BannerSize": 5, "failOver": "Admob"})"),
+         "screen 0: banner BannerSize: 5 is not a value of"},
+        {file("", ok + R"(, "banner": {"bannerPosition": 6, "failOver": "Admob"})"),
+         "screen 0: banner bannerPosition: 6 is not a value of"},
+        {file(R"("_url": "javascript:void")", ok), "_url: 'javascript:void' would be refused"},
+        {file("", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "QuillonAds"})"),
+         "screen 0: interstitial: no network of the list has an adapter in this build (QuillonAds)"},
+        // A flag of the wrong type is the reader's problem, not a crash of the checker.
+        {file("", ok + R"(, "nativeAd": {"_enable": "yes"})"),
+         "field 'sequence[0].nativeAd._enable': expected true or false"},
+        {file("", ok + R"(, "interstitial": {"sequence": [4294967298], "failOver": "Admob"})"),
+         "4294967298 is out of range"},
+    };
+    EXPECT_EQ(check_text(file("", ok)), std::vector<std::string>{});
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        EXPECT_NO_THROW(problems = check_text(c.text)) << c.text;
+        ASSERT_EQ(problems.size(), 1u) << c.text << "\n" << ::testing::PrintToString(problems);
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+    // One usable network beside the missing one is enough.
+    EXPECT_EQ(check_text(file("", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "Orbel"})")),
+              std::vector<std::string>{});
+}
+
+TEST(AdConfigurationCheck, TheCompleteExampleOfTheDataDocumentationPasses) {
+    const auto doc = std::filesystem::path(ROBOT_GAME_SOURCE_ASSETS).parent_path() / "docs" / "DATA.md";
+    std::ifstream in(doc);
+    ASSERT_TRUE(in) << doc;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    const auto section = all.find("## Ad configuration");
+    ASSERT_NE(section, std::string::npos);
+    const auto start = all.find("```json\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const auto end = all.find("```", start + 8);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(check_text(all.substr(start + 8, end - start - 8)), std::vector<std::string>{});
+}
+
 TEST(AdConfigurationCheck, TheDriverOptionExitsWithTheResultBeforeAnySceneLoads) {
     std::ostringstream out, err;
     EXPECT_EQ(robot_game::run({"robot-game", "--check-ads", kShipped.string()}, out, err), 0)
@@ -66,7 +132,7 @@ TEST(AdConfigurationCheck, TheDriverOptionExitsWithTheResultBeforeAnySceneLoads)
     EXPECT_EQ(robot_game::run({"robot-game", "--check-ads", broken, "--scene", "NoSuchScene"}, out2, err2),
               1);
     EXPECT_NE(out2.str().find("'Adventa' names no interstitial network"), std::string::npos);
-    EXPECT_NE(out2.str().find("9 problems"), std::string::npos);
+    EXPECT_NE(out2.str().find("10 problems"), std::string::npos);
     EXPECT_EQ(err2.str(), "");
 }
 

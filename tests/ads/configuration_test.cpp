@@ -54,6 +54,30 @@ TEST_F(AdsTest, ANewAssetHoldsTheDefaults) {
     EXPECT_EQ(asset->adIds.orbelAdsIds.AppId.size(), 7u);
 }
 
+TEST_F(AdsTest, BadNumbersAreRefusedWithAMessageNotAnAbort) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        // Beyond double range: the parser's out-of-range error, not only its syntax errors.
+        {R"({"sequence": [{"interstitial": {"failOver": 1e309}}]})", "not valid JSON"},
+        // 4294967298 is 2 once cut to 32 bits: the Audience Network interstitial. It must not be read so.
+        {R"({"sequence": [{"interstitial": {"sequence": [4294967298]}}]})", "4294967298 is out of range"},
+        {R"({"sequence": [{"banner": {"failOver": -4294967275}}]})", "-4294967275 is out of range"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        std::shared_ptr<AdSequence> asset;
+        EXPECT_NO_THROW({
+            if (auto data = AdSequence::ParseJson(c.text, "ads.json", error))
+                asset = AdSequence::FromJson(*data, "ads.json", error);
+        }) << c.text;
+        EXPECT_EQ(asset, nullptr) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    }
+}
+
 TEST_F(AdsTest, EnumerationsAreWrittenByName) {
     auto asset = asset_from(R"({"Init": "OnDemad", "sequence": [{"sceneName": "Paused",
         "rewarded": {"sequence": ["Orbel"], "failOver": 12}}]})");

@@ -56,20 +56,25 @@ void AdmobBanner::LoadAd(BannerSize bannerSize, BannerPosition bannerPosition) {
     handlers.closed = bannerView->OnAdClosed += life.bind([this] { HandleOnAdClosed(); });
     handlers.leavingApplication = bannerView->OnAdLeavingApplication +=
         life.bind([this] { HandleOnAdLeavingApplication(); });
+    Report(Base::AdEvent::LoadRequested);
     bannerView->LoadAd(SetConsent(Adconsent));
 }
 
 void AdmobBanner::HandleOnAdLoaded() {
     bannerView->Show();
     Log("Admob Banner Loaded and showing Banner");
+    Report(Base::AdEvent::Loaded);
+    Report(Base::AdEvent::Shown);
 }
 
 void AdmobBanner::HandleOnAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs& args) {
     Log("Admob Banner failed to load with error: " + args.Message);
+    Report(Base::AdEvent::LoadFailed, args.Message);
 }
 
 void AdmobBanner::HandleOnAdOpened() {
     Log("Admob Banner Opened");
+    Report(Base::AdEvent::Clicked);
 }
 
 void AdmobBanner::HandleOnAdClosed() {

@@ -38,6 +38,7 @@ admob_sdk::AdRequest AdmobInterstitial::SetConsent(Consent consent) const {
 void AdmobInterstitial::LoadAd() {
     if (!interstitial) return;  // not initialised
     if (destroyed) CreateInterstitial();
+    Report(Base::AdEvent::LoadRequested);
     interstitial->LoadAd(SetConsent(Adconsent));
 }
 
@@ -52,25 +53,30 @@ void AdmobInterstitial::ShowAd() {
 void AdmobInterstitial::HandleOnAdLoaded() {
     _isAdLoaded = true;
     Log("Admob Interstitial Ad Loaded");
+    Report(Base::AdEvent::Loaded);
 }
 
-void AdmobInterstitial::HandleOnAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs&) {
+void AdmobInterstitial::HandleOnAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs& args) {
     Log("Admob Interstitial Ad fail to load");
+    Report(Base::AdEvent::LoadFailed, args.Message);
 }
 
 void AdmobInterstitial::HandleOnAdOpened() {
     _isAdLoaded = false;
     Log("Admob Interstitial Ad Shown");
+    Report(Base::AdEvent::Shown);
 }
 
 void AdmobInterstitial::HandleOnAdClosed() {
     interstitial->Destroy();
     destroyed = true;
     Log("Admob Interstitial Ad Closed");
+    Report(Base::AdEvent::Closed);
 }
 
 void AdmobInterstitial::HandleOnAdLeavingApplication() {
     Log("User leaving application");
+    Report(Base::AdEvent::Clicked);
 }
 
 }  // namespace Quillon::Adpater::Admob

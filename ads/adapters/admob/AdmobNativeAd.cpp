@@ -42,7 +42,10 @@ void AdmobNativeAd::LoadAd(engine::SceneObject* layout, engine::RawImage* icon, 
     adChoices = choices;
     adHeadline = headline;
     adCallToAction = callToAction;
-    if (adLoader) adLoader->LoadAd(SetConsent(Adconsent));
+    if (adLoader) {
+        Report(Base::AdEvent::LoadRequested);
+        adLoader->LoadAd(SetConsent(Adconsent));
+    }
     Log("Loading Admob Native Ad");
 }
 
@@ -64,14 +67,18 @@ void AdmobNativeAd::AdmobNativeAdLoaded(const admob_sdk::UnifiedNativeAdEventArg
     nativeAd->RegisterCallToActionObject(ObjectOf(adCallToAction));
     if (registerObject) registerObject->set_active(true);
     Log("Showing Admob Native Ad");
+    Report(Base::AdEvent::Loaded);
+    Report(Base::AdEvent::Shown);
 }
 
-void AdmobNativeAd::AdmobNativeAdFailed(const admob_sdk::AdFailedToLoadEventArgs&) {
+void AdmobNativeAd::AdmobNativeAdFailed(const admob_sdk::AdFailedToLoadEventArgs& args) {
     Log("Admob Native Ad Failed to Load");
+    Report(Base::AdEvent::LoadFailed, args.Message);
 }
 
 void AdmobNativeAd::AdmobNativeAdClicked() {
     Log("Admob Native Ad clicked");
+    Report(Base::AdEvent::Clicked);
 }
 
 void AdmobNativeAd::AdmobNativeAdImpression() {

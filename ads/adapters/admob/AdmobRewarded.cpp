@@ -33,7 +33,9 @@ admob_sdk::AdRequest AdmobRewarded::SetConsent(Consent consent) const {
 }
 
 void AdmobRewarded::LoadAd() {
-    if (rewardedAd) rewardedAd->LoadAd(SetConsent(Adconsent));
+    if (!rewardedAd) return;
+    Report(Base::AdEvent::LoadRequested);
+    rewardedAd->LoadAd(SetConsent(Adconsent));
 }
 
 bool AdmobRewarded::isAdLoaded() {
@@ -48,28 +50,38 @@ void AdmobRewarded::HandleRewardedAdLoaded() {
     _isAdLoaded = true;
     if (!OnAdLoaded.empty()) OnAdLoaded();
     Log("Admob Rewarded Video Loaded");
+    Report(Base::AdEvent::Loaded);
 }
 
-void AdmobRewarded::HandleRewardedAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs&) {
+void AdmobRewarded::HandleRewardedAdFailedToLoad(const admob_sdk::AdFailedToLoadEventArgs& args) {
     Log("Admob Rewarded Video fail to load");
+    Report(Base::AdEvent::LoadFailed, args.Message);
 }
 
 void AdmobRewarded::HandleRewardedAdOpening() {
     Log("Admob Rewarded Video opened");
+    Report(Base::AdEvent::Shown);
 }
 
-void AdmobRewarded::HandleRewardedAdFailedToShow(const admob_sdk::AdErrorEventArgs&) {
+void AdmobRewarded::HandleRewardedAdFailedToShow(const admob_sdk::AdErrorEventArgs& args) {
     Log("Admob Rewarded Video fail to show");
+    Report(Base::AdEvent::ShowFailed, args.Message);
 }
 
 void AdmobRewarded::HandleUserEarnedReward(const admob_sdk::Reward&) {
     _isAdLoaded = false;
     if (!OnAdCompleted.empty()) OnAdCompleted();
     Log("Admob Rewarded Video giving reward");
+    Report(Base::AdEvent::Rewarded);
 }
 
 void AdmobRewarded::HandleRewardedAdClosed() {
     Log("Admob Rewarded Video Closed");
+    Report(Base::AdEvent::Closed);
+    // The SDK's rewarded ad is used up once shown, reward or not: a closed video is no longer ready,
+    // and the next one is asked for at once so that fail-over is not stuck on a spent ad.
+    _isAdLoaded = false;
+    LoadAd();
 }
 
 }  // namespace Quillon::Adpater::Admob

@@ -74,11 +74,13 @@ void AudienceNetworkBanner::LoadAd(BannerSize size, BannerPosition position) {
         life.bind([this](const std::string& error) { BannerFailedToLoad(error); });
     callbacks.impression = adView->AdViewWillLogImpression += life.bind([this] { BannerImpressionLog(); });
     callbacks.clicked = adView->AdViewDidClick += life.bind([this] { BannerClicked(); });
+    Report(Base::AdEvent::LoadRequested);
     adView->LoadAd();
 }
 
 void AudienceNetworkBanner::BannerLoaded() {
     Log("Audience Network Banner Loaded");
+    Report(Base::AdEvent::Loaded);
     Show(GetAdPosition(bannerPosition));
 }
 
@@ -88,14 +90,17 @@ void AudienceNetworkBanner::Show(AdValue adValue) {
 
 void AudienceNetworkBanner::BannerFailedToLoad(const std::string& error) {
     Log("Audience Network Banner failed to Load with error: " + error);
+    Report(Base::AdEvent::LoadFailed, error);
 }
 
 void AudienceNetworkBanner::BannerImpressionLog() {
     Log("Audience Network Banner Impression Logged");
+    Report(Base::AdEvent::Shown);
 }
 
 void AudienceNetworkBanner::BannerClicked() {
     Log("Audience Network Banner Clicked");
+    Report(Base::AdEvent::Clicked);
 }
 
 void AudienceNetworkBanner::HideAd() {

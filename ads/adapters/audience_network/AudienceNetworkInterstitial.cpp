@@ -22,19 +22,31 @@ void AudienceNetworkInterstitial::Initialize(const std::string& id, const std::s
     interstitialAd->InterstitialAdDidLoad.set(life.bind([this] {
         Log("Interstitial ad loaded.");
         _isAdLoaded = true;
+        Report(Base::AdEvent::Loaded);
     }));
-    interstitialAd->InterstitialAdDidFailWithError.set(
-        [](const std::string& error) { Log("Interstitial ad failed to load with error:" + error); });
-    interstitialAd->InterstitialAdWillLogImpression.set([] { Log("Interstitial ad logged impression."); });
-    interstitialAd->InterstitialAdDidClick.set([] { Log("Interstitial ad clicked."); });
+    interstitialAd->InterstitialAdDidFailWithError.set(life.bind([this](const std::string& error) {
+        Log("Interstitial ad failed to load with error:" + error);
+        Report(Base::AdEvent::LoadFailed, error);
+    }));
+    interstitialAd->InterstitialAdWillLogImpression.set(life.bind([this] {
+        Log("Interstitial ad logged impression.");
+        Report(Base::AdEvent::Shown);
+    }));
+    interstitialAd->InterstitialAdDidClick.set(life.bind([this] {
+        Log("Interstitial ad clicked.");
+        Report(Base::AdEvent::Clicked);
+    }));
     interstitialAd->InterstitialAdDidClose.set(life.bind([this] {
         Log("Interstitial ad did close.");
         _isAdLoaded = false;
+        Report(Base::AdEvent::Closed);
     }));
 }
 
 void AudienceNetworkInterstitial::LoadAd() {
-    if (interstitialAd) interstitialAd->LoadAd();
+    if (!interstitialAd) return;
+    Report(Base::AdEvent::LoadRequested);
+    interstitialAd->LoadAd();
 }
 
 bool AudienceNetworkInterstitial::isAdLoaded() {

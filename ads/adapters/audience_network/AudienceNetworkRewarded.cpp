@@ -23,13 +23,20 @@ void AudienceNetworkRewarded::Initialize(const std::string& id, const std::strin
         _isAdLoaded = true;
         if (!OnAdLoaded.empty()) OnAdLoaded();
         Log("Audience Network Rewarded Video Loaded");
+        Report(Base::AdEvent::Loaded);
     }));
-    rewardedVideoAd->RewardedVideoAdDidFailWithError.set([](const std::string& error) {
+    rewardedVideoAd->RewardedVideoAdDidFailWithError.set(life.bind([this](const std::string& error) {
         Log("Audience Network Rewarded Video fail to load with error: " + error);
-    });
-    rewardedVideoAd->RewardedVideoAdWillLogImpression.set(
-        [] { Log("Audience Network Rewarded Video log impression"); });
-    rewardedVideoAd->RewardedVideoAdDidClick.set([] { Log("Audience Network Rewarded Video ad clicked"); });
+        Report(Base::AdEvent::LoadFailed, error);
+    }));
+    rewardedVideoAd->RewardedVideoAdWillLogImpression.set(life.bind([this] {
+        Log("Audience Network Rewarded Video log impression");
+        Report(Base::AdEvent::Shown);
+    }));
+    rewardedVideoAd->RewardedVideoAdDidClick.set(life.bind([this] {
+        Log("Audience Network Rewarded Video ad clicked");
+        Report(Base::AdEvent::Clicked);
+    }));
     rewardedVideoAd->RewardedVideoAdDidSucceed.set(life.bind([this] {
         watchedToEnd = true;
         Log("Audience Network Rewarded Video Succeed S2S");
@@ -43,11 +50,15 @@ void AudienceNetworkRewarded::Initialize(const std::string& id, const std::strin
         // A video closed before its end earns nothing.
         if (earned && !OnAdCompleted.empty()) OnAdCompleted();
         Log("Audience Network Rewarded Video Closed");
+        if (earned) Report(Base::AdEvent::Rewarded);
+        Report(Base::AdEvent::Closed);
     }));
 }
 
 void AudienceNetworkRewarded::LoadAd() {
-    if (rewardedVideoAd) rewardedVideoAd->LoadAd();
+    if (!rewardedVideoAd) return;
+    Report(Base::AdEvent::LoadRequested);
+    rewardedVideoAd->LoadAd();
 }
 
 bool AudienceNetworkRewarded::isAdLoaded() {

@@ -49,6 +49,7 @@ void OrbelBanner::LoadAd(BannerSize size, BannerPosition position) {
         life.bind([this](const std::string& message) { BannerLoadErrorCallBack(message); });
     bannerLoadOptions->LoadedCallback.set(life.bind([this] {
         Log("Orbel Ads Banner load successful");
+        Report(Base::AdEvent::Loaded);
         bannerOptions = std::make_shared<orbel_sdk::BannerDisplayOptions>();
         shown = bannerOptions->ShownCallback += life.bind([this] { BannerShowCallBack(); });
         hidden = bannerOptions->HiddenCallback += life.bind([this] { BannerHideCallBack(); });
@@ -62,11 +63,13 @@ void OrbelBanner::LoadAd(BannerSize size, BannerPosition position) {
         return;
     }
     OrbelAds::Banner::SetPosition(*sdkPosition);
+    Report(Base::AdEvent::LoadRequested);
     OrbelAds::Banner::Load(placementID, bannerLoadOptions);
 }
 
 void OrbelBanner::BannerShowCallBack() {
     Log("Showing Orbel Ads Banner");
+    Report(Base::AdEvent::Shown);
 }
 
 void OrbelBanner::BannerHideCallBack() {
@@ -75,10 +78,12 @@ void OrbelBanner::BannerHideCallBack() {
 
 void OrbelBanner::BannerClickCallBack() {
     Log("Orbel Ads Banner Clicked");
+    Report(Base::AdEvent::Clicked);
 }
 
 void OrbelBanner::BannerLoadErrorCallBack(const std::string& message) {
     Log("Orbel Ads Banner Failed to load with error:" + message);
+    Report(Base::AdEvent::LoadFailed, message);
 }
 
 void OrbelBanner::HideAd() {

@@ -2,6 +2,7 @@
 
 #include "ads/adapters/orbel/OrbelStart.h"
 #include "ads/mediation/base/Logs.h"
+#include "engine/core/engine.h"
 #include "platform/sdk/orbel/orbel.h"
 
 namespace Quillon::Adpater::OrbelAds {
@@ -20,8 +21,42 @@ void OrbelInterstitial::SetConsent(Consent consent) {
     SendConsent(consent);
 }
 
+OrbelInterstitial::~OrbelInterstitial() {
+    if (listening && engine::Engine::current_or_null()) OrbelAds::RemoveListener(this);
+}
+
 void OrbelInterstitial::LoadAd() {
+    loadPending = true;
+    Report(Base::AdEvent::LoadRequested);
     OrbelAds::Load(placementID);
+}
+
+void OrbelInterstitial::WatchLoads() {
+    if (listening) return;
+    OrbelAds::AddListener(this);
+    listening = true;
+}
+
+void OrbelInterstitial::OnOrbelAdsReady(const std::string& placementId) {
+    if (placementId != placementID) return;
+    loadPending = false;
+    Report(Base::AdEvent::Loaded);
+}
+
+void OrbelInterstitial::OnOrbelAdsDidError(const std::string& message) {
+    if (!loadPending) return;
+    loadPending = false;
+    Report(Base::AdEvent::LoadFailed, message);
+}
+
+void OrbelInterstitial::OnOrbelAdsDidStart(const std::string& placementId) {
+    if (placementId == placementID) Report(Base::AdEvent::Shown);
+}
+
+void OrbelInterstitial::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) {
+    if (placementId != placementID) return;
+    if (showResult == orbel_sdk::ShowResult::Failed) Report(Base::AdEvent::ShowFailed);
+    Report(Base::AdEvent::Closed);
 }
 
 bool OrbelInterstitial::isAdLoaded() {

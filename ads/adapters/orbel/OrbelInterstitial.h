@@ -4,22 +4,38 @@
 #include <string>
 
 #include "ads/adapters/InterstitialBase.h"
+#include "platform/sdk/orbel/orbel.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
-class OrbelInterstitial : public Base::InterstitialBase {
+class OrbelInterstitial : public Base::InterstitialBase, public orbel_sdk::Listener {
   public:
     using Consent = Base::NetworkType::Consent;
+
+    OrbelInterstitial() = default;
+    OrbelInterstitial(const OrbelInterstitial&) = delete;
+    OrbelInterstitial& operator=(const OrbelInterstitial&) = delete;
+    ~OrbelInterstitial() override;
 
     void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
     void LoadAd() override;
     void ShowAd() override;
     bool isAdLoaded() override;
+    // The SDK tells load outcomes and the end of a show only to listeners: this adapter listens only
+    // when watched for them, and then only reports (readiness stays the SDK's answer).
+    void WatchLoads() override;
+
+    void OnOrbelAdsReady(const std::string& placementId) override;
+    void OnOrbelAdsDidError(const std::string& message) override;
+    void OnOrbelAdsDidStart(const std::string& placementId) override;
+    void OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) override;
 
   private:
     void SetConsent(Consent consent);
 
     std::string placementID;
+    bool listening = false;
+    bool loadPending = false;  // an error notice names no placement: it counts against a pending load
 };
 
 }  // namespace Quillon::Adpater::OrbelAds

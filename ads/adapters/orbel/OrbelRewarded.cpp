@@ -36,6 +36,8 @@ void OrbelRewarded::SetConsent(Consent consent) {
 }
 
 void OrbelRewarded::LoadAd() {
+    loadPending = true;
+    Report(Base::AdEvent::LoadRequested);
     OrbelAds::Load(placementID);
 }
 
@@ -52,21 +54,34 @@ void OrbelRewarded::OnOrbelAdsReady(const std::string& placementId) {
     _isAdLoaded = true;
     if (!OnAdLoaded.empty()) OnAdLoaded();
     Log("OrbelAds Rewarded Ad Available");
+    loadPending = false;
+    Report(Base::AdEvent::Loaded);
 }
 
 void OrbelRewarded::OnOrbelAdsDidError(const std::string& message) {
     Log("OrbelAds Rewarded Ad Error: " + message);
+    if (loadPending) {
+        loadPending = false;
+        Report(Base::AdEvent::LoadFailed, message);
+    }
 }
 
-void OrbelRewarded::OnOrbelAdsDidStart(const std::string&) {}
+void OrbelRewarded::OnOrbelAdsDidStart(const std::string& placementId) {
+    if (placementId == placementID) Report(Base::AdEvent::Shown);
+}
 
 void OrbelRewarded::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) {
     switch (showResult) {
         case orbel_sdk::ShowResult::Failed:
             Log("OrbelAds Rewarded Ad Failed to Complete");
+            if (placementId == placementID) {
+                Report(Base::AdEvent::ShowFailed);
+                Report(Base::AdEvent::Closed);
+            }
             return;
         case orbel_sdk::ShowResult::Skipped:
             Log("OrbelAds Rewarded Ad Skipped");
+            if (placementId == placementID) Report(Base::AdEvent::Closed);
             return;
         case orbel_sdk::ShowResult::Finished:
             if (placementId != placementID) return;
@@ -74,6 +89,8 @@ void OrbelRewarded::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sd
             LoadAd();  // the next video is asked for at once
             if (!OnAdCompleted.empty()) OnAdCompleted();
             Log("OrbelAds Rewarded Ad Completed");
+            Report(Base::AdEvent::Rewarded);
+            Report(Base::AdEvent::Closed);
             return;
     }
 }

@@ -35,6 +35,7 @@ class OrbelRewarded : public Base::RewardedBase, public orbel_sdk::Listener {
     bool _isAdLoaded = false;
     std::string placementID;
     bool listening = false;
+    bool loadPending = false;  // an error notice names no placement: it counts against a pending load
 };
 
 }  // namespace Quillon::Adpater::OrbelAds

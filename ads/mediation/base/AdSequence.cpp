@@ -99,8 +99,9 @@ std::optional<nlohmann::json> AdSequence::ParseJson(const std::string& text, con
                                                     std::string& error) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own "[json.exception...] " prefix says nothing to whoever edits the file.
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number out of double range (1e309) that the parser refuses with an
+        // out-of-range error. Its own "[json.exception...] " prefix says nothing to whoever edits the file.
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
         error = file + ": not valid JSON: " + what;
@@ -216,4 +217,9 @@ ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
     t.field("_icon", &AdSequence::_icon);
     t.field("_interstitial", &AdSequence::_interstitial);
     t.field("_url", &AdSequence::_url);
+    t.field("loadRetry", &AdSequence::loadRetry);
+    t.field("loadTimeout", &AdSequence::loadTimeout);
+    t.field("bannerFailOver", &AdSequence::bannerFailOver);
+    t.field("interstitialPacing", &AdSequence::interstitialPacing);
+    t.field("testMode", &AdSequence::testMode);
 }

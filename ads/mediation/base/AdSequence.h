@@ -35,6 +35,18 @@ class AdSequence {
     std::shared_ptr<engine::Sprite> _interstitial;  // kept for the in-house interstitial only
     std::string _url;                               // opened when the icon ad is clicked
 
+    // Optional, all off by default: with none set the mediation behaves as it always has.
+    NetworkType::LoadRetry loadRetry;
+    double loadTimeout = 0;       // seconds after which an unanswered load counts as failed; 0: never
+    bool bannerFailOver = false;  // a banner that fails to load passes to the next listed network
+    NetworkType::InterstitialPacing interstitialPacing;
+    bool testMode = false;  // every network gets its test ids, and shown ads are marked as tests
+
+    // Whether any of the optional fields above asks for more than the plain behaviour.
+    bool UsesWatchedLoads() const {
+        return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver;
+    }
+
     // The loaded asset, or null when the resource is missing or broken. The first failed load logs one
     // error naming the resource and the reason; the mediation then acts as with hideAds.
     static AdSequence* Instance();

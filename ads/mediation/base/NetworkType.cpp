@@ -66,6 +66,20 @@ ENGINE_RECORD(NetworkType::Interstitial, "Quillon.Base.NetworkType.Interstitial"
 ENGINE_RECORD(NetworkType::Rewarded, "Quillon.Base.NetworkType.Rewarded") {
     t.field("sequence", &NetworkType::Rewarded::sequence);
     t.field("failOver", &NetworkType::Rewarded::failOver);
+    t.field("rewardType", &NetworkType::Rewarded::rewardType);
+    t.field("rewardAmount", &NetworkType::Rewarded::rewardAmount);
+}
+ENGINE_RECORD(NetworkType::LoadRetry, "Quillon.Base.NetworkType.LoadRetry") {
+    t.field("firstDelay", &NetworkType::LoadRetry::firstDelay);
+    t.field("factor", &NetworkType::LoadRetry::factor);
+    t.field("maxDelay", &NetworkType::LoadRetry::maxDelay);
+    t.field("maxTries", &NetworkType::LoadRetry::maxTries);
+    t.field("jitter", &NetworkType::LoadRetry::jitter);
+}
+ENGINE_RECORD(NetworkType::InterstitialPacing, "Quillon.Base.NetworkType.InterstitialPacing") {
+    t.field("minInterval", &NetworkType::InterstitialPacing::minInterval);
+    t.field("startDelay", &NetworkType::InterstitialPacing::startDelay);
+    t.field("maxPerSession", &NetworkType::InterstitialPacing::maxPerSession);
 }
 ENGINE_RECORD(NetworkType::Banner, "Quillon.Base.NetworkType.Banner") {
     t.field("Enable", &NetworkType::Banner::Enable);

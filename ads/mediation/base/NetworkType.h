@@ -2,6 +2,7 @@
 // The mediation's shared vocabulary: screen identifiers, consent, banner layout, log level, start-up
 // mode and the per-screen records of the ad-configuration asset.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ads/mediation/base/AdTypes.h"
@@ -49,6 +50,9 @@ struct NetworkType {
     struct Rewarded {
         std::vector<QuillonAdsData::RewardedAdType> sequence;
         QuillonAdsData::RewardedAdType failOver{};
+        // What the game is told a video of this screen earns (events only; the networks know nothing of it).
+        std::string rewardType;
+        double rewardAmount = 0;
     };
     struct Banner {
         bool Enable = false;  // stored only: showing a banner does not consult it
@@ -73,6 +77,23 @@ struct NetworkType {
         NetworkType::Banner banner;
         NetworkType::NativeAd nativeAd;
         NetworkType::IconAd iconAd;
+    };
+    // Retrying a failed interstitial or rewarded load: the first retry after firstDelay seconds, each
+    // later one `factor` times longer, at most maxDelay, each varied by up to +-jitter of itself; at most
+    // maxTries retries per round (a scene load starts a new round). Off while maxTries is 0.
+    struct LoadRetry {
+        double firstDelay = 2;
+        double factor = 2;
+        double maxDelay = 60;
+        int32_t maxTries = 0;
+        double jitter = 0.2;
+    };
+    // Interstitials shown no closer than minInterval seconds apart, none in the first startDelay seconds
+    // after the mediation has started, at most maxPerSession per run (0: no cap).
+    struct InterstitialPacing {
+        double minInterval = 0;
+        double startDelay = 0;
+        int32_t maxPerSession = 0;
     };
     // Kept for the in-house interstitial, which this build does not have.
     struct Quillon {

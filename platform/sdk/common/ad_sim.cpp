@@ -201,7 +201,7 @@ Settings parse_settings(const std::string& text, const std::string& file_name,
         std::string why = "not valid JSON";
         try {
             json ignored = json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // a number out of range (1e309) is not a parse error
             why += std::string(" (") + e.what() + ")";
         }
         errors.push_back(file_name + ": " + why + "; using the default ad simulation");

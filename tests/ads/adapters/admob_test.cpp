@@ -169,7 +169,7 @@ TEST_F(AdmobInterstitialTest, AClickOnTheAdLogsTheLeavingOfTheApplication) {
 
 using AdmobRewardedTest = SdkWorld;
 
-TEST_F(AdmobRewardedTest, OnlyTheEarnedRewardEndsReadinessAndCompletesTheVideo) {
+TEST_F(AdmobRewardedTest, OnlyTheEarnedRewardCompletesTheVideoAndEveryCloseAsksForTheNext) {
     AdmobRewarded ad;
     bool readyAtReward = true;
     Quillon::Base::RewardedBase::OnAdCompleted.add([&] { readyAtReward = ad.isAdLoaded(); });
@@ -179,19 +179,17 @@ TEST_F(AdmobRewardedTest, OnlyTheEarnedRewardEndsReadinessAndCompletesTheVideo) 
     EXPECT_TRUE(ad.isAdLoaded());
     EXPECT_EQ(loaded_hooks, 1);
 
-    // Closed before the end: no reward, still ready; the used-up ad then fails to show.
+    // Closed before the end: no reward. The shown ad is used up, so the adapter is not ready until
+    // the load it asked for at the close has answered, and it never shows the spent ad again.
     ad.ShowAd();
     settle();
     sim().close_shown();
     settle();
-    EXPECT_TRUE(ad.isAdLoaded());
-    ad.ShowAd();
-    settle();
-    EXPECT_TRUE(ad.isAdLoaded());
+    EXPECT_FALSE(ad.isAdLoaded());
     EXPECT_EQ(completed_hooks, 0);
-
-    ad.LoadAd();
     complete(Network::admob, Format::rewarded);
+    EXPECT_TRUE(ad.isAdLoaded()) << "ready again after a close without reward";
+
     ad.ShowAd();
     settle();
     sim().reward_shown();
@@ -199,10 +197,12 @@ TEST_F(AdmobRewardedTest, OnlyTheEarnedRewardEndsReadinessAndCompletesTheVideo) 
     EXPECT_FALSE(ad.isAdLoaded());
     EXPECT_EQ(completed_hooks, 1);
     EXPECT_FALSE(readyAtReward) << "readiness is cleared before the hook is raised";
+    EXPECT_EQ(sim().pending(Network::admob, Format::rewarded).size(), 1u) << "the next video is asked for";
+    EXPECT_EQ(count_calls(Network::admob, "RewardedAd.Show"), 2u);
     EXPECT_THAT(messages(), ElementsAre("Admob Rewarded Video Loaded", "Admob Rewarded Video opened",
-                                        "Admob Rewarded Video Closed", "Admob Rewarded Video fail to show",
-                                        "Admob Rewarded Video Loaded", "Admob Rewarded Video opened",
-                                        "Admob Rewarded Video giving reward", "Admob Rewarded Video Closed"));
+                                        "Admob Rewarded Video Closed", "Admob Rewarded Video Loaded",
+                                        "Admob Rewarded Video opened", "Admob Rewarded Video giving reward",
+                                        "Admob Rewarded Video Closed"));
 }
 
 using AdmobBannerTest = SdkWorld;

@@ -1,0 +1,121 @@
+#include "ads/mediation/MediationDebugger.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <string>
+
+#include "ads/mediation/QuillonAdsMediation.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/window.h"
+#include "engine/ui/ui_system.h"
+
+namespace Quillon {
+
+namespace {
+
+// The "ads" section of the state dump, whether or not a window shows the panel.
+[[maybe_unused]] const bool kDumpSection = [] {
+    engine::Engine::add_dump_section("ads", [](const engine::Engine&) {
+        const QuillonAdsMediation* m = QuillonAdsMediation::Instance();
+        return m ? m->DebugState() : nlohmann::json{{"initialized", false}, {"mediation", nullptr}};
+    });
+    return true;
+}();
+
+std::string text_of(const nlohmann::json& v) {
+    return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string("-") : v.dump();
+}
+
+}  // namespace
+
+MediationDebugger::MediationDebugger(engine::Engine& engine) : engine_(engine) {
+    if (engine_.headless()) return;
+    // Presses on the open panel belong to it, not to the game's UI underneath.
+    auto& ui = engine_.module<engine::UiSystem>();
+    auto earlier = ui.pointer_claimed;
+    ui.pointer_claimed = [this, earlier](const engine::Vec2& p) {
+        if (open && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse) return true;
+        return earlier ? earlier(p) : false;
+    };
+}
+
+void MediationDebugger::input() {
+    if (engine::Input::get_key_down(kToggleKey)) open = !open;
+}
+
+void MediationDebugger::draw() {
+    engine::Window* window = engine::Window::current();
+    if (!open || !window) return;
+    QuillonAdsMediation* m = QuillonAdsMediation::Instance();
+    window->begin_ui_frame();
+    ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(760, 520), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Mediation debugger (F9)", &open)) {
+        if (!m) {
+            ImGui::TextUnformatted("No mediation exists in this scene.");
+        } else {
+            const nlohmann::json state = m->DebugState();
+            ImGui::Text("Initialised: %s   Test mode: %s   Ads off: %s", state["initialized"] ? "yes" : "no",
+                        state["testMode"] ? "on" : "off", state["hideAds"] ? "yes" : "no");
+            if (state.contains("pacing"))
+                ImGui::Text("Interstitials shown: %d   %s", state["pacing"]["shown"].get<int>(),
+                            state["pacing"]["pacedOut"].get<std::string>().c_str());
+            if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
+                ImGui::BeginTable("adapters", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
+                for (const char* h : {"Adapter", "State", "Requests/fills/no-fills/errors", "Latency", "Shows", ""})
+                    ImGui::TableSetupColumn(h);
+                ImGui::TableHeadersRow();
+                for (const auto& a : state["adapters"]) {
+                    const int adType = a["adType"].get<int>();
+                    const auto& s = a["stats"];
+                    ImGui::TableNextRow();
+                    ImGui::TableNextColumn();
+                    ImGui::Text("%s %s (%d)", a["network"].get<std::string>().c_str(),
+                                a["format"].get<std::string>().c_str(), adType);
+                    ImGui::TableNextColumn();
+                    ImGui::TextUnformatted(a["state"].get<std::string>().c_str());
+                    if (a.contains("lastError")) {
+                        const std::string err = fmt::format("{} (at {:.1f} s)", text_of(a["lastError"]["text"]),
+                                                            a["lastError"]["at"].get<double>());
+                        ImGui::TextWrapped("%s", err.c_str());
+                    }
+                    ImGui::TableNextColumn();
+                    ImGui::Text("%d / %d / %d / %d", s["requests"].get<int>(), s["fills"].get<int>(),
+                                s["noFills"].get<int>(), s["errors"].get<int>());
+                    ImGui::TableNextColumn();
+                    ImGui::Text("%.2f s", s["meanLatency"].get<double>());
+                    ImGui::TableNextColumn();
+                    ImGui::Text("%d", s["shows"].get<int>());
+                    ImGui::TableNextColumn();
+                    ImGui::PushID(adType);
+                    if (a["format"] != "native") {
+                        if (ImGui::SmallButton("Load")) m->DebugLoad(adType);
+                        ImGui::SameLine();
+                        if (ImGui::SmallButton("Show")) m->DebugShow(adType);
+                    }
+                    ImGui::PopID();
+                }
+                ImGui::EndTable();
+            }
+            if (ImGui::CollapsingHeader("Screens", ImGuiTreeNodeFlags_DefaultOpen)) {
+                for (const auto& s : state["screens"]) {
+                    std::string line = fmt::format("{} {}:", s["index"].get<int>(), text_of(s["sceneName"]));
+                    for (const char* f : {"interstitial", "rewarded", "banner"}) {
+                        const auto& r = s[f];
+                        std::string list;
+                        for (const auto& n : r["sequence"]) list += (list.empty() ? "" : ", ") + text_of(n);
+                        line += fmt::format("  {} [{}] then {}, next {};", f, list, text_of(r["failOver"]),
+                                            text_of(r["next"]));
+                    }
+                    ImGui::TextWrapped("%s", line.c_str());
+                }
+            }
+        }
+    }
+    ImGui::End();
+    window->end_ui_frame();
+}
+
+}  // namespace Quillon
