@@ -1,0 +1,429 @@
+// The mediation's optional features on the ten adapters over the simulated SDKs: retries with
+// back-off, load time-outs, banner fail-over, interstitial pacing, readiness, events, statistics, test
+// mode and the debugger's read-out. Fill, latency and errors come from the simulation's settings; a
+// test that needs an exact order answers loads itself through the control API.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/adapters/RewardedBase.h"
+#include "ads/mediation/NetworkInitialization.h"
+#include "ads/mediation/QuillonAdsMediation.h"
+#include "ads/mediation/base/AdSequence.h"
+#include "ads/mediation/base/QuillonAdsData.h"
+#include "platform/sdk/common/ad_sim.h"
+#include "support/world.h"
+
+namespace ads_e2e_test {
+namespace {
+
+using ad_sim::Format;
+using ad_sim::Network;
+using Quillon::AdEventInfo;
+using Quillon::AdEventType;
+using Quillon::AdState;
+using Quillon::QuillonAdsMediation;
+using Quillon::Base::NetworkInitialization;
+using Quillon::Base::RewardedBase;
+using Quillon::SO::AdSequence;
+
+// One screen; `extra` adds top-level fields.
+std::string config(const std::string& extra, const std::string& screen) {
+    return R"({"logType": "Full", )" + extra + (extra.empty() ? "" : ", ") + R"("sequence": [)" + screen + "]}";
+}
+
+const char* const kAdmobFirst = R"({
+    "interstitial": { "sequence": ["Admob"], "failOver": "AudienceNetwork" },
+    "rewarded": { "sequence": ["Admob"], "failOver": "AudienceNetwork",
+                  "rewardType": "coins", "rewardAmount": 50 },
+    "banner": { "BannerSize": "Banner", "bannerPosition": "Bottom_Center",
+                "sequence": ["Admob", "Orbel"], "failOver": "AudienceNetwork" } })";
+
+class DeveloperFeatures : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        world.reset();
+        NetworkInitialization::Clear();
+        RewardedBase::OnAdLoaded.clear();
+        RewardedBase::OnAdCompleted.clear();
+        AdSequence::ResetInstance();
+    }
+    // A world whose networks fill by `settings`, with the mediation of the asset started.
+    void start(const std::string& json, const ad_sim::Settings& settings = quick()) {
+        NetworkInitialization::Clear();
+        RewardedBase::OnAdLoaded.clear();
+        RewardedBase::OnAdCompleted.clear();
+        std::string error;
+        auto data = AdSequence::ParseJson(json, "ads.json", error);
+        ASSERT_TRUE(data) << error;
+        auto asset = AdSequence::FromJson(*data, "ads.json", error);
+        ASSERT_TRUE(asset) << error;
+        AdSequence::SetInstance(asset);
+        world = std::make_unique<testing_support::World>();
+        sim().set_settings(settings);
+        ASSERT_EQ(world->load_fixture("ads_mediation_scene"), "");
+        m = QuillonAdsMediation::Instance();
+        ASSERT_TRUE(m && m->IsInitialized());
+    }
+    static ad_sim::Settings quick() {
+        ad_sim::Settings s;
+        for (Network n : {Network::admob, Network::audience_network, Network::orbel})
+            for (Format f : {Format::interstitial, Format::rewarded, Format::banner, Format::native})
+                s.of(n, f).latency = 0.1;
+        s.auto_close = 0.5;
+        return s;
+    }
+    ad_sim::AdSim& sim() { return world->engine().module<ad_sim::AdSim>(); }
+    size_t count(Network n, const std::string& op) const {
+        const auto& calls = world->engine().module<ad_sim::AdSim>().calls();
+        return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const ad_sim::SdkCall& c) {
+            return c.network == n && c.operation == op;
+        }));
+    }
+    std::vector<Network> on_screen(Format f) {
+        std::vector<Network> out;
+        for (const auto& ad : sim().shown())
+            if (ad.format == f) out.push_back(ad.network);
+        return out;
+    }
+    const Quillon::WatchedAdapter& watched(int adType) const {
+        for (const auto& w : m->Watched())
+            if (w.adType == adType) return w;
+        ADD_FAILURE() << "not watched: " << adType;
+        static const Quillon::WatchedAdapter none;
+        return none;
+    }
+    // Steps frame by frame for `seconds` and gives the unscaled times at which `op` was called.
+    std::vector<double> call_times(Network n, const std::string& op, double seconds) {
+        std::vector<double> out;
+        size_t seen = count(n, op);
+        const double end = world->engine().clock().unscaled_time + seconds;
+        while (world->engine().clock().unscaled_time < end) {
+            world->step();
+            for (size_t now = count(n, op); seen < now; ++seen)
+                out.push_back(world->engine().clock().unscaled_time);
+        }
+        return out;
+    }
+
+    std::unique_ptr<testing_support::World> world;
+    QuillonAdsMediation* m = nullptr;
+};
+
+TEST_F(DeveloperFeatures, AFailingNetworkIsRetriedWithGrowingDelaysThenSucceeds) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::interstitial).fill = 0;  // no fill until the test says otherwise
+    start(config(R"("loadRetry": {"firstDelay": 1, "factor": 2, "maxDelay": 30, "maxTries": 4, "jitter": 0.2})",
+                 kAdmobFirst),
+          s);
+    // The scene's own load and its first two retries fail; the third retry finds an ad.
+    const auto times = call_times(Network::admob, "InterstitialAd.LoadAd", 4.5);
+    ASSERT_EQ(times.size(), 2u) << "two retries within 4.5 s";
+    sim().settings().of(Network::admob, Format::interstitial).fill = 1;
+    const auto later = call_times(Network::admob, "InterstitialAd.LoadAd", 6);
+    ASSERT_EQ(later.size(), 1u);
+    // Each gap is the latency (0.1 s) and the delay: 1 s, then 2 s, then 4 s, each within +-20 %.
+    const double gap1 = times[1] - times[0], gap2 = later[0] - times[1];
+    EXPECT_NEAR(gap1, 0.1 + 2, 0.45);
+    EXPECT_NEAR(gap2, 0.1 + 4, 0.85);
+    EXPECT_GT(gap2, gap1);
+    world->step_seconds(0.5);
+    EXPECT_TRUE(m->IsInterstitialReady(0));
+    EXPECT_EQ(watched(0).state, AdState::Ready);
+    EXPECT_EQ(watched(0).retries, 0) << "a fill ends the round";
+    // No further loads once one succeeded.
+    EXPECT_TRUE(call_times(Network::admob, "InterstitialAd.LoadAd", 60).empty());
+    size_t retry_lines = 0;
+    for (const auto& t : world->log().texts())
+        if (t.find("Admob interstitial load failed; retry") != std::string::npos) ++retry_lines;
+    EXPECT_EQ(retry_lines, 3u);
+}
+
+TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitAndWhileTheGameIsPausedAndRestartAtASceneLoad) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::interstitial).fill = 0;
+    start(config(R"("loadRetry": {"firstDelay": 1, "factor": 1, "maxTries": 2, "jitter": 0})", kAdmobFirst), s);
+    EXPECT_EQ(call_times(Network::admob, "InterstitialAd.LoadAd", 10).size(), 2u) << "two retries, no more";
+
+    ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");  // a new round
+    world->engine().clock().scale = 0.000001f;             // the game's pause
+    EXPECT_TRUE(call_times(Network::admob, "InterstitialAd.LoadAd", 5).empty()) << "no retry while paused";
+    world->engine().clock().scale = 1;
+    EXPECT_EQ(call_times(Network::admob, "InterstitialAd.LoadAd", 5).size(), 2u);
+}
+
+TEST_F(DeveloperFeatures, ALoadThatNeverAnswersTimesOutAndCountsAsFailed) {
+    ad_sim::Settings s = quick();
+    s.of(Network::audience_network, Format::interstitial).latency = 3600;  // never, for this test
+    start(config(R"("loadTimeout": 2, "loadRetry": {"firstDelay": 1, "maxTries": 1, "jitter": 0})", kAdmobFirst),
+          s);
+    world->step_seconds(1.5);
+    EXPECT_EQ(watched(2).state, AdState::Loading);
+    world->step_seconds(1.0);
+    EXPECT_EQ(watched(2).state, AdState::Failed);
+    EXPECT_EQ(watched(2).lastError, "the load timed out after 2 s");
+    EXPECT_EQ(watched(2).stats.errors, 1);
+    // The retry after the time-out asks again.
+    EXPECT_EQ(call_times(Network::audience_network, "InterstitialAd.LoadAd", 1.5).size(), 1u);
+    EXPECT_EQ(watched(0).state, AdState::Ready) << "AdMob answered in time";
+}
+
+TEST_F(DeveloperFeatures, AFailedBannerFallsToTheNextListedNetworkThenTheFailOver) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::banner).fill = 0;
+    s.of(Network::orbel, Format::banner).error_rate = 1;
+    start(config(R"("bannerFailOver": true)", kAdmobFirst), s);
+    m->ShowBanner(0);
+    world->step_seconds(1.0);
+    EXPECT_EQ(count(Network::admob, "BannerView.LoadAd"), 1u);
+    EXPECT_EQ(count(Network::orbel, "Banner.Load"), 1u);
+    EXPECT_EQ(on_screen(Format::banner), std::vector<Network>{Network::audience_network});
+    EXPECT_EQ(watched(20).stats.noFills, 1);
+    EXPECT_EQ(watched(21).stats.errors, 1);
+    // HideBanner reaches the network that showed it.
+    m->HideBanner();
+    world->step();
+    EXPECT_TRUE(on_screen(Format::banner).empty());
+
+    // When the first network fills, no other is asked.
+    sim().settings().of(Network::admob, Format::banner).fill = 1;
+    m->ShowBanner(0);
+    world->step_seconds(1.0);
+    EXPECT_EQ(on_screen(Format::banner), std::vector<Network>{Network::admob});
+    EXPECT_EQ(count(Network::orbel, "Banner.Load"), 1u);
+}
+
+TEST_F(DeveloperFeatures, WithoutTheFieldAFailedBannerStaysAtItsFirstNetwork) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::banner).fill = 0;
+    start(config("", kAdmobFirst), s);
+    m->ShowBanner(0);
+    world->step_seconds(1.0);
+    EXPECT_EQ(count(Network::orbel, "Banner.Load"), 0u);
+    EXPECT_TRUE(on_screen(Format::banner).empty());
+}
+
+TEST_F(DeveloperFeatures, APacedOutInterstitialIsNotShownAndOneAfterTheIntervalIs) {
+    start(config(R"("interstitialPacing": {"minInterval": 45})", kAdmobFirst));
+    world->step_seconds(0.5);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::admob});
+    world->step_seconds(1.0);  // closes by itself
+    ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");
+    world->step_seconds(10);
+    EXPECT_FALSE(m->IsInterstitialReady(0)) << "ready, but paced out";
+    world->log().clear();
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_TRUE(on_screen(Format::interstitial).empty());
+    ASSERT_EQ(world->log().texts().size(), 1u) << ::testing::PrintToString(world->log().texts());
+    EXPECT_NE(world->log().texts()[0].find("Interstitial of screen 0 paced out"), std::string::npos);
+    // A rewarded video is never paced.
+    m->ShowRewardedAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::rewarded), std::vector<Network>{Network::admob});
+    world->step_seconds(1.0);
+
+    world->step_seconds(35);
+    EXPECT_TRUE(m->IsInterstitialReady(0));
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::admob});
+}
+
+TEST_F(DeveloperFeatures, TheGracePeriodAndTheSessionCapPaceInterstitialsToo) {
+    start(config(R"("interstitialPacing": {"startDelay": 5, "maxPerSession": 1})", kAdmobFirst));
+    world->step_seconds(1.0);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_TRUE(on_screen(Format::interstitial).empty()) << "within the grace period";
+    world->step_seconds(5);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::interstitial).size(), 1u);
+    world->step_seconds(1.0);
+    ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");
+    world->step_seconds(1.0);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_TRUE(on_screen(Format::interstitial).empty()) << "one per session";
+    EXPECT_TRUE(world->log().contains("Interstitial of screen 0 paced out: 1 shown this session, the most allowed"));
+}
+
+TEST_F(DeveloperFeatures, ReadinessFollowsLoadsAndShows) {
+    ad_sim::Settings s = quick();
+    s.of(Network::audience_network, Format::interstitial).fill = 0;
+    s.of(Network::audience_network, Format::rewarded).fill = 0;
+    start(config("", kAdmobFirst), s);
+    EXPECT_FALSE(m->IsInterstitialReady(0)) << "loads pending";
+    EXPECT_FALSE(m->IsRewardedReady(0));
+    world->step_seconds(0.5);
+    EXPECT_TRUE(m->IsInterstitialReady(0));
+    EXPECT_TRUE(m->IsRewardedReady(0));
+    EXPECT_FALSE(m->IsInterstitialReady(1)) << "no such screen";
+    EXPECT_FALSE(m->IsInterstitialReady(-1));
+    m->ShowInterstitialAd(0);
+    m->ShowRewardedAd(0);
+    world->step(3);
+    EXPECT_FALSE(m->IsInterstitialReady(0)) << "the only ad is on screen";
+    // The AdMob rewarded video is used up at its close and asks for its next ad then; the
+    // interstitial waits for the next scene.
+    sim().settings().of(Network::admob, Format::rewarded).latency = 2;
+    world->step_seconds(1.0);
+    EXPECT_FALSE(m->IsRewardedReady(0));
+    world->step_seconds(2.0);
+    EXPECT_TRUE(m->IsRewardedReady(0));
+    EXPECT_FALSE(m->IsInterstitialReady(0));
+    ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");
+    world->step_seconds(0.5);
+    EXPECT_TRUE(m->IsInterstitialReady(0));
+}
+
+TEST_F(DeveloperFeatures, EventsArriveOnceEachWithTheNetworkFormatAndReward) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::interstitial).fill = 0;
+    s.of(Network::admob, Format::rewarded).fill = 0;
+    start(config("", kAdmobFirst), s);
+    std::vector<AdEventInfo> events;
+    m->AddAdEventListener([&](const AdEventInfo& e) { events.push_back(e); });
+    world->step_seconds(0.5);
+
+    m->ShowInterstitialAd(0);  // only the failOver network, Audience Network, has one
+    world->step(3);
+    ASSERT_TRUE(sim().click(sim().shown().front()));
+    world->step_seconds(1.0);
+    m->ShowRewardedAd(0);
+    world->step_seconds(1.0);  // watched to the end
+
+    std::vector<std::string> got;
+    for (const auto& e : events)
+        got.push_back(std::string(Quillon::EventName(e.type)) + " " + e.network + " " + e.format);
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "shown AudienceNetwork interstitial", "clicked AudienceNetwork interstitial",
+                       "closed AudienceNetwork interstitial", "shown AudienceNetwork rewarded",
+                       "rewarded AudienceNetwork rewarded", "closed AudienceNetwork rewarded"}));
+    for (const auto& e : events) {
+        EXPECT_EQ(e.sceneId, 0);
+        EXPECT_FALSE(e.test);
+        if (e.format == "rewarded") {
+            EXPECT_EQ(e.rewardType, "coins");
+            EXPECT_EQ(e.rewardAmount, 50);
+        }
+    }
+}
+
+TEST_F(DeveloperFeatures, AFailedShowIsAnEventAndTheOrbelInterstitialReportsOnceWatched) {
+    ad_sim::Settings s = quick();
+    start(config("", R"({
+        "interstitial": { "sequence": ["Orbel"], "failOver": "Orbel" },
+        "rewarded": { "sequence": ["Admob"], "failOver": "Admob" },
+        "banner": { "sequence": ["Admob"], "failOver": "Admob" } })"),
+          s);
+    EXPECT_EQ(sim().orbel_listener_count(), 0u) << "no listener until someone watches";
+    std::vector<std::string> got;
+    m->AddAdEventListener([&](const AdEventInfo& e) {
+        got.push_back(std::string(Quillon::EventName(e.type)) + " " + e.network + " " + e.format);
+    });
+    EXPECT_EQ(sim().orbel_listener_count(), 1u);
+    world->step_seconds(0.5);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    ASSERT_TRUE(sim().fail_shown("the video cannot play"));
+    world->step(3);
+    m->ShowRewardedAd(0);
+    world->step(3);
+    ASSERT_TRUE(sim().fail_shown("broken video"));
+    world->step(3);
+    EXPECT_EQ(got, (std::vector<std::string>{"shown Orbel interstitial", "failed to show Orbel interstitial",
+                                             "closed Orbel interstitial", "shown Admob rewarded",
+                                             "failed to show Admob rewarded", "closed Admob rewarded"}));
+}
+
+TEST_F(DeveloperFeatures, StatisticsCountRequestsFillsNoFillsErrorsLatencyAndShows) {
+    ad_sim::Settings s = quick();
+    s.of(Network::audience_network, Format::interstitial).fill = 0;
+    s.of(Network::orbel, Format::banner).error_rate = 1;
+    s.of(Network::admob, Format::interstitial).latency = 0.5;
+    start(config("", kAdmobFirst), s);
+    world->step_seconds(1.0);
+    ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");
+    world->step_seconds(1.0);
+    m->ShowInterstitialAd(0);
+    world->step_seconds(1.0);
+
+    const auto& admob = watched(0).stats;
+    EXPECT_EQ(admob.requests, 2);
+    EXPECT_EQ(admob.fills, 2);
+    EXPECT_EQ(admob.noFills + admob.errors, 0);
+    EXPECT_NEAR(admob.MeanLatency(), 0.5, 0.05);
+    EXPECT_EQ(admob.shows, 1);
+    const auto& an = watched(2).stats;
+    EXPECT_EQ(an.requests, 2);
+    EXPECT_EQ(an.noFills, 2);
+    EXPECT_EQ(an.fills, 0);
+    EXPECT_EQ(watched(2).state, AdState::Failed);
+    EXPECT_NE(watched(2).lastError.find("No fill"), std::string::npos);
+
+    // The same read-out is the dump's "ads" section, with the entry each screen would serve next.
+    const auto dump = world->engine().dump_state();
+    ASSERT_TRUE(dump.contains("ads"));
+    const auto& ads = dump["ads"];
+    EXPECT_EQ(ads["initialized"], true);
+    bool found = false;
+    for (const auto& a : ads["adapters"]) {
+        if (a["adType"] != 2) continue;
+        found = true;
+        EXPECT_EQ(a["network"], "AudienceNetwork");
+        EXPECT_EQ(a["format"], "interstitial");
+        EXPECT_EQ(a["state"], "failed");
+        EXPECT_EQ(a["stats"]["noFills"], 2);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(ads["screens"][0]["interstitial"]["next"], nullptr) << "the AdMob ad was shown; none is ready";
+    EXPECT_EQ(ads["screens"][0]["rewarded"]["next"], "Admob");
+    EXPECT_EQ(ads["screens"][0]["banner"]["next"], "Admob");
+}
+
+TEST_F(DeveloperFeatures, TestModeGivesEveryNetworkItsTestIdsAndMarksShownAds) {
+    start(config(R"("testMode": true, "adIds": {"admobIds": {"Interstitial": "ca-app-pub-1111/2222"},
+                    "audienceNetworkIds": {"Interstitial": "1_2"}})",
+                 kAdmobFirst));
+    namespace Data = Quillon::QuillonAdsData;
+    EXPECT_EQ(Data::getId(0), "ca-app-pub-3940256099942544/1033173712");
+    EXPECT_EQ(Data::getId(2), "IMG_16_9_APP_INSTALL#1_2");
+    const auto& calls = sim().calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const ad_sim::SdkCall& c) {
+        return c.operation == "InterstitialAd.Create" && c.unit == "ca-app-pub-3940256099942544/1033173712";
+    }));
+    std::vector<AdEventInfo> events;
+    m->AddAdEventListener([&](const AdEventInfo& e) { events.push_back(e); });
+    world->step_seconds(0.5);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.front().test);
+    EXPECT_EQ(world->engine().dump_state()["ads"]["testMode"], true);
+}
+
+TEST_F(DeveloperFeatures, AfterACloseWithoutRewardTheAdmobRewardedVideoIsReadyAgainAndServesNext) {
+    ad_sim::Settings s = quick();
+    s.auto_close = 0;  // the test closes the videos
+    start(config("", kAdmobFirst), s);
+    world->step_seconds(0.5);
+    m->ShowRewardedAd(0);
+    world->step(3);
+    ASSERT_EQ(on_screen(Format::rewarded), std::vector<Network>{Network::admob});
+    ASSERT_TRUE(sim().close_shown());  // closed before the reward
+    world->step_seconds(0.5);
+    EXPECT_TRUE(m->IsRewardedReady(0));
+    world->log().clear();
+    m->ShowRewardedAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::rewarded), std::vector<Network>{Network::admob});
+    EXPECT_FALSE(world->log().contains("Admob Rewarded Video fail to show"));
+}
+
+}  // namespace
+}  // namespace ads_e2e_test
