@@ -93,7 +93,8 @@ void check_enum(std::vector<std::string>& out, const std::string& where, E value
 
 // Networks of one format on one screen, none of which has an adapter in this build: nothing can show.
 template <class E>
-void check_built_in(std::vector<std::string>& out, size_t screen, AdFormat format, const std::vector<E>& named) {
+void check_built_in(std::vector<std::string>& out, size_t screen, AdFormat format,
+                    const std::vector<E>& named) {
     std::string names;
     for (E e : named) {
         const auto number = static_cast<int32_t>(e);
@@ -103,8 +104,8 @@ void check_built_in(std::vector<std::string>& out, size_t screen, AdFormat forma
         if (names.find(name) == std::string::npos) names += (names.empty() ? "" : ", ") + name;
     }
     if (names.empty()) return;
-    out.push_back(fmt::format("screen {}: {}: no network of the list has an adapter in this build ({})", screen,
-                              Data::FormatName(format), names));
+    out.push_back(fmt::format("screen {}: {}: no network of the list has an adapter in this build ({})",
+                              screen, Data::FormatName(format), names));
 }
 
 template <class Record>
@@ -121,11 +122,30 @@ void check_values(std::vector<std::string>& out, const SO::AdSequence& asset) {
     check_enum(out, "Init", asset.Init);
     check_enum(out, "logType", asset.logType);
     if (!asset._url.empty() && !engine::is_openable_url(asset._url))
-        out.push_back(fmt::format("_url: '{}' would be refused when the icon ad is clicked (only http, https "
-                                  "and market: links open)",
-                                  asset._url));
+        out.push_back(
+            fmt::format("_url: '{}' would be refused when the icon ad is clicked (only http, https "
+                        "and market: links open)",
+                        asset._url));
+    // The optional fields: times are seconds and never negative.
+    auto at_least = [&](const char* where, double value, double lo, const char* what) {
+        if (!(value >= lo)) out.push_back(fmt::format("{}: {} is not {}", where, value, what));
+    };
+    const auto& r = asset.loadRetry;
+    at_least("loadRetry.firstDelay", r.firstDelay, 0, "a number of seconds (0 or more)");
+    at_least("loadRetry.factor", r.factor, 1, "a factor of 1 or more");
+    at_least("loadRetry.maxDelay", r.maxDelay, 0, "a number of seconds (0 or more)");
+    at_least("loadRetry.maxTries", r.maxTries, 0, "a count (0 or more)");
+    if (!(r.jitter >= 0 && r.jitter <= 1))
+        out.push_back(fmt::format("loadRetry.jitter: {} is not a share from 0 to 1", r.jitter));
+    at_least("loadTimeout", asset.loadTimeout, 0, "a number of seconds (0 or more; 0 waits for ever)");
+    const auto& p = asset.interstitialPacing;
+    at_least("interstitialPacing.minInterval", p.minInterval, 0, "a number of seconds (0 or more)");
+    at_least("interstitialPacing.startDelay", p.startDelay, 0, "a number of seconds (0 or more)");
+    at_least("interstitialPacing.maxPerSession", p.maxPerSession, 0, "a count (0 or more; 0 sets no cap)");
     for (size_t i = 0; i < asset.sequence.size(); ++i) {
         const auto& screen = asset.sequence[i];
+        at_least(fmt::format("screen {}: rewarded rewardAmount", i).c_str(), screen.rewarded.rewardAmount, 0,
+                 "an amount of 0 or more");
         const std::string where = fmt::format("screen {}: banner ", i);
         check_enum(out, where + "BannerSize", screen.banner.BannerSize);
         check_enum(out, where + "bannerPosition", screen.banner.bannerPosition);

@@ -64,7 +64,8 @@ void MediationDebugger::draw() {
                             state["pacing"]["pacedOut"].get<std::string>().c_str());
             if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
                 ImGui::BeginTable("adapters", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
-                for (const char* h : {"Adapter", "State", "Requests/fills/no-fills/errors", "Latency", "Shows", ""})
+                for (const char* h :
+                     {"Adapter", "State", "Requests/fills/no-fills/errors", "Latency", "Shows", ""})
                     ImGui::TableSetupColumn(h);
                 ImGui::TableHeadersRow();
                 for (const auto& a : state["adapters"]) {
@@ -77,8 +78,9 @@ void MediationDebugger::draw() {
                     ImGui::TableNextColumn();
                     ImGui::TextUnformatted(a["state"].get<std::string>().c_str());
                     if (a.contains("lastError")) {
-                        const std::string err = fmt::format("{} (at {:.1f} s)", text_of(a["lastError"]["text"]),
-                                                            a["lastError"]["at"].get<double>());
+                        const std::string err =
+                            fmt::format("{} (at {:.1f} s)", text_of(a["lastError"]["text"]),
+                                        a["lastError"]["at"].get<double>());
                         ImGui::TextWrapped("%s", err.c_str());
                     }
                     ImGui::TableNextColumn();

@@ -134,7 +134,8 @@ bool create(const Row& row, std::shared_ptr<engine::PlainClass>& out) {
 
 bool AdapterBuiltIn(int32_t adType) {
     for (const Row& row : kRows)
-        if (row.key == adType) return Base::Validator::validateScript(AdapterNamespace(row.network), row.className);
+        if (row.key == adType)
+            return Base::Validator::validateScript(AdapterNamespace(row.network), row.className);
     return false;
 }
 

@@ -229,7 +229,8 @@ void QuillonAdsMediation::ShowInterstitialAd(int id) {
     if (!screen) return;
     sceneId = id;
     if (const auto why = PacedOut()) {
-        Logs::ShowLog(fmt::format("Interstitial of screen {} paced out: {}", id, *why), engine::Severity::message);
+        Logs::ShowLog(fmt::format("Interstitial of screen {} paced out: {}", id, *why),
+                      engine::Severity::message);
         return;
     }
     if (ShowFirstReady<Base::InterstitialBase>(screen->interstitial)) {

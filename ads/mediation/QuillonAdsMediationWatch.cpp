@@ -36,7 +36,8 @@ bool full_screen(AdFormat f) {
 // The SDKs word a no-fill as such; anything else is an error.
 bool is_no_fill(const std::string& text) {
     std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.find("no fill") != std::string::npos || lower.find("no ad") != std::string::npos;
 }
 
@@ -250,9 +251,11 @@ void QuillonAdsMediation::update() {
             ++w.retries;
             const int32_t n = w.adType;  // the load may add to `watched` no more, but keep no reference
             if (w.format == AdFormat::Interstitial) {
-                if (auto found = NetworkInitialization::GetAdNetwork<Base::InterstitialBase>(n); found.adapter)
+                if (auto found = NetworkInitialization::GetAdNetwork<Base::InterstitialBase>(n);
+                    found.adapter)
                     found.adapter->LoadAd();
-            } else if (auto found = NetworkInitialization::GetAdNetwork<Base::RewardedBase>(n); found.adapter) {
+            } else if (auto found = NetworkInitialization::GetAdNetwork<Base::RewardedBase>(n);
+                       found.adapter) {
                 found.adapter->LoadAd();
             }
         }
@@ -269,9 +272,9 @@ void QuillonAdsMediation::NextBanner() {
         }
         if (!found.adapter) continue;
         if (bannerIndex > 1)
-            Logs::ShowLog(fmt::format("Banner fail-over: asking {}",
-                                      QuillonAdsData::NetworkName(AdFormat::Banner, n)),
-                          engine::Severity::message);
+            Logs::ShowLog(
+                fmt::format("Banner fail-over: asking {}", QuillonAdsData::NetworkName(AdFormat::Banner, n)),
+                engine::Severity::message);
         bannerAdNetwork = found.adapter;
         if (bannerIndex == bannerCandidates.size()) isShowingBanner = true;  // the failOver network
         found.adapter->LoadAd(bannerSize, bannerPosition);
@@ -430,7 +433,8 @@ void QuillonAdsMediation::DebugLoad(int32_t adType) {
     if (!w) return;
     switch (w->format) {
         case AdFormat::Interstitial:
-            if (auto a = NetworkInitialization::GetAdNetwork<Base::InterstitialBase>(adType).adapter) a->LoadAd();
+            if (auto a = NetworkInitialization::GetAdNetwork<Base::InterstitialBase>(adType).adapter)
+                a->LoadAd();
             break;
         case AdFormat::Rewarded:
             if (auto a = NetworkInitialization::GetAdNetwork<Base::RewardedBase>(adType).adapter) a->LoadAd();

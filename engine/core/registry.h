@@ -273,13 +273,14 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             // A number the enumeration cannot hold is refused, never cut to another value.
             using U = std::underlying_type_t<E>;
             const double d = v.get<double>();
-            const bool fits = v.is_number_unsigned()
-                                  ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<U>::max())
-                              : v.is_number_integer()
-                                  ? v.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<U>::min()) &&
-                                        v.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<U>::max())
-                                  : d >= static_cast<double>(std::numeric_limits<U>::min()) &&
-                                        d <= static_cast<double>(std::numeric_limits<U>::max());
+            const bool fits =
+                v.is_number_unsigned()
+                    ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<U>::max())
+                : v.is_number_integer()
+                    ? v.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<U>::min()) &&
+                          v.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<U>::max())
+                    : d >= static_cast<double>(std::numeric_limits<U>::min()) &&
+                          d <= static_cast<double>(std::numeric_limits<U>::max());
             if (!fits) ctx.fail(v.dump() + " is out of range for " + info->name);
             out = static_cast<E>(v.get<int64_t>());
         } else {

@@ -92,6 +92,17 @@ TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) 
          "field 'sequence[0].nativeAd._enable': expected true or false"},
         {file("", ok + R"(, "interstitial": {"sequence": [4294967298], "failOver": "Admob"})"),
          "4294967298 is out of range"},
+        // The optional fields are checked like the others.
+        {file(R"("loadRetry": {"factor": 0.5, "maxTries": 3})", ok), "loadRetry.factor: 0.5 is not a factor"},
+        {file(R"("loadRetry": {"jitter": 2})", ok), "loadRetry.jitter: 2 is not a share from 0 to 1"},
+        {file(R"("loadRetry": {"maxTries": -1})", ok), "loadRetry.maxTries: -1 is not a count"},
+        {file(R"("loadTimeout": -3)", ok), "loadTimeout: -3 is not a number of seconds"},
+        {file(R"("interstitialPacing": {"minInterval": -45})", ok), "interstitialPacing.minInterval: -45"},
+        {file(R"("interstitialPacing": {"maxPerSession": "many"})", ok),
+         "field 'interstitialPacing.maxPerSession': expected an integer"},
+        {file(R"("bannerFailOver": "yes")", ok), "field 'bannerFailOver': expected true or false"},
+        {file("", ok + R"(, "rewarded": {"failOver": "Admob", "rewardAmount": -5})"),
+         "screen 0: rewarded rewardAmount: -5 is not an amount"},
     };
     EXPECT_EQ(check_text(file("", ok)), std::vector<std::string>{});
     for (const auto& c : cases) {
@@ -101,8 +112,9 @@ TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) 
         EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
     }
     // One usable network beside the missing one is enough.
-    EXPECT_EQ(check_text(file("", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "Orbel"})")),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        check_text(file("", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "Orbel"})")),
+        std::vector<std::string>{});
 }
 
 TEST(AdConfigurationCheck, TheCompleteExampleOfTheDataDocumentationPasses) {

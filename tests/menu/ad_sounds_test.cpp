@@ -43,9 +43,7 @@ class AdSounds : public ::testing::Test {
         Quillon::Base::RewardedBase::OnAdCompleted.clear();
         AdSequence::ResetInstance();
     }
-    engine::AudioSource& music() {
-        return *world->find("Music")->get_component<engine::AudioSource>();
-    }
+    engine::AudioSource& music() { return *world->find("Music")->get_component<engine::AudioSource>(); }
     std::unique_ptr<testing_support::World> world;
 };
 

@@ -53,7 +53,8 @@ void OrbelInterstitial::OnOrbelAdsDidStart(const std::string& placementId) {
     if (placementId == placementID) Report(Base::AdEvent::Shown);
 }
 
-void OrbelInterstitial::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) {
+void OrbelInterstitial::OnOrbelAdsDidFinish(const std::string& placementId,
+                                            orbel_sdk::ShowResult showResult) {
     if (placementId != placementID) return;
     if (showResult == orbel_sdk::ShowResult::Failed) Report(Base::AdEvent::ShowFailed);
     Report(Base::AdEvent::Closed);

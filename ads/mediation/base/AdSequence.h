@@ -43,9 +43,7 @@ class AdSequence {
     bool testMode = false;  // every network gets its test ids, and shown ads are marked as tests
 
     // Whether any of the optional fields above asks for more than the plain behaviour.
-    bool UsesWatchedLoads() const {
-        return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver;
-    }
+    bool UsesWatchedLoads() const { return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver; }
 
     // The loaded asset, or null when the resource is missing or broken. The first failed load logs one
     // error naming the resource and the reason; the mediation then acts as with hideAds.

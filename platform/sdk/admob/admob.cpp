@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "platform/sdk/common/sdk_plumbing.h"
 
 namespace admob_sdk {
 
@@ -127,22 +128,17 @@ void BannerView::LoadAd(const AdRequest& request) {
         engine::log_warning("AdMob: LoadAd on the destroyed banner view of '" + unit_ + "' is ignored");
         return;
     }
-    auto h = ad_sim::hold(this, life_);
-    sim->request_load({kAdmob, Format::banner, unit_, request.Extras(), this, h.life, h.keep,
-                       [h](const std::string* error) {
-                           std::optional<std::string> text;
-                           if (error) text = *error;
-                           h([&](BannerView& v) {
-                               if (v.destroyed_) return;
-                               if (text) {
-                                   v.OnAdFailedToLoad.invoke({*text});
-                                   return;
-                               }
-                               v.loaded_ = true;
-                               v.update_screen();
-                               v.OnAdLoaded.invoke();
-                           });
-                       }});
+    ad_sim::load_for(*sim, this, life_, kAdmob, Format::banner, unit_, request.Extras(),
+                     [](BannerView& v, const std::string* error) {
+                         if (v.destroyed_) return;
+                         if (error) {
+                             v.OnAdFailedToLoad.invoke({*error});
+                             return;
+                         }
+                         v.loaded_ = true;
+                         v.update_screen();
+                         v.OnAdLoaded.invoke();
+                     });
 }
 
 void BannerView::Show() {
@@ -180,24 +176,15 @@ void BannerView::update_screen() {
         sim->move(shown_id_, position_name(position_), rect);
         return;
     }
-    auto h = ad_sim::hold(this, life_);
-    ad_sim::AdSim::ShowRequest show;
-    show.network = kAdmob;
-    show.format = Format::banner;
-    show.unit = unit_;
+    auto show = ad_sim::show_for(this, life_, kAdmob, Format::banner, unit_);
     show.position = position_name(position_);
     show.rect = rect;
-    show.owner = this;
-    show.life = h.life;
-    show.keep = h.keep;
     // A click opens the advertiser's page outside the game; coming back closes it.
-    show.clicked = [h] {
-        h([](BannerView& v) {
-            v.OnAdOpening.invoke();
-            v.OnAdLeavingApplication.invoke();
-            v.OnAdClosed.invoke();
-        });
-    };
+    show.clicked = ad_sim::on_clicked(this, life_, [](BannerView& v) {
+        v.OnAdOpening.invoke();
+        v.OnAdLeavingApplication.invoke();
+        v.OnAdClosed.invoke();
+    });
     shown_id_ = sim->show(std::move(show));
 }
 
@@ -213,30 +200,23 @@ void InterstitialAd::LoadAd(const AdRequest& request) {
     AdSim* sim = AdSim::running("InterstitialAd.LoadAd");
     if (!sim) return;
     sim->record(kAdmob, "InterstitialAd.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
-    auto h = ad_sim::hold(this, life_);
     if (destroyed_) {
         // A destroyed ad object cannot load again; the game makes a new one.
-        sim->post([h] {
-            h([](InterstitialAd& ad) {
-                ad.OnAdFailedToLoad.invoke({"The interstitial has been destroyed; make a new one to load"});
-            });
+        ad_sim::post_to(*sim, this, life_, [](InterstitialAd& ad) {
+            ad.OnAdFailedToLoad.invoke({"The interstitial has been destroyed; make a new one to load"});
         });
         return;
     }
-    sim->request_load({kAdmob, Format::interstitial, unit_, request.Extras(), this, h.life, h.keep,
-                       [h](const std::string* error) {
-                           std::optional<std::string> text;
-                           if (error) text = *error;
-                           h([&](InterstitialAd& ad) {
-                               if (ad.destroyed_) return;
-                               if (text) {
-                                   ad.OnAdFailedToLoad.invoke({*text});
-                                   return;
-                               }
-                               ad.loaded_ = true;
-                               ad.OnAdLoaded.invoke();
-                           });
-                       }});
+    ad_sim::load_for(*sim, this, life_, kAdmob, Format::interstitial, unit_, request.Extras(),
+                     [](InterstitialAd& ad, const std::string* error) {
+                         if (ad.destroyed_) return;
+                         if (error) {
+                             ad.OnAdFailedToLoad.invoke({*error});
+                             return;
+                         }
+                         ad.loaded_ = true;
+                         ad.OnAdLoaded.invoke();
+                     });
 }
 
 void InterstitialAd::Show() {
@@ -248,20 +228,13 @@ void InterstitialAd::Show() {
         return;
     }
     loaded_ = false;
-    auto h = ad_sim::hold(this, life_);
-    ad_sim::AdSim::ShowRequest show;
-    show.network = kAdmob;
-    show.format = Format::interstitial;
-    show.unit = unit_;
-    show.owner = this;
-    show.life = h.life;
-    show.keep = h.keep;
-    show.finished = [h](Outcome, const std::string&) {
-        h([](InterstitialAd& ad) { ad.OnAdClosed.invoke(); });
-    };
-    show.clicked = [h] { h([](InterstitialAd& ad) { ad.OnAdLeavingApplication.invoke(); }); };
+    auto show = ad_sim::show_for(this, life_, kAdmob, Format::interstitial, unit_);
+    show.finished = ad_sim::on_finished(
+        this, life_, [](InterstitialAd& ad, Outcome, const std::string&) { ad.OnAdClosed.invoke(); });
+    show.clicked =
+        ad_sim::on_clicked(this, life_, [](InterstitialAd& ad) { ad.OnAdLeavingApplication.invoke(); });
     sim->show(std::move(show));
-    sim->post([h] { h([](InterstitialAd& ad) { ad.OnAdOpening.invoke(); }); });
+    ad_sim::post_to(*sim, this, life_, [](InterstitialAd& ad) { ad.OnAdOpening.invoke(); });
 }
 
 void InterstitialAd::Destroy() {
@@ -286,50 +259,37 @@ void RewardedAd::LoadAd(const AdRequest& request) {
     AdSim* sim = AdSim::running("RewardedAd.LoadAd");
     if (!sim) return;
     sim->record(kAdmob, "RewardedAd.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
-    auto h = ad_sim::hold(this, life_);
-    sim->request_load({kAdmob, Format::rewarded, unit_, request.Extras(), this, h.life, h.keep,
-                       [h](const std::string* error) {
-                           std::optional<std::string> text;
-                           if (error) text = *error;
-                           h([&](RewardedAd& ad) {
-                               if (text) {
-                                   ad.OnAdFailedToLoad.invoke({*text});
-                                   return;
-                               }
-                               ad.loaded_ = true;
-                               ad.OnAdLoaded.invoke();
-                           });
-                       }});
+    ad_sim::load_for(*sim, this, life_, kAdmob, Format::rewarded, unit_, request.Extras(),
+                     [](RewardedAd& ad, const std::string* error) {
+                         if (error) {
+                             ad.OnAdFailedToLoad.invoke({*error});
+                             return;
+                         }
+                         ad.loaded_ = true;
+                         ad.OnAdLoaded.invoke();
+                     });
 }
 
 void RewardedAd::Show() {
     AdSim* sim = AdSim::running("RewardedAd.Show");
     if (!sim) return;
     sim->record(kAdmob, "RewardedAd.Show", unit_);
-    auto h = ad_sim::hold(this, life_);
     if (!loaded_) {
-        sim->post([h] {
-            h([](RewardedAd& ad) { ad.OnAdFailedToShow.invoke({"The rewarded ad is not loaded"}); });
+        ad_sim::post_to(*sim, this, life_, [](RewardedAd& ad) {
+            ad.OnAdFailedToShow.invoke({"The rewarded ad is not loaded"});
         });
         return;
     }
     loaded_ = false;
-    ad_sim::AdSim::ShowRequest show;
-    show.network = kAdmob;
-    show.format = Format::rewarded;
-    show.unit = unit_;
-    show.owner = this;
-    show.life = h.life;
-    show.keep = h.keep;
-    show.finished = [h](Outcome outcome, const std::string& text) {
-        h([&](RewardedAd& ad) {
+    auto show = ad_sim::show_for(this, life_, kAdmob, Format::rewarded, unit_);
+    show.finished =
+        ad_sim::on_finished(this, life_, [](RewardedAd& ad, Outcome outcome, const std::string& text) {
             if (outcome == Outcome::watched) ad.OnUserEarnedReward.invoke(Reward{"reward", 1});
             if (outcome == Outcome::failed) ad.OnAdFailedToShow.invoke({text});
             ad.OnAdClosed.invoke();
         });
-    };
     sim->show(std::move(show));
-    sim->post([h] { h([](RewardedAd& ad) { ad.OnAdOpening.invoke(); }); });
+    ad_sim::post_to(*sim, this, life_, [](RewardedAd& ad) { ad.OnAdOpening.invoke(); });
 }
 
 // ---- native ads ----
@@ -374,7 +334,6 @@ bool UnifiedNativeAd::register_object(const char* asset, engine::SceneObject* ob
     sim->record(kAdmob, std::string("UnifiedNativeAd.Register.") + asset, unit_,
                 object ? object->name : std::string("(none)"));
     if (!object) return false;
-    registered_[asset] = object;
     if (shown_id_) return true;
     // The first registered asset puts the ad in front of the player: that is the impression.
     ad_sim::AdSim::ShowRequest show;
@@ -416,28 +375,21 @@ void AdLoader::LoadAd(const AdRequest& request) {
     AdSim* sim = AdSim::running("AdLoader.LoadAd");
     if (!sim) return;
     sim->record(kAdmob, "AdLoader.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
-    auto h = ad_sim::hold(this, life_);
     if (!unified_) {
-        sim->post([h] {
-            h([](AdLoader& l) {
-                l.OnAdFailedToLoad.invoke({"The ad loader was built for no native ad format"});
-            });
+        ad_sim::post_to(*sim, this, life_, [](AdLoader& l) {
+            l.OnAdFailedToLoad.invoke({"The ad loader was built for no native ad format"});
         });
         return;
     }
-    sim->request_load({kAdmob, Format::native, unit_, request.Extras(), this, h.life, h.keep,
-                       [h](const std::string* error) {
-                           std::optional<std::string> text;
-                           if (error) text = *error;
-                           h([&](AdLoader& l) {
-                               if (text) {
-                                   l.OnAdFailedToLoad.invoke({*text});
-                                   return;
-                               }
-                               auto ad = std::make_shared<UnifiedNativeAd>(l.weak_from_this(), l.unit_);
-                               l.OnUnifiedNativeAdLoaded.invoke({ad});
-                           });
-                       }});
+    ad_sim::load_for(*sim, this, life_, kAdmob, Format::native, unit_, request.Extras(),
+                     [](AdLoader& l, const std::string* error) {
+                         if (error) {
+                             l.OnAdFailedToLoad.invoke({*error});
+                             return;
+                         }
+                         auto ad = std::make_shared<UnifiedNativeAd>(l.weak_from_this(), l.unit_);
+                         l.OnUnifiedNativeAdLoaded.invoke({ad});
+                     });
 }
 
 }  // namespace admob_sdk

@@ -183,7 +183,6 @@ class UnifiedNativeAd {
     std::weak_ptr<AdLoader> loader_;
     std::string unit_;
     std::shared_ptr<engine::Sprite> icon_, choices_;
-    std::map<std::string, engine::SceneObject*> registered_;
     uint64_t shown_id_ = 0;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

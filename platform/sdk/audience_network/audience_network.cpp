@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "platform/sdk/common/sdk_plumbing.h"
 
 namespace audience_network_sdk {
 
@@ -41,30 +42,6 @@ const char* size_name(AdSize s) {
 
 std::string object_name(engine::SceneObject* object) {
     return object ? object->name : std::string("(none)");
-}
-
-// The load every ad object shares: `loaded` flips and the did-load or did-fail event follows.
-template <class T, class Loaded, class Failed>
-void request(AdSim& sim, T* self, const std::shared_ptr<int>& life, Format format,
-             const std::string& placement, Loaded on_loaded, Failed on_failed) {
-    auto h = ad_sim::hold(self, life);
-    sim.request_load({kNetwork,
-                      format,
-                      placement,
-                      {},
-                      self,
-                      h.life,
-                      h.keep,
-                      [h, on_loaded, on_failed](const std::string* error) {
-                          std::optional<std::string> text;
-                          if (error) text = *error;
-                          h([&](T& ad) {
-                              if (text)
-                                  on_failed(ad, *text);
-                              else
-                                  on_loaded(ad);
-                          });
-                      }});
 }
 
 }  // namespace
@@ -112,7 +89,6 @@ AdView::~AdView() = default;
 void AdView::Register(engine::SceneObject* object) {
     if (AdSim* sim = AdSim::running("AdView.Register"))
         sim->record(kNetwork, "AdView.Register", placement_, object_name(object));
-    registered_ = object;
 }
 
 void AdView::LoadAd() {
@@ -124,16 +100,16 @@ void AdView::LoadAd() {
                             "' is ignored");
         return;
     }
-    request(
-        *sim, this, life_, Format::banner, placement_,
-        [](AdView& v) {
-            if (v.disposed_) return;
-            v.loaded_ = true;
-            v.AdViewDidLoad.invoke();
-        },
-        [](AdView& v, const std::string& text) {
-            if (!v.disposed_) v.AdViewDidFailWithError.invoke(text);
-        });
+    ad_sim::load_for(*sim, this, life_, kNetwork, Format::banner, placement_, {},
+                     [](AdView& v, const std::string* error) {
+                         if (v.disposed_) return;
+                         if (error) {
+                             v.AdViewDidFailWithError.invoke(*error);
+                             return;
+                         }
+                         v.loaded_ = true;
+                         v.AdViewDidLoad.invoke();
+                     });
 }
 
 bool AdView::ShowAd(AdPosition position, double width, double xposition) {
@@ -158,21 +134,14 @@ bool AdView::ShowAd(AdPosition position, double width, double xposition) {
         sim->move(shown_id_, position_name(position), rect);
         return true;
     }
-    auto h = ad_sim::hold(this, life_);
-    AdSim::ShowRequest show;
-    show.network = kNetwork;
-    show.format = Format::banner;
-    show.unit = placement_;
+    auto show = ad_sim::show_for(this, life_, kNetwork, Format::banner, placement_);
     show.position = position_name(position);
     show.rect = rect;
-    show.owner = this;
-    show.life = h.life;
-    show.keep = h.keep;
-    show.clicked = [h] { h([](AdView& v) { v.AdViewDidClick.invoke(); }); };
+    show.clicked = ad_sim::on_clicked(this, life_, [](AdView& v) { v.AdViewDidClick.invoke(); });
     shown_id_ = sim->show(std::move(show));
     if (!impression_logged_) {
         impression_logged_ = true;
-        sim->post([h] { h([](AdView& v) { v.AdViewWillLogImpression.invoke(); }); });
+        ad_sim::post_to(*sim, this, life_, [](AdView& v) { v.AdViewWillLogImpression.invoke(); });
     }
     return true;
 }
@@ -200,20 +169,21 @@ InterstitialAd::~InterstitialAd() = default;
 void InterstitialAd::Register(engine::SceneObject* object) {
     if (AdSim* sim = AdSim::running("InterstitialAd.Register"))
         sim->record(kNetwork, "InterstitialAd.Register", placement_, object_name(object));
-    registered_ = object;
 }
 
 void InterstitialAd::LoadAd() {
     AdSim* sim = AdSim::running("InterstitialAd.LoadAd");
     if (!sim) return;
     sim->record(kNetwork, "InterstitialAd.LoadAd", placement_);
-    request(
-        *sim, this, life_, Format::interstitial, placement_,
-        [](InterstitialAd& ad) {
-            ad.loaded_ = true;
-            ad.InterstitialAdDidLoad.invoke();
-        },
-        [](InterstitialAd& ad, const std::string& text) { ad.InterstitialAdDidFailWithError.invoke(text); });
+    ad_sim::load_for(*sim, this, life_, kNetwork, Format::interstitial, placement_, {},
+                     [](InterstitialAd& ad, const std::string* error) {
+                         if (error) {
+                             ad.InterstitialAdDidFailWithError.invoke(*error);
+                             return;
+                         }
+                         ad.loaded_ = true;
+                         ad.InterstitialAdDidLoad.invoke();
+                     });
 }
 
 bool InterstitialAd::Show() {
@@ -225,20 +195,15 @@ bool InterstitialAd::Show() {
         return false;
     }
     loaded_ = false;
-    auto h = ad_sim::hold(this, life_);
-    AdSim::ShowRequest show;
-    show.network = kNetwork;
-    show.format = Format::interstitial;
-    show.unit = placement_;
-    show.owner = this;
-    show.life = h.life;
-    show.keep = h.keep;
-    show.finished = [h](Outcome, const std::string&) {
-        h([](InterstitialAd& ad) { ad.InterstitialAdDidClose.invoke(); });
-    };
-    show.clicked = [h] { h([](InterstitialAd& ad) { ad.InterstitialAdDidClick.invoke(); }); };
+    auto show = ad_sim::show_for(this, life_, kNetwork, Format::interstitial, placement_);
+    show.finished = ad_sim::on_finished(this, life_, [](InterstitialAd& ad, Outcome, const std::string&) {
+        ad.InterstitialAdDidClose.invoke();
+    });
+    show.clicked =
+        ad_sim::on_clicked(this, life_, [](InterstitialAd& ad) { ad.InterstitialAdDidClick.invoke(); });
     sim->show(std::move(show));
-    sim->post([h] { h([](InterstitialAd& ad) { ad.InterstitialAdWillLogImpression.invoke(); }); });
+    ad_sim::post_to(*sim, this, life_,
+                    [](InterstitialAd& ad) { ad.InterstitialAdWillLogImpression.invoke(); });
     return true;
 }
 
@@ -254,22 +219,21 @@ RewardedVideoAd::~RewardedVideoAd() = default;
 void RewardedVideoAd::Register(engine::SceneObject* object) {
     if (AdSim* sim = AdSim::running("RewardedVideoAd.Register"))
         sim->record(kNetwork, "RewardedVideoAd.Register", placement_, object_name(object));
-    registered_ = object;
 }
 
 void RewardedVideoAd::LoadAd() {
     AdSim* sim = AdSim::running("RewardedVideoAd.LoadAd");
     if (!sim) return;
     sim->record(kNetwork, "RewardedVideoAd.LoadAd", placement_);
-    request(
-        *sim, this, life_, Format::rewarded, placement_,
-        [](RewardedVideoAd& ad) {
-            ad.loaded_ = true;
-            ad.RewardedVideoAdDidLoad.invoke();
-        },
-        [](RewardedVideoAd& ad, const std::string& text) {
-            ad.RewardedVideoAdDidFailWithError.invoke(text);
-        });
+    ad_sim::load_for(*sim, this, life_, kNetwork, Format::rewarded, placement_, {},
+                     [](RewardedVideoAd& ad, const std::string* error) {
+                         if (error) {
+                             ad.RewardedVideoAdDidFailWithError.invoke(*error);
+                             return;
+                         }
+                         ad.loaded_ = true;
+                         ad.RewardedVideoAdDidLoad.invoke();
+                     });
 }
 
 bool RewardedVideoAd::Show() {
@@ -281,25 +245,19 @@ bool RewardedVideoAd::Show() {
         return false;
     }
     loaded_ = false;
-    auto h = ad_sim::hold(this, life_);
-    AdSim::ShowRequest show;
-    show.network = kNetwork;
-    show.format = Format::rewarded;
-    show.unit = placement_;
-    show.owner = this;
-    show.life = h.life;
-    show.keep = h.keep;
-    show.finished = [h](Outcome outcome, const std::string&) {
-        h([&](RewardedVideoAd& ad) {
+    auto show = ad_sim::show_for(this, life_, kNetwork, Format::rewarded, placement_);
+    show.finished =
+        ad_sim::on_finished(this, life_, [](RewardedVideoAd& ad, Outcome outcome, const std::string&) {
             // The server-side notice comes before the close: success for a video seen to its end.
             if (outcome == Outcome::watched) ad.RewardedVideoAdDidSucceed.invoke();
             if (outcome == Outcome::failed) ad.RewardedVideoAdDidFail.invoke();
             ad.RewardedVideoAdDidClose.invoke();
         });
-    };
-    show.clicked = [h] { h([](RewardedVideoAd& ad) { ad.RewardedVideoAdDidClick.invoke(); }); };
+    show.clicked =
+        ad_sim::on_clicked(this, life_, [](RewardedVideoAd& ad) { ad.RewardedVideoAdDidClick.invoke(); });
     sim->show(std::move(show));
-    sim->post([h] { h([](RewardedVideoAd& ad) { ad.RewardedVideoAdWillLogImpression.invoke(); }); });
+    ad_sim::post_to(*sim, this, life_,
+                    [](RewardedVideoAd& ad) { ad.RewardedVideoAdWillLogImpression.invoke(); });
     return true;
 }
 

@@ -58,7 +58,6 @@ class AdView : public std::enable_shared_from_this<AdView> {
   private:
     std::string placement_;
     AdSize size_;
-    engine::SceneObject* registered_ = nullptr;
     bool loaded_ = false, disposed_ = false, impression_logged_ = false;
     uint64_t shown_id_ = 0;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -84,7 +83,6 @@ class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
 
   private:
     std::string placement_;
-    engine::SceneObject* registered_ = nullptr;
     bool loaded_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
@@ -113,7 +111,6 @@ class RewardedVideoAd : public std::enable_shared_from_this<RewardedVideoAd> {
 
   private:
     std::string placement_;
-    engine::SceneObject* registered_ = nullptr;
     bool loaded_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "platform/sdk/common/sdk_plumbing.h"
 
 namespace ad_sim {
 
@@ -241,12 +242,7 @@ void OrbelAds::Show(const std::string& placementId) {
     }
     s.ready[placementId] = false;
     const Format format = sim->orbel_format_of(placementId);
-    AdSim::ShowRequest show;
-    show.network = kNetwork;
-    show.format = format;
-    show.unit = placementId;
-    show.owner = &s;
-    show.life = s.life;
+    auto show = ad_sim::show_request(kNetwork, format, placementId, &s, s.life);
     show.finished = [sim, placementId, format](Outcome outcome, const std::string& text) {
         ShowResult result = ShowResult::Finished;
         if (outcome == Outcome::skipped || (outcome == Outcome::closed && format == Format::rewarded))
@@ -316,14 +312,9 @@ void OrbelAds::Banner::Show(const std::string& placementId, std::shared_ptr<Bann
     if (!options) options = std::make_shared<BannerDisplayOptions>();
     s.banner_display = options;
     if (s.banner_shown) sim->remove_shown(s.banner_shown);
-    AdSim::ShowRequest show;
-    show.network = kNetwork;
-    show.format = Format::banner;
-    show.unit = placementId;
+    auto show = ad_sim::show_request(kNetwork, Format::banner, placementId, &s, s.life);
     show.position = position_name(s.banner_position);
     show.rect = banner_rect(s.banner_position, sim->screen_size());
-    show.owner = &s;
-    show.life = s.life;
     show.clicked = [options] { options->ClickedCallback.invoke(); };
     s.banner_shown = sim->show(std::move(show));
     later(*sim, [options](OrbelService&) { options->ShownCallback.invoke(); });

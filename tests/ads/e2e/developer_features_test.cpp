@@ -30,7 +30,8 @@ using Quillon::SO::AdSequence;
 
 // One screen; `extra` adds top-level fields.
 std::string config(const std::string& extra, const std::string& screen) {
-    return R"({"logType": "Full", )" + extra + (extra.empty() ? "" : ", ") + R"("sequence": [)" + screen + "]}";
+    return R"({"logType": "Full", )" + extra + (extra.empty() ? "" : ", ") + R"("sequence": [)" + screen +
+           "]}";
 }
 
 const char* const kAdmobFirst = R"({
@@ -114,9 +115,10 @@ class DeveloperFeatures : public ::testing::Test {
 TEST_F(DeveloperFeatures, AFailingNetworkIsRetriedWithGrowingDelaysThenSucceeds) {
     ad_sim::Settings s = quick();
     s.of(Network::admob, Format::interstitial).fill = 0;  // no fill until the test says otherwise
-    start(config(R"("loadRetry": {"firstDelay": 1, "factor": 2, "maxDelay": 30, "maxTries": 4, "jitter": 0.2})",
-                 kAdmobFirst),
-          s);
+    start(
+        config(R"("loadRetry": {"firstDelay": 1, "factor": 2, "maxDelay": 30, "maxTries": 4, "jitter": 0.2})",
+               kAdmobFirst),
+        s);
     // The scene's own load and its first two retries fail; the third retry finds an ad.
     const auto times = call_times(Network::admob, "InterstitialAd.LoadAd", 4.5);
     ASSERT_EQ(times.size(), 2u) << "two retries within 4.5 s";
@@ -143,11 +145,12 @@ TEST_F(DeveloperFeatures, AFailingNetworkIsRetriedWithGrowingDelaysThenSucceeds)
 TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitAndWhileTheGameIsPausedAndRestartAtASceneLoad) {
     ad_sim::Settings s = quick();
     s.of(Network::admob, Format::interstitial).fill = 0;
-    start(config(R"("loadRetry": {"firstDelay": 1, "factor": 1, "maxTries": 2, "jitter": 0})", kAdmobFirst), s);
+    start(config(R"("loadRetry": {"firstDelay": 1, "factor": 1, "maxTries": 2, "jitter": 0})", kAdmobFirst),
+          s);
     EXPECT_EQ(call_times(Network::admob, "InterstitialAd.LoadAd", 10).size(), 2u) << "two retries, no more";
 
     ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");  // a new round
-    world->engine().clock().scale = 0.000001f;             // the game's pause
+    world->engine().clock().scale = 0.000001f;              // the game's pause
     EXPECT_TRUE(call_times(Network::admob, "InterstitialAd.LoadAd", 5).empty()) << "no retry while paused";
     world->engine().clock().scale = 1;
     EXPECT_EQ(call_times(Network::admob, "InterstitialAd.LoadAd", 5).size(), 2u);
@@ -156,7 +159,8 @@ TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitAndWhileTheGameIsPausedAndResta
 TEST_F(DeveloperFeatures, ALoadThatNeverAnswersTimesOutAndCountsAsFailed) {
     ad_sim::Settings s = quick();
     s.of(Network::audience_network, Format::interstitial).latency = 3600;  // never, for this test
-    start(config(R"("loadTimeout": 2, "loadRetry": {"firstDelay": 1, "maxTries": 1, "jitter": 0})", kAdmobFirst),
+    start(config(R"("loadTimeout": 2, "loadRetry": {"firstDelay": 1, "maxTries": 1, "jitter": 0})",
+                 kAdmobFirst),
           s);
     world->step_seconds(1.5);
     EXPECT_EQ(watched(2).state, AdState::Loading);
@@ -249,7 +253,8 @@ TEST_F(DeveloperFeatures, TheGracePeriodAndTheSessionCapPaceInterstitialsToo) {
     m->ShowInterstitialAd(0);
     world->step(3);
     EXPECT_TRUE(on_screen(Format::interstitial).empty()) << "one per session";
-    EXPECT_TRUE(world->log().contains("Interstitial of screen 0 paced out: 1 shown this session, the most allowed"));
+    EXPECT_TRUE(
+        world->log().contains("Interstitial of screen 0 paced out: 1 shown this session, the most allowed"));
 }
 
 TEST_F(DeveloperFeatures, ReadinessFollowsLoadsAndShows) {

@@ -392,8 +392,8 @@ TEST(AdSimEvent, AListenerRemovedDuringTheCallIsNotCalled) {
 TEST(AdSimSettings, ANumberOutOfDoubleRangeIsAnErrorNotAnAbort) {
     std::vector<std::string> errors;
     ad_sim::Settings s;
-    EXPECT_NO_THROW(s = ad_sim::parse_settings(R"({"admob": {"interstitial": {"fill": 1e309}}})", "sim.json",
-                                               errors));
+    EXPECT_NO_THROW(
+        s = ad_sim::parse_settings(R"({"admob": {"interstitial": {"fill": 1e309}}})", "sim.json", errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("sim.json: not valid JSON", 0), 0u) << errors[0];
     EXPECT_EQ(s.of(Network::admob, Format::interstitial).fill, 1.0);
