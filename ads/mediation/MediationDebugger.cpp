@@ -51,11 +51,12 @@ void MediationDebugger::draw() {
     QuillonAdsMediation* m = QuillonAdsMediation::Instance();
     window->begin_ui_frame();
     ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(760, 520), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(940, 560), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Mediation debugger (F9)", &open)) {
         if (!m) {
             ImGui::TextUnformatted("No mediation exists in this scene.");
         } else {
+            m->WatchAdapters();  // every adapter reports while the panel is open
             const nlohmann::json state = m->DebugState();
             ImGui::Text("Initialised: %s   Test mode: %s   Ads off: %s", state["initialized"] ? "yes" : "no",
                         state["testMode"] ? "on" : "off", state["hideAds"] ? "yes" : "no");
@@ -64,9 +65,12 @@ void MediationDebugger::draw() {
                             state["pacing"]["pacedOut"].get<std::string>().c_str());
             if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
                 ImGui::BeginTable("adapters", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
-                for (const char* h :
-                     {"Adapter", "State", "Requests/fills/no-fills/errors", "Latency", "Shows", ""})
-                    ImGui::TableSetupColumn(h);
+                ImGui::TableSetupColumn("Adapter", ImGuiTableColumnFlags_WidthFixed, 250);
+                ImGui::TableSetupColumn("State", ImGuiTableColumnFlags_WidthStretch);
+                ImGui::TableSetupColumn("Req / fill / no fill / err", ImGuiTableColumnFlags_WidthFixed, 190);
+                ImGui::TableSetupColumn("Latency", ImGuiTableColumnFlags_WidthFixed, 70);
+                ImGui::TableSetupColumn("Shows", ImGuiTableColumnFlags_WidthFixed, 50);
+                ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 100);
                 ImGui::TableHeadersRow();
                 for (const auto& a : state["adapters"]) {
                     const int adType = a["adType"].get<int>();

@@ -67,6 +67,8 @@ class QuillonAdsMediation : public engine::Behaviour {
     // that served them. Adding a handler makes every adapter report its events (see AdReporting).
     int AddAdEventListener(AdEventList::Handler handler);
     void RemoveAdEventListener(int handle);
+    // Makes every adapter report all it can from now on (the debugger does while it is open).
+    void WatchAdapters();
 
     // Every initialised adapter with its state and statistics, in the order of initialisation.
     const std::vector<WatchedAdapter>& Watched() const { return watched; }

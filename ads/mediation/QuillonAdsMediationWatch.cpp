@@ -140,6 +140,11 @@ int QuillonAdsMediation::AddAdEventListener(AdEventList::Handler handler) {
     return handle;
 }
 
+void QuillonAdsMediation::WatchAdapters() {
+    if (isInitialized && !watchingLoads) WatchLoads();
+    watchingLoads = true;
+}
+
 void QuillonAdsMediation::RemoveAdEventListener(int handle) {
     OnAdEvent.Remove(handle);
 }
@@ -161,7 +166,8 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
         }
         case AdEvent::Loaded:
             ++w.stats.fills;
-            if (w.loadStartedAt >= 0) {
+            // A fill reported late (with a reason) says nothing of the network's latency.
+            if (w.loadStartedAt >= 0 && detail.empty()) {
                 w.stats.latencyTotal += now - w.loadStartedAt;
                 ++w.stats.latencyCount;
             }

@@ -35,6 +35,11 @@ void OrbelInterstitial::WatchLoads() {
     if (listening) return;
     OrbelAds::AddListener(this);
     listening = true;
+    // A ready notice that came before this adapter listened is not repeated: say what the SDK has.
+    if (loadPending && OrbelAds::IsReady(placementID)) {
+        loadPending = false;
+        Report(Base::AdEvent::Loaded, "ready before it was watched");
+    }
 }
 
 void OrbelInterstitial::OnOrbelAdsReady(const std::string& placementId) {

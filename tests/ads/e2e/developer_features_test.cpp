@@ -430,5 +430,16 @@ TEST_F(DeveloperFeatures, AfterACloseWithoutRewardTheAdmobRewardedVideoIsReadyAg
     EXPECT_FALSE(world->log().contains("Admob Rewarded Video fail to show"));
 }
 
+TEST_F(DeveloperFeatures, ASecondMediationObjectStandsDownWithoutAnError) {
+    start(config("", kAdmobFirst));
+    world->log().clear();
+    ASSERT_EQ(world->load_fixture("ads_mediation_scene"), "");  // its scene again, as gameplay loads do
+    world->step();
+    EXPECT_EQ(QuillonAdsMediation::Instance(), m);
+    EXPECT_EQ(world->engine().find_objects_of_type<QuillonAdsMediation>().size(), 1u);
+    for (const auto& e : world->log().entries) EXPECT_NE(e.severity, engine::Severity::error) << e.text;
+    EXPECT_FALSE(world->log().contains("already holds"));
+}
+
 }  // namespace
 }  // namespace ads_e2e_test
