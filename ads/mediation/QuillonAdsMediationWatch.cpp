@@ -251,7 +251,8 @@ void QuillonAdsMediation::update() {
             const double after = AdSequence::Instance() ? AdSequence::Instance()->loadTimeout : 0;
             LoadFailed(w, fmt::format("the load timed out after {:g} s", after), true);
         }
-        if (w.retryAt >= 0 && scaled >= w.retryAt) {
+        // A due retry waits while the player is away from the window.
+        if (w.retryAt >= 0 && scaled >= w.retryAt && engine().app().focused) {
             w.retryAt = -1;
             if (ads_off()) continue;
             ++w.retries;

@@ -142,7 +142,7 @@ TEST_F(DeveloperFeatures, AFailingNetworkIsRetriedWithGrowingDelaysThenSucceeds)
     EXPECT_EQ(retry_lines, 3u);
 }
 
-TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitAndWhileTheGameIsPausedAndRestartAtASceneLoad) {
+TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitWhileTheGameIsPausedOrAwayAndRestartAtASceneLoad) {
     ad_sim::Settings s = quick();
     s.of(Network::admob, Format::interstitial).fill = 0;
     start(config(R"("loadRetry": {"firstDelay": 1, "factor": 1, "maxTries": 2, "jitter": 0})", kAdmobFirst),
@@ -153,6 +153,9 @@ TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitAndWhileTheGameIsPausedAndResta
     world->engine().clock().scale = 0.000001f;              // the game's pause
     EXPECT_TRUE(call_times(Network::admob, "InterstitialAd.LoadAd", 5).empty()) << "no retry while paused";
     world->engine().clock().scale = 1;
+    world->engine().app().focused = false;  // the player switched away from the window
+    EXPECT_TRUE(call_times(Network::admob, "InterstitialAd.LoadAd", 5).empty()) << "no retry while away";
+    world->engine().app().focused = true;
     EXPECT_EQ(call_times(Network::admob, "InterstitialAd.LoadAd", 5).size(), 2u);
 }
 
