@@ -32,7 +32,10 @@ AdSim::AdSim(engine::Engine& engine) : engine_(engine) {
         // Modules draw in the order they were made: the renderer first, the ads over its frame.
         engine_.module<engine::Renderer>();
         std::weak_ptr<int> alive = alive_;
-        engine_.module<engine::UiSystem>().pointer_claimed = [this, alive](const engine::Vec2& p) {
+        // Whoever claimed presses before (a debugger panel) keeps its claim.
+        auto& ui = engine_.module<engine::UiSystem>();
+        ui.pointer_claimed = [this, alive, earlier = ui.pointer_claimed](const engine::Vec2& p) {
+            if (earlier && earlier(p)) return true;
             if (alive.expired()) return false;
             return ad_at(p.x, screen_size().y - p.y) != 0;
         };
