@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/NetworkInitialization.h"
@@ -51,7 +52,8 @@ class DeveloperFeatures : public ::testing::Test {
         AdSequence::ResetInstance();
     }
     // A world whose networks fill by `settings`, with the mediation of the asset started.
-    void start(const std::string& json, const ad_sim::Settings& settings = quick()) {
+    void start(const std::string& json, const ad_sim::Settings& settings = quick(),
+               const std::filesystem::path& settings_file = {}) {
         NetworkInitialization::Clear();
         RewardedBase::OnAdLoaded.clear();
         RewardedBase::OnAdCompleted.clear();
@@ -63,6 +65,9 @@ class DeveloperFeatures : public ::testing::Test {
         AdSequence::SetInstance(asset);
         world = std::make_unique<testing_support::World>();
         sim().set_settings(settings);
+        if (!settings_file.empty()) {
+            ASSERT_TRUE(sim().load_settings(settings_file));
+        }
         ASSERT_EQ(world->load_fixture("ads_mediation_scene"), "");
         m = QuillonAdsMediation::Instance();
         ASSERT_TRUE(m && m->IsInitialized());
@@ -160,11 +165,14 @@ TEST_F(DeveloperFeatures, RetriesStopAtTheirLimitWhileTheGameIsPausedOrAwayAndRe
 }
 
 TEST_F(DeveloperFeatures, ALoadThatNeverAnswersTimesOutAndCountsAsFailed) {
-    ad_sim::Settings s = quick();
-    s.of(Network::audience_network, Format::interstitial).latency = 3600;  // never, for this test
+    // Settings as --ad-sim reads them: Audience Network's interstitial answers after an hour.
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "sim.json";
+    std::ofstream(file) << R"({"audience_network": {"interstitial": {"latency": 3600}},
+                               "admob": {"interstitial": {"latency": 0.1}}, "auto_close": 0.5})";
     start(config(R"("loadTimeout": 2, "loadRetry": {"firstDelay": 1, "maxTries": 1, "jitter": 0})",
                  kAdmobFirst),
-          s);
+          quick(), file);
     world->step_seconds(1.5);
     EXPECT_EQ(watched(2).state, AdState::Loading);
     world->step_seconds(1.0);
