@@ -73,6 +73,15 @@ void AudioSystem::resume_all() {
 
 void AudioSystem::after_late_update() {
     listener_frame_ = -1;  // cameras have moved by now
+    // A sound started during an interruption waits for its end with the others.
+    if (all_paused_) {
+        for (const auto& r : sources_) {
+            AudioSource* s = r.get();
+            if (!s || !s->is_playing()) continue;
+            s->pause();
+            paused_by_all_.push_back(r);
+        }
+    }
     if (mixer_) {
         // The settings' levels; while the player is away from the window the music plays quietly.
         float levels[3] = {1, 1, 1};

@@ -32,8 +32,9 @@ class AudioSystem : public EngineModule {
     void add(AudioSource& source);
     // Where spatial sounds are heard from: the main camera's position this frame, if there is one.
     std::optional<Vec3> listener();
-    // An interruption (a full-screen ad, say): pauses every source that is playing, and resume_all()
-    // unpauses exactly those. Sources paused by their owners stay paused; nested calls count once.
+    // An interruption (a full-screen ad, say): pauses every source that is playing, and those that
+    // start playing until resume_all(), which unpauses exactly those. Sources paused by their owners
+    // stay paused; nested calls count once.
     void pause_all();
     void resume_all();
     bool all_paused() const { return all_paused_; }

@@ -63,6 +63,20 @@ TEST_F(AdSounds, MusicPausesDuringAnInterstitialAndARewardedVideoAndResumesAfter
     }
 }
 
+TEST_F(AdSounds, ASoundStartedDuringTheAdWaitsForItsEnd) {
+    engine::AudioSource& effect = *world->find("SoundManager")->get_component<engine::AudioSource>();
+    effect.clip = music().clip;
+    effect.loop = true;
+    QuillonAdsMediation::Instance()->ShowInterstitialAd(0);
+    world->step(3);
+    effect.play();
+    world->step();
+    EXPECT_FALSE(effect.is_playing());
+    world->step_seconds(1.2);
+    EXPECT_TRUE(effect.is_playing());
+    EXPECT_TRUE(music().is_playing());
+}
+
 TEST_F(AdSounds, ASoundThePlayerPausedStaysPausedAfterTheAd) {
     music().pause();
     QuillonAdsMediation::Instance()->ShowInterstitialAd(0);
