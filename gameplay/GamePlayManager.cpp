@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/physics/rigidbody.h"
 #include "gameplay/EnemyTarget.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManager_1.h"
@@ -28,6 +29,20 @@ namespace {
 
 // The switch point for bodies and animations that come out of the air.
 const Vec3 kLift{0, 10, 0};
+// The flying form comes out lower than the animation: at the full lift it would hover above the height
+// below which it may turn back into the humanoid, and the way back would be shut until it sank.
+const Vec3 kFlyingLift{0, 4, 0};
+
+// A body the physics moves: while its form is hidden it must not fall through the world, and a body
+// put somewhere new starts from rest.
+void hold_body(SceneObject* o, bool held) {
+    if (!o) return;
+    if (auto* rb = o->get_component<engine::Rigidbody>()) {
+        rb->is_kinematic = held;
+        rb->velocity = Vec3{0, 0, 0};
+        rb->angular_velocity = Vec3{0, 0, 0};
+    }
+}
 
 // Entry `i` of a scene array; null where the scene has no such entry or left it empty.
 template <class T>
@@ -190,8 +205,11 @@ void GamePlayManager::enter_level(int32_t level) {
     SceneObject* start_point = entry(Player_Positions, level);
     if (body && start_point) body->transform().set_position(start_point->transform().position());
     current_obj = body;
+    if (body)
+        if (auto* rb = body->get_component<engine::Rigidbody>()) rb->velocity = Vec3{0, 0, 0};
     set_active(entry(Levels, level), true);
     retarget_enemies();
+    follow_form_flags();
 }
 
 // ---- the level loop ----
@@ -318,6 +336,7 @@ void GamePlayManager::off_players() {
             o->transform().local_scale = Vec3{0, 0, 0};
         }
     set_active(entry(shoot_player, 2), false);
+    hold_body(entry(shoot_player, 1), true);
     for (auto& o : car_player) set_active(o.get(), false);
     for (auto& o : drown_player) set_active(o.get(), false);
 }
@@ -367,7 +386,7 @@ void GamePlayManager::humnaid_to_dron() {
     if (!is_dron_controller) return;
     GameSounds::play_at(GameSounds::Cue::transform, current_pos);
     check_for_active = 2;
-    place(entry(drown_player, 1), lifted());
+    place(entry(drown_player, 1), current_pos + kFlyingLift);
     place(animation_parent.get(), lifted());
     set_active(animation_parent.get(), true);
     play_animation(entry(animation_object, 0));
@@ -404,6 +423,7 @@ void GamePlayManager::back_dron_to_humain() {
     run_weapon_activation(body);
     current_obj = body;
     retarget_enemies();
+    follow_form_flags();
     fire(humain_to_dron_btn, "stop");
 }
 
@@ -448,6 +468,7 @@ void GamePlayManager::transformation_watch() {
             break;
     }
     retarget_enemies();
+    follow_form_flags();
     set_active(animation_parent.get(), false);
     for (auto& a : animation_object) set_active(a.get(), false);
     is_start_animation = false;
@@ -549,6 +570,14 @@ void GamePlayManager::show_intertial() {
 
 // ---- helpers ----
 
+// The portal admits the flying form and turns the robot forms away: its two flags follow the form that is
+// out, so the scene's values only hold until the first form comes out.
+void GamePlayManager::follow_form_flags() {
+    const bool flying = current_obj && current_obj.get() == entry(drown_player, 1);
+    isDrone = flying;
+    isRobot = !flying;
+}
+
 void GamePlayManager::retarget_enemies() {
     SceneObject* body = current_obj.get();
     if (!body) return;
@@ -581,6 +610,7 @@ void GamePlayManager::show_humanoid() {
             o->transform().local_scale = Vec3{1, 1, 1};
         }
     set_active(entry(shoot_player, 2), true);
+    hold_body(entry(shoot_player, 1), false);
     set_active(cons.get(), true);
 }
 
@@ -602,6 +632,10 @@ void GamePlayManager::place(SceneObject* o, const Vec3& position) const {
     if (!o) return;
     o->transform().set_position(position);
     o->transform().set_rotation(engine::euler(current_rotation));
+    if (auto* rb = o->get_component<engine::Rigidbody>()) {
+        rb->velocity = Vec3{0, 0, 0};
+        rb->angular_velocity = Vec3{0, 0, 0};
+    }
 }
 
 Vec3 GamePlayManager::lifted() const {

@@ -133,6 +133,7 @@ class GamePlayManager : public engine::Behaviour {
     engine::Routine fail();
     void transformation_watch();
     void retarget_enemies();
+    void follow_form_flags();
     bool humanoid_check() const;
     bool humanoid_is_out() const;
     void scale_humanoid(const engine::Vec3& scale);

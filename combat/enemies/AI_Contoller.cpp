@@ -1,7 +1,13 @@
 #include "combat/enemies/AI_Contoller.h"
 
 #include "combat/weapon/GunFire.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayManager.h"
 #include "platform/shatter/shatter_service.h"
@@ -11,6 +17,35 @@ namespace {
 void set_flash(const engine::Ref<engine::Transform>& muzzle, bool lit) {
     if (!muzzle) return;
     if (engine::Transform* flash = muzzle->child(0)) flash->object().set_active(lit);
+}
+
+// Where along `dir` from `from` a ball of `radius` leaves the box of `g` (every shape counts as its box);
+// 0 when it never touches it.
+float exit_distance(const engine::ColliderGeometry& g, const engine::Vec3& from, const engine::Vec3& dir,
+                    float radius) {
+    const engine::Quat inv = glm::inverse(g.rotation);
+    const engine::Vec3 p = inv * (from - g.position);
+    const engine::Vec3 d = inv * dir;
+    float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        const float h = g.half_extents[i] + radius;
+        if (std::abs(d[i]) < 1e-6f) {
+            if (std::abs(p[i]) > h) return 0;
+            continue;
+        }
+        float t0 = (-h - p[i]) / d[i], t1 = (h - p[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave && leave > 0 ? leave : 0;
+}
+
+// The middle of what a form shows to the world: its collider, else a point a little above its feet.
+engine::Vec3 aim_point(engine::SceneObject& target) {
+    for (auto* c : target.get_components<engine::Collider>())
+        if (c->is_live() && !c->is_trigger) return c->geometry().position;
+    return target.transform().position() + engine::Vec3{0, 1, 0};
 }
 
 }  // namespace
@@ -150,12 +185,30 @@ engine::Routine AI_Contoller::Firing() {
 
 void AI_Contoller::shoot_from(engine::Transform& muzzle) {
     if (!Projectile) return;
+    // From the muzzle straight at the middle of the form: along the unit's own facing the shot would fly
+    // parallel to the line between the two feet, as high above it as the muzzle sits, over a low car and
+    // past the flying form.
+    const engine::Vec3 from = muzzle.position();
+    engine::Vec3 dir = transform().forward();
+    if (isPlayerDetect && Player) {
+        const engine::Vec3 to = aim_point(*Player) - from;
+        if (glm::length(to) > 1e-3f) dir = glm::normalize(to);
+    }
+    // A shot made touching the unit's own body strikes it at once and never leaves: it starts just
+    // clear of it.
+    float radius = 0.2f;
+    if (auto* own = Projectile->get_component<engine::Collider>()) {
+        const engine::Vec3 h = own->geometry().half_extents;
+        radius = std::max({h.x, h.y, h.z});
+    }
+    float clear = 0;
+    for (auto* c : object().get_components_in_children<engine::Collider>())
+        if (c->is_live() && !c->is_trigger)
+            clear = std::max(clear, exit_distance(c->geometry(), from, dir, radius + 0.05f));
     engine::SceneObject* shot =
-        engine().instantiate(Projectile->object(), muzzle.position(), muzzle.rotation());
+        engine().instantiate(Projectile->object(), from + dir * clear, engine::look_rotation(dir));
     if (!shot) return;
-    // Along the unit's facing, which points at the player while it is detected.
-    if (auto* body = shot->get_component<engine::Rigidbody>())
-        body->set_velocity(transform().transform_direction({0, 0, speed}));
+    if (auto* body = shot->get_component<engine::Rigidbody>()) body->set_velocity(dir * speed);
 }
 
 void AI_Contoller::die() {

@@ -120,6 +120,11 @@ void CarController::fixed_update() {
     const float dt = engine::Time::delta();
     engine::Transform& t = transform();
     engine::Rigidbody* rb = dynamic_body(*this);
+    if (rb) {
+        // A car stays on its wheels: a wall or a ramp's edge must not roll it over.
+        t.set_rotation(engine::euler(0, t.euler_angles().y, 0));
+        rb->angular_velocity = {0, 0, 0};
+    }
     // A wall or a slope changed what the body does; carry on from its real speed.
     if (rb) speed_ = glm::dot(rb->velocity, flat_facing(t));
     if (!std::isfinite(speed_)) speed_ = 0;

@@ -70,6 +70,8 @@ void FlyerController::fixed_update() {
         const float y = t.position().y;
         if (limit_height && ((y >= high && velocity.y > 0) || (y <= low && velocity.y < 0))) velocity.y = 0;
         rb->velocity = velocity;
+        // Bumping a wall must not set it spinning; it turns only as it is steered.
+        rb->angular_velocity = {0, 0, 0};
         return;
     }
     Vec3 p = t.position() + velocity * dt;
