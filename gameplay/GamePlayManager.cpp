@@ -304,6 +304,7 @@ engine::Routine GamePlayManager::Compelet() {
         const int64_t next = static_cast<int64_t>(unlocked) + 1;
         prefs.set_int("UnlockedLevels", next >= 9 ? 9 : static_cast<int32_t>(next));
     }
+    set_text(Reward_text, fmt::format("+{} coins paid   balance {}", score, prefs.get_int("TotalEarnings")));
     engine::log_message(fmt::format("Level {} complete: {} coins paid", Level_Number, score));
 }
 
@@ -554,6 +555,18 @@ void GamePlayManager::Home() {
     GameManager_1::is_player_sound = true;
 }
 
+void GamePlayManager::Next_Level() {
+    engine::Prefs& prefs = engine().prefs();
+    const int32_t next = Level_Number + 1;
+    if (next < static_cast<int32_t>(Levels.size()) && next <= prefs.get_int("UnlockedLevels") &&
+        level_has_entries(next)) {
+        prefs.set_int("Level", next);
+        Restart();
+    } else {
+        Home();
+    }
+}
+
 // ---- ad hooks ----
 
 void GamePlayManager::show_banner() {
@@ -760,6 +773,7 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.field("killed_heli", &GamePlayManager::killed_heli);
     t.field("LevelCompelte", &GamePlayManager::LevelCompelte);
     t.field("LevelFail", &GamePlayManager::LevelFail);
+    t.field("Reward_text", &GamePlayManager::Reward_text);
     t.field("objective_panel", &GamePlayManager::objective_panel);
     t.field("healthKit", &GamePlayManager::healthKit);
     t.field("Zindle_Transform_btn", &GamePlayManager::Zindle_Transform_btn);
@@ -792,6 +806,7 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.method("_Resume", &GamePlayManager::Resume);
     t.method("Restart", &GamePlayManager::Restart);
     t.method("Home", &GamePlayManager::Home);
+    t.method("Next_Level", &GamePlayManager::Next_Level);
     t.method("show_banner", &GamePlayManager::show_banner);
     t.method("hide_banner", &GamePlayManager::hide_banner);
     t.method("show_intertial", &GamePlayManager::show_intertial);

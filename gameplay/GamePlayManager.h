@@ -68,6 +68,7 @@ class GamePlayManager : public engine::Behaviour {
     TextRef killed_machine_rebort, killed_normal_rebort, killed_boss_rebort, killed_zindel, killed_heli;
     ObjectRef LevelCompelte;
     ObjectRef LevelFail;
+    TextRef Reward_text;        // optional: the complete panel's line with the coins paid
     ObjectRef objective_panel;  // child 1 carries the objective text
     ObjectRef healthKit;
     engine::Ref<engine::Button> Zindle_Transform_btn;
@@ -115,6 +116,8 @@ class GamePlayManager : public engine::Behaviour {
     bool attempt_running() const { return outcome_ == Outcome::none; }
     void Restart();
     void Home();
+    // The complete panel's "Next": the following level when it is open, else the menu.
+    void Next_Level();
 
     // Ad hooks; each does nothing while no mediation runs.
     void show_banner();

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/input/input_system.h"
 
 namespace engine {
@@ -144,13 +146,59 @@ void InputState::track() {
     buttons_[kFire1];
     for (auto& [name, e] : buttons_) e.note(button(name));
     pointer_edge_.note(pointer_held());
+    for (const std::string& name : map_.actions()) actions_[name].note(action(name));
 }
 
 void InputState::begin_frame() {
     track();
     for (auto& [name, e] : keys_) e.roll();
     for (auto& [name, e] : buttons_) e.roll();
+    for (auto& [name, e] : actions_) e.roll();
     pointer_edge_.roll();
+    mouse_dx_ = pointer_.x - last_pointer_.x;
+    last_pointer_ = pointer_;
+}
+
+bool InputState::binding_held(const InputMap::Binding& b) const {
+    auto held = [](const std::map<int, bool>& m, int k) {
+        auto it = m.find(k);
+        return it != m.end() && it->second;
+    };
+    switch (b.device) {
+        case InputMap::Device::key:
+            return key(b.name);
+        case InputMap::Device::mouse:
+            return held(mouse_, b.code);
+        case InputMap::Device::pad:
+            return held(pad_buttons_, b.code);
+    }
+    return false;
+}
+
+bool InputState::action(std::string_view name) const {
+    for (const auto& b : map_.bindings(name))
+        if (binding_held(b)) return true;
+    return false;
+}
+
+bool InputState::action_by_mouse_only(std::string_view name) const {
+    bool mouse = false;
+    for (const auto& b : map_.bindings(name))
+        if (binding_held(b)) {
+            if (b.device != InputMap::Device::mouse) return false;
+            mouse = true;
+        }
+    return mouse;
+}
+
+bool InputState::action_down(std::string_view name) const {
+    auto it = actions_.find(name);
+    return it != actions_.end() && it->second.down;
+}
+
+bool InputState::action_up(std::string_view name) const {
+    auto it = actions_.find(name);
+    return it != actions_.end() && it->second.up;
 }
 
 bool InputState::fire1_from_devices() const {
@@ -170,6 +218,10 @@ float InputState::device_axis(const std::string& name) const {
 
 float InputState::axis(const std::string& name) const {
     if (auto it = axis_overrides_.find(name); it != axis_overrides_.end()) return it->second;
+    if (name == "Mouse X") {
+        auto right = mouse_.find(3);
+        return right != mouse_.end() && right->second ? mouse_dx_ : 0.0f;
+    }
     return device_axis(name);
 }
 
@@ -210,7 +262,12 @@ bool InputState::pointer_held() const {
 
 // ---- InputSystem ----
 
-InputSystem::InputSystem(Engine&) {}
+InputSystem::InputSystem(Engine&) {
+    // The game's map file; a player's edits there change the controls, a broken entry keeps its default.
+    const auto file = assets_dir() / "resources" / "input_map.json";
+    if (std::filesystem::exists(file))
+        for (const std::string& problem : state_.map().load_file(file)) log_warning("input map: " + problem);
+}
 
 // ---- Input ----
 
@@ -246,6 +303,21 @@ bool Input::pointer_down() {
 }
 bool Input::pointer_up() {
     return state().pointer_up();
+}
+bool Input::get_action(const std::string& name) {
+    return state().action(name);
+}
+bool Input::get_action_down(const std::string& name) {
+    return state().action_down(name);
+}
+bool Input::get_action_up(const std::string& name) {
+    return state().action_up(name);
+}
+bool Input::action_by_mouse_only(const std::string& name) {
+    return state().action_by_mouse_only(name);
+}
+std::string Input::action_label(const std::string& name) {
+    return state().map().label(name);
 }
 void Input::set_axis(const std::string& name, float value) {
     state().set_axis(name, value);

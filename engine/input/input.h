@@ -23,6 +23,14 @@ class Input {
     static bool pointer_down();  // pressed this frame
     static bool pointer_up();    // released this frame
 
+    // Actions of the input map ("Fire", "Missile", "ToCar", "Pause"...): held while any binding is.
+    static bool get_action(const std::string& name);
+    static bool get_action_down(const std::string& name);
+    static bool get_action_up(const std::string& name);
+    static bool action_by_mouse_only(const std::string& name);
+    // The key a player reads for the action ("Ctrl", "Esc"); "" when it has no binding.
+    static std::string action_label(const std::string& name);
+
     // Scripted input (headless and tests): values hold until changed.
     static void set_axis(const std::string& name, float value);
     static void set_button(const std::string& name, bool held);

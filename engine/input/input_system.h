@@ -12,6 +12,8 @@
 //   "Horizontal"  a / left arrow -1, d / right arrow +1, plus controller left stick X
 //   "Vertical"    s / down arrow -1, w / up arrow +1, plus controller left stick Y (up is +)
 //   "Fire1"       left ctrl, mouse left button, controller A (button 0), any touch
+//   "Mouse X"     pixels the pointer moved this frame while the right mouse button is held (mouse look)
+// Actions ("Fire", "Pause", ...) are held while any of their bindings in the input map is.
 // Keys snap the axes to -1/0/+1 at once (no smoothing); the sum of keys and stick is clamped to
 // -1..1. Stick values inside a small dead zone read 0, so a resting stick does not creep.
 //
@@ -24,6 +26,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/module.h"
+#include "engine/input/input_map.h"
 
 namespace engine {
 
@@ -57,6 +60,15 @@ class InputState {
     // The input phase: what changed since the previous one becomes this frame's edges.
     void begin_frame();
 
+    // ---- actions of the input map ----
+    InputMap& map() { return map_; }
+    const InputMap& map() const { return map_; }
+    bool action(std::string_view name) const;
+    bool action_down(std::string_view name) const;
+    bool action_up(std::string_view name) const;
+    // Held, but only through mouse buttons (a click that an on-screen button may already have taken).
+    bool action_by_mouse_only(std::string_view name) const;
+
     // ---- read-outs ----
     float axis(const std::string& name) const;
     bool button(const std::string& name) const;
@@ -79,6 +91,7 @@ class InputState {
         void roll();
     };
     bool fire1_from_devices() const;
+    bool binding_held(const InputMap::Binding& b) const;
     float device_axis(const std::string& name) const;
     // Re-reads every derived button and the pointer after a change.
     void track();
@@ -97,6 +110,11 @@ class InputState {
     std::map<std::string, bool, std::less<>> button_overrides_;
     std::map<std::string, Edge, std::less<>> buttons_;  // "Fire1" and every scripted name
     Edge pointer_edge_;
+
+    InputMap map_;
+    std::map<std::string, Edge, std::less<>> actions_;
+    Vec2 last_pointer_{0, 0};
+    float mouse_dx_ = 0;
 };
 
 // Owns the input state of one engine; Input::* reach it through Engine::current().

@@ -34,10 +34,12 @@ engine::Rigidbody* dynamic_body(const engine::Component& c) {
 FlyerController::Command FlyerController::read_input() const {
     Command c;
     if (use_custom_input) {
-        c.forward = combine(forward, backward);
-        c.strafe = combine(rightward, leftward);
-        c.climb = combine(upward, downward);
-        c.turn = combine(rotate_right, rotate_left);
+        // The on-screen feeds, and the keyboard beside them: a desktop player flies on the keys even
+        // where the touch controls are in charge.
+        c.forward = combine(forward + key("w") + key("up"), backward + key("s") + key("down"));
+        c.strafe = combine(rightward + key("d"), leftward + key("a"));
+        c.climb = combine(upward + key("space"), downward + key("left shift"));
+        c.turn = combine(rotate_right + key("e") + key("right"), rotate_left + key("q") + key("left"));
     } else {
         c.forward = combine(Input::get_axis("Vertical") + key("w"), key("s"));
         c.strafe = combine(Input::get_axis("Horizontal") + key("d"), key("a"));
@@ -52,7 +54,9 @@ void FlyerController::fixed_update() {
     command_ = read_input();
     engine::Transform& t = transform();
 
-    t.rotate({0, command_.turn * turn_speed * dt, 0}, true);
+    const float look = use_custom_input ? 0.0f : Input::get_axis("Mouse X");
+    t.rotate({0, command_.turn * turn_speed * dt + (std::isfinite(look) ? look * mouse_turn : 0.0f), 0},
+             true);
 
     // Fly level along the heading even while the body is banked or pitched.
     Vec3 ahead = t.forward();
@@ -95,6 +99,7 @@ ENGINE_COMPONENT(FlyerController, "FlyerController") {
     t.field("limit_height", &FlyerController::limit_height);
     t.field("min_height", &FlyerController::min_height);
     t.field("max_height", &FlyerController::max_height);
+    t.field("mouse_turn", &FlyerController::mouse_turn);
 }
 
 }  // namespace platform

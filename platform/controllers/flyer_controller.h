@@ -24,6 +24,7 @@ class FlyerController : public engine::Behaviour {
     float move_speed = 8.0f;    // units per second, forward and sideways
     float climb_speed = 4.0f;   // units per second, up and down
     float turn_speed = 90.0f;   // degrees per second
+    float mouse_turn = 0.3f;    // degrees per pixel of "Mouse X" (mouse look, keyboard mode only)
     bool limit_height = false;  // keep the height between min_height and max_height
     float min_height = 0.5f;
     float max_height = 30.0f;

@@ -42,7 +42,10 @@ void HumanoidController::update() {
     const float dt = engine::Time::delta();
     engine::Transform& t = transform();
 
-    t.rotate({0, axis("Horizontal") * turn_speed * dt, 0}, true);
+    // Mouse look turns by the pixels moved, not by time.
+    const float look = engine::Input::get_axis("Mouse X");
+    t.rotate({0, axis("Horizontal") * turn_speed * dt + (std::isfinite(look) ? look * mouse_turn : 0.0f), 0},
+             true);
 
     // Walk on the ground plane even when the body is tilted.
     Vec3 facing = t.forward();
@@ -87,6 +90,7 @@ ENGINE_COMPONENT(HumanoidController, "HumanoidController") {
     t.field("jump_speed", &HumanoidController::jump_speed);
     t.field("gravity", &HumanoidController::gravity);
     t.field("ground_reach", &HumanoidController::ground_reach);
+    t.field("mouse_turn", &HumanoidController::mouse_turn);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ class HumanoidController : public engine::Behaviour {
     float turn_speed = 120.0f;  // degrees per second at full "Horizontal"
     float jump_speed = 5.0f;    // take-off speed; 0 turns jumping off
     float gravity = 20.0f;      // without a rigid body; with one, physics' gravity pulls it
+    float mouse_turn = 0.3f;    // degrees per pixel of "Mouse X" (mouse look)
     // With a rigid body: how far below its feet (the object's origin) ground still counts.
     float ground_reach = 0.15f;
 

@@ -1,0 +1,16 @@
+#pragma once
+// Writes the desktop controls of the form that is out (or of the start form before play) into a text
+// on the objective and pause panels, with the keys the input map gives the actions.
+#include "engine/engine.h"
+#include "engine/ui/ui.h"
+
+class ControlsHint : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Text> text;
+
+    void on_enable() override;
+    void update() override;
+
+    // The text for a form: 0 the Zindle, 1 the humanoid, 2 the car (the start-form numbering).
+    static std::string controls_of(int form);
+};

@@ -1,0 +1,76 @@
+#include "controls/KeyBinding.h"
+
+#include <cstdint>
+#include <map>
+
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
+
+namespace {
+
+// One press of an action reaches one button: a press that resumes the game must not pause it again when
+// the pause button's turn comes later in the same frame.
+std::map<std::string, int64_t>& taken() {
+    static std::map<std::string, int64_t> frames;
+    return frames;
+}
+
+bool pointer_on_ui() {
+    auto* ui = engine::Engine::current().find_module<engine::UiSystem>();
+    return ui && ui->receiver(engine::Input::pointer_position()) != nullptr;
+}
+
+}  // namespace
+
+void KeyBinding::start() {
+    if (!label || action.empty()) return;
+    if (!have_base_) {
+        base_text_ = label->text;
+        have_base_ = true;
+    }
+    const std::string key = engine::Input::action_label(action);
+    if (!key.empty()) label->text = base_text_ + "\n[" + key + "]";
+}
+
+void KeyBinding::update() {
+    if (action.empty()) return;
+    if (blocked_by && blocked_by->active_in_hierarchy()) {
+        if (held_) release();
+        return;
+    }
+    if (engine::Input::get_action_down(action) && !held_) {
+        if (engine::Input::action_by_mouse_only(action) && pointer_on_ui()) return;
+        const int64_t frame = engine::Time::frame_count();
+        auto it = taken().find(action);
+        if (it != taken().end() && it->second == frame) return;
+        taken()[action] = frame;
+        press();
+    } else if (held_ && !engine::Input::get_action(action)) {
+        release();
+    }
+}
+
+void KeyBinding::on_disable() {
+    // A hold-button that leaves the screen while its key is down lets go, as a lifted finger would.
+    if (held_) release();
+}
+
+void KeyBinding::press() {
+    held_ = true;
+    if (auto* hold = get_component<engine::PointerEvents>()) hold->on_pointer_down();
+    if (auto* button = get_component<engine::Button>()) button->click();
+}
+
+void KeyBinding::release() {
+    held_ = false;
+    if (auto* hold = get_component<engine::PointerEvents>()) {
+        // The binding's own release: the component may be switching off, so the event is called directly.
+        hold->on_up.invoke();
+    }
+}
+
+ENGINE_COMPONENT(KeyBinding, "KeyBinding") {
+    t.field("action", &KeyBinding::action);
+    t.field("label", &KeyBinding::label);
+    t.field("blocked_by", &KeyBinding::blocked_by);
+}
