@@ -1,19 +1,9 @@
 #include "controls/KeyBinding.h"
 
-#include <cstdint>
-#include <map>
-
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 
 namespace {
-
-// One press of an action reaches one button: a press that resumes the game must not pause it again when
-// the pause button's turn comes later in the same frame.
-std::map<std::string, int64_t>& taken() {
-    static std::map<std::string, int64_t> frames;
-    return frames;
-}
 
 bool pointer_on_ui() {
     auto* ui = engine::Engine::current().find_module<engine::UiSystem>();
@@ -40,10 +30,9 @@ void KeyBinding::update() {
     }
     if (engine::Input::get_action_down(action) && !held_) {
         if (engine::Input::action_by_mouse_only(action) && pointer_on_ui()) return;
-        const int64_t frame = engine::Time::frame_count();
-        auto it = taken().find(action);
-        if (it != taken().end() && it->second == frame) return;
-        taken()[action] = frame;
+        // One press reaches one button: a press that resumes the game must not pause it again when the
+        // pause button's turn comes later in the same frame.
+        if (!engine::Input::claim_action_press(action)) return;
         press();
     } else if (held_ && !engine::Input::get_action(action)) {
         release();

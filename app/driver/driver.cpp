@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ads/mediation/AdConfigurationCheck.h"
+#include "app/bot/bot.h"
 #include "app/driver/script.h"
 #include "app/driver/window_runner.h"
 #include "engine/core/desktop_settings.h"
@@ -35,6 +36,8 @@ struct Options {
     std::string ad_sim;
     std::string window_size;  // "WxH"
     bool fullscreen = false;
+    std::string bot;
+    std::string bot_style = "play";
 };
 
 // "1600x900" into its two numbers; false for anything else.
@@ -112,6 +115,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     cli.add_option("--window", opt.window_size, "Window size WxH for this run (default: the saved one)");
     cli.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen for this run");
 
+    cli.add_option("--bot", opt.bot, "Let the bot play these levels (0, 0-9, 2,5) headless and report each");
+    cli.add_option("--bot-style", opt.bot_style,
+                   "How the bot plays: play, or idle (stands still, never fires)")
+        ->check(CLI::IsMember({"play", "idle"}));
+
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end());
     try {
@@ -126,6 +134,22 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (!opt.check_ads.empty()) {
         if (!opt.assets.empty()) engine::set_assets_dir(opt.assets);  // pictures are found under it
         return Quillon::RunAdConfigurationCheck(opt.check_ads, out);
+    }
+
+    if (!opt.bot.empty()) {
+        std::string error;
+        const std::vector<int> levels = parse_levels(opt.bot, error);
+        if (!error.empty()) {
+            err << "robot-game: " << error << "\n";
+            return 2;
+        }
+        // The bot's report is the output; the game's log goes to the log file only.
+        engine::FileSink bot_log(opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file);
+        SinkGuard bot_log_guard(&bot_log);
+        engine::EngineConfig config;
+        if (!opt.assets.empty()) config.assets_dir = opt.assets;
+        return run_bot(levels, opt.bot_style == "idle" ? BotStyle::idle : BotStyle::play, opt.seed, config,
+                       out, err);
     }
 
     engine::TerminalSink terminal;

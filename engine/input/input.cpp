@@ -154,6 +154,7 @@ void InputState::begin_frame() {
     for (auto& [name, e] : keys_) e.roll();
     for (auto& [name, e] : buttons_) e.roll();
     for (auto& [name, e] : actions_) e.roll();
+    claimed_.clear();
     pointer_edge_.roll();
     mouse_dx_ = pointer_.x - last_pointer_.x;
     last_pointer_ = pointer_;
@@ -189,6 +190,12 @@ bool InputState::action_by_mouse_only(std::string_view name) const {
             mouse = true;
         }
     return mouse;
+}
+
+bool InputState::claim_action_press(std::string_view name) {
+    if (!action_down(name)) return false;
+    auto [it, fresh] = claimed_.emplace(std::string(name), true);
+    return fresh;
 }
 
 bool InputState::action_down(std::string_view name) const {
@@ -312,6 +319,9 @@ bool Input::get_action_down(const std::string& name) {
 }
 bool Input::get_action_up(const std::string& name) {
     return state().action_up(name);
+}
+bool Input::claim_action_press(const std::string& name) {
+    return state().claim_action_press(name);
 }
 bool Input::action_by_mouse_only(const std::string& name) {
     return state().action_by_mouse_only(name);

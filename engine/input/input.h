@@ -28,6 +28,8 @@ class Input {
     static bool get_action_down(const std::string& name);
     static bool get_action_up(const std::string& name);
     static bool action_by_mouse_only(const std::string& name);
+    // True for the first caller in the frame the action went down; later callers that frame get false.
+    static bool claim_action_press(const std::string& name);
     // The key a player reads for the action ("Ctrl", "Esc"); "" when it has no binding.
     static std::string action_label(const std::string& name);
 

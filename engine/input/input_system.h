@@ -68,6 +68,8 @@ class InputState {
     bool action_up(std::string_view name) const;
     // Held, but only through mouse buttons (a click that an on-screen button may already have taken).
     bool action_by_mouse_only(std::string_view name) const;
+    // The first caller in a frame in which the action went down gets true: one press, one receiver.
+    bool claim_action_press(std::string_view name);
 
     // ---- read-outs ----
     float axis(const std::string& name) const;
@@ -113,6 +115,7 @@ class InputState {
 
     InputMap map_;
     std::map<std::string, Edge, std::less<>> actions_;
+    std::map<std::string, bool, std::less<>> claimed_;
     Vec2 last_pointer_{0, 0};
     float mouse_dx_ = 0;
 };

@@ -1,0 +1,284 @@
+#include "app/bot/bot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+
+#include "combat/pickups/Dron_Portal.h"
+#include "combat/pickups/Item_Pickup.h"
+#include "combat/weapon/GunFire.h"
+#include "engine/input/input_system.h"
+
+namespace robot_game {
+
+using engine::Engine;
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+// A level that has not ended by then counts as failed.
+constexpr double kTimeLimit = 300;
+
+const char* const kComplete = "UICamera/MenuCanvas/LevelCompletePanel";
+const char* const kFail = "UICamera/MenuCanvas/LevelFailPanel";
+
+// The keys of the input map's defaults the bot presses.
+const char* const kConfirm = "return";
+const char* const kFire = "left ctrl";
+const char* const kMissile = "f";
+const char* const kToHumanoid = "1";
+const char* const kToZindle = "3";
+
+engine::InputSystem& input(Engine& e) {
+    return e.module<engine::InputSystem>();
+}
+
+float flat_distance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Degrees to turn right (positive) to face `to` from a body with `forward`.
+float yaw_error(const Vec3& forward, const Vec3& from, const Vec3& to) {
+    const float want = std::atan2(to.x - from.x, to.z - from.z);
+    const float have = std::atan2(forward.x, forward.z);
+    float d = (want - have) * 180.0f / 3.14159265f;
+    while (d > 180) d -= 360;
+    while (d < -180) d += 360;
+    return d;
+}
+
+SceneObject* form_out(Engine& e) {
+    if (SceneObject* car = e.find("Car/Body")) return car;
+    if (SceneObject* zindle = e.find("Drone/Body")) return zindle;
+    if (e.find("HumanoidCamera")) return e.find("HumanoidBody");
+    return nullptr;
+}
+
+}  // namespace
+
+void Bot::hold(Engine& engine, const std::string& key, bool down) {
+    const auto it = std::find(held_.begin(), held_.end(), key);
+    if (down && it == held_.end()) {
+        held_.push_back(key);
+        input(engine).key_event(key, true);
+    } else if (!down && it != held_.end()) {
+        held_.erase(it);
+        input(engine).key_event(key, false);
+    }
+}
+
+void Bot::tap(Engine& engine, const std::string& key) {
+    if (std::find(tapped_.begin(), tapped_.end(), key) != tapped_.end()) return;
+    input(engine).key_event(key, true);
+    tapped_.push_back(key);
+}
+
+void Bot::release_all(Engine& engine) {
+    for (const std::string& k : held_) input(engine).key_event(k, false);
+    held_.clear();
+    for (const std::string& k : tapped_) input(engine).key_event(k, false);
+    tapped_.clear();
+    input(engine).state().set_axis("Horizontal", 0);
+    input(engine).state().set_axis("Vertical", 0);
+}
+
+bool Bot::level_over(Engine& engine) const {
+    return engine.find(kComplete) || engine.find(kFail);
+}
+
+bool Bot::completed(Engine& engine) const {
+    return engine.find(kComplete) != nullptr;
+}
+
+double Bot::play_seconds(const Engine& engine) const {
+    if (!started_at_) return 0;
+    return (ended_at_ ? *ended_at_ : engine.clock().time) - *started_at_;
+}
+
+void Bot::act(Engine& engine) {
+    // Taps last one frame: what went down last frame comes up now.
+    for (const std::string& k : tapped_) input(engine).key_event(k, false);
+    tapped_.clear();
+    const double now = engine.clock().time;
+
+    if (level_over(engine)) {
+        if (!ended_at_) ended_at_ = now;
+        release_all(engine);
+        return;
+    }
+    if (!started_at_) {
+        // The objective panel: read it, then start.
+        if (engine.find("UICamera/MenuCanvas/PlayBtn") && now > 0.5) {
+            tap(engine, kConfirm);
+            started_at_ = now;
+        }
+        return;
+    }
+    SceneObject* body = form_out(engine);
+    if (body)
+        if (auto* weapon = body->get_component<GunFire>()) health_ = weapon->health;
+    if (style_ == BotStyle::idle || !body) return;
+
+    // The Zindle flies over cover and can take the portal: the bot fights in it.
+    if (body->name == "Drone" || (body->parent() && body->parent()->name == "Drone")) {
+        fly(engine, *body);
+        return;
+    }
+    hold(engine, kFire, false);
+    if (now >= next_switch_) {
+        tap(engine, body->name == "HumanoidBody" ? kToZindle : kToHumanoid);
+        next_switch_ = now + 1.0;
+    }
+}
+
+void Bot::fly(Engine& engine, SceneObject& body) {
+    const double now = engine.clock().time;
+    const Vec3 here = body.transform().position();
+    auto* weapon = body.get_component<GunFire>();
+
+    SceneObject* enemy = nullptr;
+    float enemy_distance = std::numeric_limits<float>::infinity();
+    for (SceneObject* e : engine.find_all_with_tag("Enemy")) {
+        const float d = engine::distance(here, e->transform().position());
+        if (d < enemy_distance) enemy = e, enemy_distance = d;
+    }
+
+    Vec3 goal = here;
+    float altitude = here.y, stand_off = 0;
+    bool fighting = false;
+    SceneObject* kit = nullptr;
+    if (weapon && weapon->health < 45) {
+        float best = std::numeric_limits<float>::infinity();
+        for (auto* k : engine.find_objects_of_type<Item_Pickup>()) {
+            const float d = engine::distance(here, k->transform().position());
+            if (d < best) kit = &k->object(), best = d;
+        }
+    }
+    Dron_Portal* portal = nullptr;
+    for (auto* p : engine.find_objects_of_type<Dron_Portal>()) portal = p;
+
+    if (kit) {
+        goal = kit->transform().position();
+        altitude = std::max(goal.y, 0.6f);
+    } else if (enemy) {
+        goal = enemy->transform().position();
+        altitude = std::clamp(goal.y + 4.0f, 5.0f, 20.0f);
+        stand_off = 13;
+        fighting = true;
+    } else if (portal) {
+        goal = portal->transform().position();
+        altitude = goal.y + 1.0f;
+    }
+
+    // Turn toward the goal on the turn keys, then fly at it; keep a stand-off from a target.
+    const float flat = flat_distance(here, goal);
+    const float err = flat > 0.5f ? yaw_error(body.transform().forward(), here, goal) : 0.0f;
+    hold(engine, "e", err > 6);
+    hold(engine, "q", err < -6);
+    float ahead = std::abs(err) < 50 ? std::clamp((flat - stand_off) / 4.0f, -1.0f, 1.0f) : 0.0f;
+    // Sideways, as a player weaves under fire.
+    if (fighting && now >= dodge_until_) {
+        rng_ = rng_ * 6364136223846793005ull + 1442695040888963407ull;
+        dodge_ = (rng_ >> 63) ? 0.7f : -0.7f;
+        dodge_until_ = now + 1.0 + static_cast<double>((rng_ >> 40) % 1000) / 1000.0;
+    }
+    input(engine).state().set_axis("Vertical", ahead);
+    input(engine).state().set_axis("Horizontal", fighting ? dodge_ : 0.0f);
+    hold(engine, "space", here.y < altitude - 0.4f);
+    hold(engine, "left shift", here.y > altitude + 0.4f);
+
+    if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0)
+        fmt::print(stderr,
+                   "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f} enemy {} at {:.1f} goal "
+                   "({:.1f},{:.1f},{:.1f}) err {:.0f}\n",
+                   now, here.x, here.y, here.z, weapon ? weapon->health : -1, enemy ? enemy->path() : "-",
+                   enemy_distance, goal.x, goal.y, goal.z, err);
+    const bool in_range = enemy && enemy_distance < 45;
+    hold(engine, kFire, in_range);
+    if (in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire) tap(engine, kMissile);
+}
+
+int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const engine::EngineConfig& base,
+            std::ostream& out, std::ostream& err) {
+    int completed = 0;
+    double total = 0;
+    for (int level : levels) {
+        engine::EngineConfig config = base;
+        config.headless = true;
+        config.seed = seed;
+        config.prefs_path.clear();  // a fresh save with this level open, kept in memory
+        Engine engine(config);
+        engine.prefs().set_int("FirstTime", 1);
+        engine.prefs().set_int("Level", level);
+        engine.prefs().set_int("UnlockedLevels", level);
+        const int32_t coins_before = engine.prefs().get_int("TotalEarnings");
+        if (const std::string error = engine.load_scene_now("gameplay_new"); !error.empty()) {
+            err << "robot-game: " << error << "\n";
+            return 1;
+        }
+        Bot bot(style, seed + static_cast<uint64_t>(level));
+        // The complete panel shows after the payment; a moment later the save is read back.
+        double over_at = -1;
+        while (engine.clock().time < kTimeLimit + 5) {
+            bot.act(engine);
+            engine.step();
+            if (bot.level_over(engine)) {
+                if (over_at < 0) over_at = engine.clock().time;
+                if (engine.clock().time - over_at > 0.5) break;
+            }
+            if (bot.play_seconds(engine) > kTimeLimit) break;
+        }
+        // Completed means paid and the next level open, as the saved progress says.
+        const int32_t coins = engine.prefs().get_int("TotalEarnings") - coins_before;
+        const int32_t unlocked = engine.prefs().get_int("UnlockedLevels");
+        const bool done =
+            bot.completed(engine) && coins > 0 && (unlocked == level + 1 || (level >= 9 && unlocked == 9));
+        const double secs = bot.play_seconds(engine);
+        total += secs;
+        if (done) {
+            ++completed;
+            out << fmt::format("level {}: completed in {:.1f} s, health {:.0f}/100, coins +{}\n", level, secs,
+                               std::max(0.0f, bot.last_health()), coins);
+        } else {
+            out << fmt::format("level {}: failed after {:.1f} s\n", level, secs);
+        }
+        out.flush();
+    }
+    out << fmt::format("bot: {} of {} levels completed in {:.1f} s of play, seed {}{}\n", completed,
+                       levels.size(), total, seed, style == BotStyle::idle ? ", idle" : "");
+    return completed == static_cast<int>(levels.size()) && !levels.empty() ? 0 : 1;
+}
+
+std::vector<int> parse_levels(const std::string& text, std::string& error) {
+    std::vector<int> out;
+    size_t i = 0;
+    auto number = [&](int& n) {
+        const size_t start = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        if (i == start || i - start > 3) return false;
+        n = std::stoi(text.substr(start, i - start));
+        return true;
+    };
+    while (i < text.size()) {
+        int a = 0, b = 0;
+        if (!number(a)) break;
+        b = a;
+        if (i < text.size() && text[i] == '-') {
+            ++i;
+            if (!number(b) || b < a) break;
+        }
+        for (int n = a; n <= b; ++n) out.push_back(n);
+        if (i == text.size()) return out;
+        if (text[i] != ',') break;
+        ++i;
+    }
+    error = "--bot takes levels like 0, 0-9 or 2,5 (got '" + text + "')";
+    return {};
+}
+
+}  // namespace robot_game
