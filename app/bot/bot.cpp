@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 
+#include "combat/enemies/AI_Contoller.h"
 #include "combat/pickups/Dron_Portal.h"
 #include "combat/pickups/Item_Pickup.h"
 #include "combat/weapon/GunFire.h"
@@ -196,7 +197,13 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         fmt::print(stderr,
                    "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f} enemy {} at {:.1f} goal "
                    "({:.1f},{:.1f},{:.1f}) err {:.0f}\n",
-                   now, here.x, here.y, here.z, weapon ? weapon->health : -1, enemy ? enemy->path() : "-",
+                   now, here.x, here.y, here.z, weapon ? weapon->health : -1,
+                   enemy ? enemy->path() + " hp " +
+                               std::to_string(enemy->get_component<AI_Contoller>()
+                                                  ? enemy->get_component<AI_Contoller>()->Health
+                                                  : -1) +
+                               " n " + std::to_string(weapon ? weapon->Enemies.size() : 0)
+                         : "-",
                    enemy_distance, goal.x, goal.y, goal.z, err);
     const bool in_range = enemy && enemy_distance < 45;
     hold(engine, kFire, in_range);

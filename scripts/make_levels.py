@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Writes the ten levels of assets/scenes/gameplay_new.json from the layouts below: walls, buildings,
+cover, ramps, patrols, enemies, traffic, portals, and the controller's per-level data. Re-run it after
+changing a layout; the rest of the scene file is left as it is."""
+import json
+import math
+import pathlib
+import re
+
+SCENE = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes" / "gameplay_new.json"
+KIT_SPOTS = [(6, -8), (-12, 4), (18, 18), (-20, -22)]  # HealthKitSpots, shared by every level
+WALL_HUES = ["level_wallslate", "level_wallsand", "level_wallsage", "level_wallbrick", "level_wallstone"]
+PREFAB = {"machine": "LevelEnemyMachine", "normal": "LevelEnemyNormal", "boss": "LevelEnemyBoss",
+          "zindle": "LevelEnemyZindle", "heli": "LevelEnemyHeli"}
+FLYING_HEIGHT = {"zindle": 6, "heli": 14}
+KIND_NAMES = {"machine": ("machine robot", "machine robots"), "normal": ("normal robot", "normal robots"),
+              "boss": ("boss robot", "boss robots"), "zindle": ("enemy zindle", "enemy zindles"),
+              "heli": ("helicopter", "helicopters")}
+
+
+def box(name, pos, size, material, rot=None, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    t = {"position": [round(v, 2) for v in pos]}
+    if rot:
+        t["rotation"] = rot
+    o["transform"] = t
+    o["components"] = [{"type": "BoxCollider", "fields": {"size": list(size)}}]
+    o["children"] = [{"name": "Model", "transform": {"scale": list(size)},
+                      "components": [{"type": "MeshRenderer", "fields": {"mesh": "primitive:cube",
+                                                                          "material": f"materials/{material}.json"}}]}]
+    return o
+
+
+def level(n, d):
+    root = f"Level {n}"
+    kids = [{"name": "Start", "transform": {"position": [d["start"][0], 0, d["start"][1]]}}]
+    x0, x1, z0, z1 = d["arena"]
+    h = 4
+    kids += [box("Wall South", ((x0 + x1) / 2, h / 2, z0), (x1 - x0 + 1, h, 1), "level_concrete"),
+             box("Wall North", ((x0 + x1) / 2, h / 2, z1), (x1 - x0 + 1, h, 1), "level_concrete"),
+             box("Wall West", (x0, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete"),
+             box("Wall East", (x1, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete")]
+    kids.append(box("Street", ((x0 + x1) / 2, -0.45, (z0 + z1) / 2), (12, 0.1, z1 - z0 - 2), "level_asphalt"))
+    kids[-1]["components"] = []  # a painted strip, not an obstacle
+    for i, (x, z, w, dep, ht) in enumerate(d.get("buildings", [])):
+        # A kit spot stays in the open: a building that covers one moves away from it.
+        for sx, sz in KIT_SPOTS:
+            while not (abs(sx - x) > w / 2 + 2 or abs(sz - z) > dep / 2 + 2):
+                x += 1 if x >= sx else -1
+                z += 1 if z >= sz else -1
+        kids.append(box(f"Building {i + 1}", (x, ht / 2, z), (w, ht, dep), WALL_HUES[(i + n) % len(WALL_HUES)]))
+    for i, (x, z, w, dep) in enumerate(d.get("cover", [])):
+        kids.append(box(f"Cover {i + 1}", (x, 0.6, z), (w, 1.2, dep), "level_concrete"))
+    for i, (x, z, yaw) in enumerate(d.get("ramps", [])):
+        kids.append(box(f"Ramp {i + 1}", (x, 0.9, z), (5, 0.4, 10), "level_asphalt", rot=[-12, yaw, 0],
+                        comment="a ramp to jump the car over the cover"))
+    if "divider" in d:
+        z = d["divider"]
+        kids.append(box("Divider", ((x0 + x1) / 2, 3, z), (x1 - x0, 6, 1), "level_wallbrick",
+                        comment="the far yard is reached through the portal"))
+    enemies = []
+    patrols = []
+    counts = {}
+
+    def add_enemy(group, kind, x, z, route):
+        counts[kind] = counts.get(kind, 0) + 1
+        name = f"{kind.capitalize()} {counts[kind]}"
+        y = FLYING_HEIGHT.get(kind, 0)
+        e = {"prefab": PREFAB[kind], "name": name, "transform": {"position": [x, y, z], "rotation": [0, 180, 0]}}
+        if route:
+            pname = f"Patrol {len(patrols) + 1}"
+            patrols.append({"name": pname, "children": [
+                {"name": f"Point {j}", "transform": {"position": [px, 0, pz]}} for j, (px, pz) in enumerate(route)]})
+            e["overrides"] = [{"object": "", "component": "AI_Contoller", "fields": {"WayPoints": f"{root}/{pname}"}}]
+        group.append(e)
+
+    for kind, x, z, *route in d["enemies"]:
+        add_enemy(enemies, kind, x, z, route[0] if route else [(x, z)])
+    portal_group = []
+    for kind, x, z, *route in d.get("portal_enemies", []):
+        add_enemy(portal_group, kind, x, z, route[0] if route else [(x, z)])
+    kids += patrols
+    kids.append({"name": "Enemies", "children": enemies})
+    if "portal" in d:
+        px, pz = d["portal"]
+        ex, ez = d["exit"]
+        kids.append({"name": "Portal Enemies", "active": False, "children": portal_group})
+        kids.append({"name": "Exit", "transform": {"position": [ex, 4, ez]}})
+        kids.append({"name": "Portal", "comment": "only the Zindle passes; it comes out at the level's exit",
+                     "transform": {"position": [px, 3, pz]},
+                     "components": [{"type": "SphereCollider", "fields": {"radius": 2.5, "is_trigger": True}},
+                                    {"type": "Dron_Portal", "fields": {"NewEnemies": f"{root}/Portal Enemies"}}],
+                     "children": [{"name": "Light", "components": [{"type": "Light", "fields": {
+                         "type": "point", "color": [0.36, 0.95, 1.0], "intensity": 3, "range": 8}}]}]})
+        kids.append({"name": "Portal Sign", "active": False, "comment": "shown when the ground quota is met",
+                     "transform": {"position": [px, 7, pz]},
+                     "components": [{"type": "Light", "fields": {"type": "point", "color": [0.36, 0.95, 1.0],
+                                                                  "intensity": 4, "range": 12}}]})
+    for i, (a, b) in enumerate(d.get("traffic", [])):
+        kids.append({"name": f"Traffic {i + 1}", "components": [{"type": "moving_car", "fields": {
+            "car": "prefab:LevelTrafficCar", "pos1": f"{root}/Traffic {i + 1}/A", "pos2": f"{root}/Traffic {i + 1}/B"}}],
+            "children": [{"name": "A", "transform": {"position": [a[0], 0, a[1]],
+                                                       "rotation": [0, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])), 0]}},
+                         {"name": "B", "transform": {"position": [b[0], 0, b[1]],
+                                                       "rotation": [0, math.degrees(math.atan2(a[0] - b[0], a[1] - b[1])), 0]}}]})
+    obj = {"name": root, "comment": d["comment"],
+           "components": [{"type": "LevelBounds", "fields": {"floor_height": -10, "fail_on_fall": d.get("fail_on_fall", False)}}],
+           "children": kids}
+    total = dict(counts)
+    return obj, total
+
+
+LEVELS = [
+    dict(comment="The yard: two machine robots and a normal robot; one machine walks the gate by the start.",
+         start=(0, -45), arena=(-40, 40, -55, 45), kits=1, score=100,
+         buildings=[(25, 25, 10, 12, 6), (-28, 28, 8, 10, 5)],
+         cover=[(8, 10, 3, 2), (-10, 14, 4, 2), (0, -20, 6, 1.5)],
+         enemies=[("machine", 10, -30, [(10, -30), (-8, -34), (0, -25)]),
+                  ("machine", -22, 10, [(-22, 10), (-30, 0), (-15, 18)]),
+                  ("normal", 5, 35, [(5, 35), (15, 40), (-5, 38)])]),
+    dict(comment="The depot: machine robots between sheds, a normal robot, and a helicopter over the lot.",
+         start=(-30, -45), arena=(-45, 45, -55, 50), kits=1, score=150,
+         buildings=[(0, 5, 12, 8, 6), (30, -25, 8, 14, 5), (-30, 30, 10, 10, 7)],
+         cover=[(-15, -30, 4, 1.5), (12, 20, 3, 3), (25, 10, 5, 1.5)],
+         ramps=[(-5, -15, 0)],
+         enemies=[("machine", -20, -30, [(-20, -30), (-35, -35), (-25, -20)]),
+                  ("machine", 20, -10, [(20, -10), (35, 0), (25, 5)]),
+                  ("machine", 10, 25, [(10, 25), (0, 35), (20, 35)]),
+                  ("normal", -15, 20, [(-15, 20), (-5, 30), (-20, 38)]),
+                  ("heli", 30, 30)]),
+    dict(comment="Main street: traffic through the middle, machine and normal robots either side, an enemy zindle above.",
+         start=(0, -45), arena=(-45, 45, -55, 55), kits=1, score=200,
+         buildings=[(-25, -25, 10, 12, 6), (25, -20, 10, 10, 5), (-25, 25, 12, 10, 7), (28, 30, 8, 12, 6)],
+         cover=[(-8, 0, 2, 4), (10, 8, 2, 4), (0, 30, 5, 1.5)],
+         traffic=[((-3, -50), (-3, 50)), ((3, 50), (3, -50))],
+         enemies=[("machine", -15, -30, [(-15, -30), (-12, -40), (-8, -32)]),
+                  ("machine", 15, 0, [(15, 0), (35, 5), (20, 12)]),
+                  ("machine", -15, 10, [(-15, 10), (-35, 8), (-20, 0)]),
+                  ("normal", 15, 40, [(15, 40), (5, 45), (20, 48)]),
+                  ("normal", -10, 42, [(-10, 42), (-20, 45), (-5, 48)]),
+                  ("zindle", 0, 20)]),
+    dict(comment="The canal gate: clear the ground yard, then take the portal as the Zindle into the walled yard.",
+         start=(0, -45), arena=(-45, 45, -55, 60), kits=2, score=250, divider=25,
+         buildings=[(-28, -5, 10, 14, 6), (28, -10, 10, 10, 5)],
+         cover=[(-10, -25, 4, 1.5), (12, -20, 2, 4), (0, 5, 6, 1.5)],
+         portal=(0, 15), exit=(0, 40),
+         enemies=[("machine", -12, -35, [(-12, -35), (-25, -40), (-15, -28)]),
+                  ("machine", 15, 0, [(15, 0), (35, 10), (20, 15)]),
+                  ("machine", -15, 12, [(-15, 12), (-35, 15), (-25, 5)]),
+                  ("normal", 10, -30, [(10, -30), (25, -35), (15, -25)])],
+         portal_enemies=[("zindle", -15, 45), ("zindle", 15, 48), ("heli", 0, 52)]),
+    dict(comment="The plaza: all five kinds at once, with a boss robot at the fountain.",
+         start=(0, -50), arena=(-50, 50, -58, 55), kits=2, score=300,
+         buildings=[(-30, -30, 10, 10, 6), (30, -30, 10, 10, 6), (-32, 30, 10, 12, 7), (32, 32, 10, 10, 5)],
+         cover=[(0, 10, 8, 8), (-12, -12, 3, 1.5), (12, -5, 3, 1.5)],
+         ramps=[(-8, -30, 0), (8, 20, 180)],
+         enemies=[("machine", -10, -38, [(-10, -38), (10, -42), (0, -30)]),
+                  ("machine", 20, -10, [(20, -10), (40, -15), (30, 0)]),
+                  ("machine", -20, 5, [(-20, 5), (-40, 10), (-25, 15)]),
+                  ("normal", 15, 25, [(15, 25), (20, 45), (5, 40)]),
+                  ("normal", -15, 40, [(-15, 40), (-5, 48), (-20, 48)]),
+                  ("boss", 0, 30, [(0, 30), (10, 40), (-10, 40)]),
+                  ("zindle", -25, -10), ("heli", 25, 10)]),
+    dict(comment="The freight yard: traffic to blow up, a boss among containers, flyers over the cranes.",
+         start=(-35, -48), arena=(-50, 50, -58, 58), kits=2, score=350,
+         buildings=[(-5, -30, 6, 16, 5), (20, -30, 6, 16, 5), (-30, 15, 14, 6, 6), (10, 25, 14, 6, 7), (35, 40, 8, 8, 6)],
+         cover=[(-20, -35, 3, 3), (35, -10, 3, 3), (-5, 45, 4, 1.5)],
+         traffic=[((-45, 0), (45, 0)), ((45, 5), (-45, 5))],
+         enemies=[("machine", -30, -35, [(-30, -35), (-40, -25), (-20, -25)]),
+                  ("machine", 8, -40, [(8, -40), (8, -20), (35, -40)]),
+                  ("machine", 35, -20, [(35, -20), (40, -5), (30, -10)]),
+                  ("machine", -35, 35, [(-35, 35), (-20, 45), (-40, 45)]),
+                  ("normal", 25, 12, [(25, 12), (40, 20), (30, 25)]),
+                  ("normal", -10, 30, [(-10, 30), (-20, 38), (0, 38)]),
+                  ("boss", 20, 45, [(20, 45), (5, 48), (25, 50)]),
+                  ("zindle", 0, 10), ("heli", -25, 0)]),
+    dict(comment="The dam: fight across the spillway, then the portal to the control yard with its flyers.",
+         start=(0, -50), arena=(-50, 50, -58, 62), kits=2, score=400, divider=28,
+         buildings=[(-30, -25, 10, 10, 6), (30, -25, 10, 12, 6), (-28, 10, 8, 10, 5), (30, 12, 10, 8, 7)],
+         cover=[(-10, -15, 4, 1.5), (10, -10, 4, 1.5), (0, 20, 6, 1.5)],
+         ramps=[(0, -30, 0)],
+         portal=(0, 18), exit=(0, 45),
+         enemies=[("machine", -15, -38, [(-15, -38), (-5, -45), (-20, -45)]),
+                  ("machine", 15, -38, [(15, -38), (25, -45), (10, -45)]),
+                  ("machine", -40, -5, [(-40, -5), (-40, 15), (-35, 5)]),
+                  ("machine", 40, -5, [(40, -5), (40, 20), (42, 5)]),
+                  ("normal", -15, 0, [(-15, 0), (-5, 5), (-20, 20)]),
+                  ("normal", 15, 0, [(15, 0), (5, 5), (18, 22)]),
+                  ("boss", 0, 5, [(0, 5), (8, 12), (-8, 12)])],
+         portal_enemies=[("zindle", -20, 48), ("zindle", 20, 50), ("heli", 0, 55)]),
+    dict(comment="Downtown: blocks of buildings, two enemy zindles and a boss robot at the crossing.",
+         start=(0, -50), arena=(-50, 50, -58, 58), kits=3, score=450,
+         buildings=[(-32, -32, 12, 12, 7), (32, -32, 12, 12, 6), (-32, 32, 12, 12, 8), (32, 32, 12, 12, 7),
+                    (-35, 0, 10, 10, 5), (35, 0, 10, 10, 5)],
+         cover=[(-8, -25, 3, 1.5), (8, -25, 3, 1.5), (0, 0, 4, 4), (-8, 25, 3, 1.5), (8, 25, 3, 1.5)],
+         traffic=[((0, -52), (0, 52))],
+         enemies=[("machine", -12, -40, [(-12, -40), (-20, -45), (-15, -30)]),
+                  ("machine", 12, -40, [(12, -40), (20, -45), (15, -30)]),
+                  ("machine", -20, -12, [(-20, -12), (-25, 12), (-15, 0)]),
+                  ("machine", 20, -12, [(20, -12), (25, 12), (15, 0)]),
+                  ("machine", 0, 40, [(0, 40), (-15, 45), (15, 45)]),
+                  ("normal", -15, 15, [(-15, 15), (-20, 22), (-10, 20)]),
+                  ("normal", 15, 15, [(15, 15), (20, 22), (10, 20)]),
+                  ("normal", 0, 25, [(0, 25), (-5, 35), (5, 35)]),
+                  ("boss", 0, 10, [(0, 10), (5, 15), (-5, 15)]),
+                  ("zindle", -20, 30), ("zindle", 20, 30), ("heli", 0, 45)]),
+    dict(comment="The refinery: two boss robots behind tanks and pipes; health kits where the fight is thick.",
+         start=(-40, -50), arena=(-52, 52, -58, 60), kits=3, score=500, fail_on_fall=True,
+         buildings=[(-10, -30, 8, 8, 6), (10, -30, 8, 8, 6), (-30, 5, 8, 14, 7), (30, 5, 8, 14, 7),
+                    (0, 40, 16, 8, 6), (40, 42, 8, 8, 5)],
+         cover=[(-20, -40, 3, 3), (20, -40, 3, 3), (0, -12, 6, 1.5), (0, 22, 6, 1.5)],
+         ramps=[(-35, -30, 90), (35, -25, 270)],
+         enemies=[("machine", -30, -35, [(-30, -35), (-45, -40), (-35, -25)]),
+                  ("machine", 30, -35, [(30, -35), (45, -40), (35, -25)]),
+                  ("machine", -42, -10, [(-42, -10), (-45, 15), (-40, 25)]),
+                  ("machine", 42, -10, [(42, -10), (45, 15), (40, 25)]),
+                  ("machine", 0, -45, [(0, -45), (-5, -38), (5, -38)]),
+                  ("normal", -15, 10, [(-15, 10), (-20, 25), (-10, 25)]),
+                  ("normal", 15, 10, [(15, 10), (20, 25), (10, 25)]),
+                  ("normal", 0, 0, [(0, 0), (-8, 5), (8, 5)]),
+                  ("boss", -20, 45, [(-20, 45), (-25, 52), (-15, 52)]),
+                  ("boss", 22, 30, [(22, 30), (28, 35), (18, 38)]),
+                  ("zindle", -25, 20), ("zindle", 25, 20), ("heli", 0, 30)]),
+    dict(comment="The citadel: every kind in numbers, two bosses and two helicopters; the hardest fight.",
+         start=(0, -52), arena=(-55, 55, -60, 60), kits=3, score=550, fail_on_fall=True,
+         buildings=[(-35, -35, 10, 10, 6), (35, -35, 10, 10, 6), (-40, 5, 8, 16, 7), (40, 5, 8, 16, 7),
+                    (-20, 40, 10, 8, 8), (20, 40, 10, 8, 8)],
+         cover=[(-10, -30, 4, 1.5), (10, -30, 4, 1.5), (0, -5, 8, 2), (-15, 20, 3, 3), (15, 20, 3, 3)],
+         ramps=[(0, -40, 0), (-25, 0, 90)],
+         traffic=[((-50, 30), (50, 30))],
+         enemies=[("machine", -15, -42, [(-15, -42), (-25, -48), (-8, -48)]),
+                  ("machine", 15, -42, [(15, -42), (25, -48), (8, -48)]),
+                  ("machine", -25, -15, [(-25, -15), (-48, -15), (-30, -5)]),
+                  ("machine", 25, -15, [(25, -15), (48, -15), (30, -5)]),
+                  ("machine", -48, 25, [(-48, 25), (-35, 25), (-48, 40)]),
+                  ("machine", 48, 25, [(48, 25), (35, 25), (48, 40)]),
+                  ("normal", -10, 5, [(-10, 5), (-25, 12), (-5, 15)]),
+                  ("normal", 10, 5, [(10, 5), (25, 12), (5, 15)]),
+                  ("normal", 0, 50, [(0, 50), (-10, 55), (10, 55)]),
+                  ("normal", -35, 50, [(-35, 50), (-45, 55), (-30, 55)]),
+                  ("boss", -5, 28, [(-5, 28), (5, 35), (-10, 35)]),
+                  ("boss", 35, 52, [(35, 52), (45, 55), (30, 55)]),
+                  ("zindle", -20, 25), ("zindle", 20, 25), ("heli", -25, 45), ("heli", 25, -25)]),
+]
+
+
+def objective(counts, portal):
+    order = ["machine", "normal", "boss", "zindle", "heli"]
+    parts = [f"{counts[k]} {KIND_NAMES[k][0 if counts[k] == 1 else 1]}" for k in order if counts.get(k)]
+    text = "Destroy " + (", ".join(parts[:-1]) + " and " + parts[-1] if len(parts) > 1 else parts[0])
+    if portal:
+        text += ". Clear the ground, then take the portal as the Zindle"
+    return text
+
+
+def main():
+    text = SCENE.read_text()
+    levels, totals = [], []
+    for n, d in enumerate(LEVELS):
+        obj, counts = level(n, d)
+        levels.append(obj)
+        totals.append(counts)
+    # The ten level objects sit between the third form's camera and the kit spots.
+    start = text.index('    {\n      "name": "Level 0",')
+    end = text.index('    {\n      "name": "HealthKitSpots"')
+    block = "".join("    " + json.dumps(o, indent=2).replace("\n", "\n    ") + ",\n" for o in levels)
+    text = text[:start] + block + text[end:]
+
+    def set_field(name, value):
+        nonlocal text
+        pat = re.compile(r'(\n            "' + name + r'": )(\[[^\[\]]*?(\[[^\[\]]*\][^\[\]]*?)*\]|\[\]|"[^"]*"|[^,\n]+)(,?\n)', re.S)
+        m = pat.search(text)
+        assert m, name
+        text = text[:m.start(2)] + value + text[m.end(2):]
+
+    dumps = lambda v: json.dumps(v)
+    set_field("Per_Level_Score", dumps([d["score"] for d in LEVELS]))
+    set_field("EnemiesCount", dumps([sum(c.values()) for c in totals]))
+    set_field("HealthKits", dumps([d["kits"] for d in LEVELS]))
+    set_field("Pipe_Pos", dumps([f"Level {n}/Exit" if "portal" in d else "Level 0/Start" for n, d in enumerate(LEVELS)]))
+    set_field("dron_array", dumps([f"Level {n}/Portal Sign" if "portal" in d else None for n, d in enumerate(LEVELS)]))
+    set_field("Objective_Texts", json.dumps([objective(c, "portal" in d) for c, d in zip(totals, LEVELS)], indent=2)
+              .replace("\n", "\n            "))
+    ev = [{"HealthKitToPic": d["kits"], "total_machine_rebort": c.get("machine", 0),
+           "total_normal_rebort": c.get("normal", 0), "total_boss_rebort": c.get("boss", 0),
+           "total_zindel": c.get("zindle", 0), "total_heli": c.get("heli", 0),
+           "Total_Level_Enemy": sum(c.values()), "Portal": None} for c, d in zip(totals, LEVELS)]
+    set_field("EV", json.dumps(ev, indent=2).replace("\n", "\n            "))
+    SCENE.write_text(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,60 @@
+// The bot plays the shipped gameplay scene through the player's keys: it completes level 0, and standing
+// still without firing it is killed there, which shows that the enemies are a threat.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/bot/bot.h"
+#include "support/world.h"
+
+namespace {
+
+struct BotRun {
+    int status = -1;
+    std::string out;
+};
+
+BotRun bot(const std::string& args) {
+    testing_support::TempDir dir;
+    const std::string cmd = std::string("'") + ROBOT_GAME_BINARY + "' --headless --log '" +
+                            (dir.path() / "log").string() + "' " + args + " 2>/dev/null";
+    BotRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(Bot, CompletesLevelZeroWithItsCoinsPaid) {
+    const BotRun r = bot("--bot 0 --seed 1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", coins +100"), std::string::npos) << r.out;
+}
+
+TEST(Bot, StandingStillFailsLevelZero) {
+    const BotRun r = bot("--bot 0 --bot-style idle --seed 1");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 0: failed after "), std::string::npos) << r.out;
+}
+
+TEST(Bot, TheSameSeedReplaysTheSame) {
+    EXPECT_EQ(bot("--bot 0 --seed 3").out, bot("--bot 0 --seed 3").out);
+}
+
+TEST(Bot, LevelListsAreParsed) {
+    std::string error;
+    EXPECT_EQ(robot_game::parse_levels("0-3,7", error), (std::vector<int>{0, 1, 2, 3, 7}));
+    EXPECT_TRUE(error.empty());
+    EXPECT_TRUE(robot_game::parse_levels("3-1", error).empty());
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
