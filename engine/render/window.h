@@ -20,7 +20,7 @@ class Engine;
 struct WindowOptions {
     int width = 1280;
     int height = 720;
-    std::string title = "Robot Game";
+    std::string title = "Robot Forms";
     bool resizable = true;
     // Where the window opens: INT_MIN for centred; on which display; borderless fullscreen there.
     int x = INT_MIN, y = INT_MIN;
