@@ -114,11 +114,15 @@ void Bot::act(Engine& engine) {
     }
     if (!started_at_) {
         // The objective panel: read it, then start.
-        if (engine.find("UICamera/MenuCanvas/PlayBtn") && now > 0.5) {
-            tap(engine, kConfirm);
-            started_at_ = now;
+        if (engine.find("UICamera/MenuCanvas/PlayBtn")) {
+            if (now > 0.5) {
+                tap(engine, kConfirm);
+                started_at_ = now;
+            }
+            return;
         }
-        return;
+        // Handed a level already in play: it plays on from here.
+        started_at_ = now;
     }
     SceneObject* body = form_out(engine);
     if (body)
@@ -176,8 +180,10 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         altitude = goal.y + 1.0f;
     }
 
-    // Turn toward the goal on the turn keys, then fly at it; keep a stand-off from a target.
+    // Turn toward the goal on the turn keys, then fly at it; keep a stand-off from a target. Far from
+    // the goal it cruises above the roofs and comes down near it.
     const float flat = flat_distance(here, goal);
+    if (flat > stand_off + 6) altitude = std::max(altitude, 10.0f);
     const float err = flat > 0.5f ? yaw_error(body.transform().forward(), here, goal) : 0.0f;
     hold(engine, "e", err > 6);
     hold(engine, "q", err < -6);
@@ -193,6 +199,11 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     hold(engine, "space", here.y < altitude - 0.4f);
     hold(engine, "left shift", here.y > altitude + 0.4f);
 
+    if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0)
+        for (SceneObject* e : engine.find_all_with_tag("Enemy")) {
+            const Vec3 p = e->transform().position();
+            fmt::print(stderr, "   enemy {} at ({:.1f},{:.1f},{:.1f})\n", e->path(), p.x, p.y, p.z);
+        }
     if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0)
         fmt::print(stderr,
                    "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f} enemy {} at {:.1f} goal "

@@ -278,6 +278,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         // Beside a dump, stdout holds the one JSON document.
         std::ostream& report = opt.dump ? err : out;
         const Progress after = progress(engine.prefs());
+        // Completed is what the save says: coins paid and the next level open.
+        const bool completed = after.coins > before.coins && after.unlocked > before.unlocked;
+        if (failure.empty() && !completed)
+            failure = "level " + std::to_string(engine.prefs().get_int("Level")) +
+                      " was not completed (coins " + std::to_string(before.coins) + " -> " +
+                      std::to_string(after.coins) + ", unlocked levels " + std::to_string(before.unlocked) +
+                      " -> " + std::to_string(after.unlocked) + ")";
         if (failure.empty())
             report << "demo: level " << engine.prefs().get_int("Level") << " completed, coins "
                    << before.coins << " -> " << after.coins << ", unlocked levels " << before.unlocked

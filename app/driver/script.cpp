@@ -1,7 +1,9 @@
 #include "app/driver/script.h"
 
+#include <algorithm>
 #include <ostream>
 
+#include "app/bot/bot.h"
 #include "engine/core/events.h"
 #include "engine/core/registry.h"
 #include "engine/render/window.h"
@@ -13,7 +15,7 @@ using engine::json;
 namespace {
 
 const char* const kKinds[] = {"click", "call", "set",  "expect_log", "expect",
-                              "dump",  "quit", "load", "screenshot"};
+                              "dump",  "quit", "load", "screenshot", "bot"};
 
 engine::Component* find_component(engine::SceneObject& o, const std::string& type) {
     for (const auto& c : o.components()) {
@@ -70,7 +72,9 @@ std::string Script::parse(const json& doc) {
         if (kinds != 1)
             return where +
                    ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load, "
-                   "screenshot";
+                   "screenshot, bot";
+        if (s.contains("bot") && !(s["bot"] == "play" || s["bot"] == "idle"))
+            return where + ": \"bot\" is \"play\" or \"idle\"";
         steps_.push_back(std::move(step));
     }
     return "";
@@ -84,6 +88,25 @@ double Script::last_time() const {
 
 std::string Script::run_due(engine::Engine& engine, std::ostream& out) {
     const engine::Clock& c = engine.clock();
+    // A bot step plays the level to its end; the steps after it wait for that.
+    if (bot_) {
+        if (bot_->level_over(engine) && bot_over_at_ < 0) bot_over_at_ = c.time;
+        if (bot_over_at_ >= 0 && c.time - bot_over_at_ > 0.5) {
+            bot_->release_all(engine);
+            bot_.reset();
+            // The later steps' times count from the end of the bot's level, as if it had taken no time.
+            const double shift = c.unscaled_time - bot_started_at_;
+            for (size_t i = next_; i < steps_.size(); ++i)
+                if (steps_[i].frame < 0) steps_[i].at += shift;
+        } else if (bot_->play_seconds(engine) > 300) {
+            bot_->release_all(engine);
+            bot_.reset();
+            return "the bot's level did not end within 300 s";
+        } else {
+            bot_->act(engine);
+            return "";
+        }
+    }
     while (next_ < steps_.size()) {
         const ScriptStep& s = steps_[next_];
         const bool due = s.frame >= 0 ? c.frame >= s.frame : c.unscaled_time + 1e-9 >= s.at;
@@ -91,12 +114,21 @@ std::string Script::run_due(engine::Engine& engine, std::ostream& out) {
         next_++;
         std::string error = run_step(engine, s, out);
         if (!error.empty()) return "script step " + std::to_string(s.index) + ": " + error;
+        if (bot_) break;
     }
     return "";
 }
 
 std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::ostream& out) {
     const json& s = st.step;
+    if (s.contains("bot")) {
+        if (!engine.find("GameController")) return "the bot plays the gameplay scene, which is not loaded";
+        bot_.emplace(s["bot"] == "idle" ? BotStyle::idle : BotStyle::play, engine.config().seed);
+        bot_over_at_ = -1;
+        bot_started_at_ = std::max(engine.clock().unscaled_time, st.at);
+        bot_->act(engine);
+        return "";
+    }
     if (s.contains("click")) {
         if (!s["click"].is_string()) return "\"click\" names an object path";
         const std::string path = s["click"].get<std::string>();

@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/bot/bot.h"
 #include "engine/core/engine.h"
 
 namespace robot_game {
@@ -23,7 +25,7 @@ class Script {
     std::string parse(const nlohmann::json& doc);
     // Runs every step that is due; returns "" or the failure that ends the run.
     std::string run_due(engine::Engine& engine, std::ostream& out);
-    bool finished() const { return next_ >= steps_.size(); }
+    bool finished() const { return next_ >= steps_.size() && !bot_; }
     // What "expect_log" steps look through.
     void set_log(const engine::CaptureSink* log) { log_ = log; }
     double last_time() const;
@@ -33,6 +35,9 @@ class Script {
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     const engine::CaptureSink* log_ = nullptr;
+    std::optional<Bot> bot_;  // playing a "bot" step
+    double bot_over_at_ = -1;
+    double bot_started_at_ = 0;
 };
 
 // An object by path from the top level, inactive ones included.

@@ -113,16 +113,7 @@ void AI_Contoller::update() {
 }
 
 void AI_Contoller::Detect_Player() {
-    // A group activated after the level began (the portal's) was not there when the controller last
-    // told every unit its target: it takes the form that is out, or its dying would never tell the
-    // player's weapon to drop it from the target list.
-    if (!Player)
-        for (GunFire* weapon : engine().find_objects_of_type<GunFire>())
-            if (weapon->object().compare_tag("Player")) {
-                Player = &weapon->object();
-                break;
-            }
-    // Without any form out it keeps patrolling.
+    // A unit that has no form to aim at yet (a group activated after the level began) keeps patrolling.
     if (!Player) {
         if (isPlayerDetect) {
             isPlayerDetect = false;

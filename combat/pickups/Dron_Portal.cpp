@@ -1,5 +1,6 @@
 #include "combat/pickups/Dron_Portal.h"
 
+#include "combat/enemies/AI_Contoller.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/physics/collider.h"
 #include "gameplay/GamePlayManager.h"
@@ -23,7 +24,14 @@ void Dron_Portal::on_trigger_enter(engine::Collider& other) {
             who.transform().set_position(exit->position());
         else
             engine::log_warning("Dron_Portal: no exit point for level " + std::to_string(level));
-        if (NewEnemies) NewEnemies->set_active(true);
+        if (NewEnemies) {
+            NewEnemies->set_active(true);
+            // The new group was not there when the controller last told every unit its target: it aims
+            // at the form that came through, or its deaths would never reach that form's target list.
+            if (who.get_component<GunFire>())
+                for (auto* unit : NewEnemies->get_components_in_children<AI_Contoller>())
+                    unit->check_index(&who);
+        }
         if (auto* gun = who.get_component<GunFire>()) gun->Check_Enemi();
         engine().destroy(object());
     } else if (gm->isRobot) {

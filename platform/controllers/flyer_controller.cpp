@@ -34,12 +34,10 @@ engine::Rigidbody* dynamic_body(const engine::Component& c) {
 FlyerController::Command FlyerController::read_input() const {
     Command c;
     if (use_custom_input) {
-        // The on-screen feeds, and the keyboard beside them: a desktop player flies on the keys even
-        // where the touch controls are in charge.
-        c.forward = combine(forward + key("w") + key("up"), backward + key("s") + key("down"));
-        c.strafe = combine(rightward + key("d"), leftward + key("a"));
-        c.climb = combine(upward + key("space"), downward + key("left shift"));
-        c.turn = combine(rotate_right + key("e") + key("right"), rotate_left + key("q") + key("left"));
+        c.forward = combine(forward, backward);
+        c.strafe = combine(rightward, leftward);
+        c.climb = combine(upward, downward);
+        c.turn = combine(rotate_right, rotate_left);
     } else {
         c.forward = combine(Input::get_axis("Vertical") + key("w"), key("s"));
         c.strafe = combine(Input::get_axis("Horizontal") + key("d"), key("a"));

@@ -10,6 +10,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayManager.h"
@@ -279,7 +280,9 @@ TEST_F(EnemyUnit, AUnitHiddenAndShownAgainResumesFiring) {
     EXPECT_EQ(shots(), 3);
 }
 
-TEST_F(EnemyUnit, ShotsFlyAlongTheUnitsFacingAtItsSpeed) {
+// From the muzzle straight at the form's middle (its collider, else a point a little above its feet), at
+// the unit's speed: along the unit's facing the shot would pass as high above the form as the muzzle sits.
+TEST_F(EnemyUnit, ShotsFlyFromTheMuzzleAtTheMiddleOfTheFormAtItsSpeed) {
     ai->Pose2 = nullptr;
     unit->transform().set_euler_angles({0, 90, 0});  // already facing +X, where the form will be
     ai->check_index(&weapon->object());
@@ -291,12 +294,31 @@ TEST_F(EnemyUnit, ShotsFlyAlongTheUnitsFacingAtItsSpeed) {
         return shot == nullptr;
     });
     ASSERT_NE(shot, nullptr);
-    const Vec3 v = shot->get_component<engine::Rigidbody>()->velocity;
-    EXPECT_NEAR(v.x, 10.0f, 1e-3f);
-    EXPECT_NEAR(v.y, 0.0f, 1e-3f);
-    EXPECT_NEAR(v.z, 0.0f, 1e-3f);
     const Vec3 muzzle = ai->Pose1->position();
+    const Vec3 want = glm::normalize(Vec3{6, 1, 0} - muzzle);
+    const Vec3 v = shot->get_component<engine::Rigidbody>()->velocity;
+    EXPECT_NEAR(glm::length(v), 10.0f, 1e-3f);
+    EXPECT_NEAR(glm::dot(glm::normalize(v), want), 1.0f, 1e-4f);
+    // The unit has no body of its own here, so the shot starts at the muzzle itself.
     EXPECT_NEAR(glm::length(shot->transform().position() - muzzle), 0.0f, 1e-4f);
+}
+
+// A shot made inside its own unit's body would strike it at once: it starts clear of the body.
+TEST_F(EnemyUnit, AShotStartsClearOfItsOwnUnit) {
+    auto& body = unit->add_component<engine::BoxCollider>();
+    body.size = {2, 2, 2};
+    body.center = {0, 1, 0};
+    ai->Pose2 = nullptr;
+    ai->check_index(&weapon->object());
+    place_form({0, 0, 6});
+    world.step();
+    SceneObject* shot = nullptr;
+    world.engine().visit_objects([&](SceneObject& o) {
+        if (o.name == "EnemyTestShot") shot = &o;
+        return shot == nullptr;
+    });
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(shot->transform().position().z, 1.0f) << "inside the unit's box";
 }
 
 struct MuzzleCase {

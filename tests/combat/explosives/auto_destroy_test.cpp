@@ -99,7 +99,10 @@ TEST_F(EnemyShot, IntoATaggedObjectWithoutAWeaponOnlySparks) {
 
 TEST_F(EnemyShot, IntoNothingIsGoneAfterItsLifetime) {
     engine::Ref<SceneObject> shot = fire({0, 0, 0}, {0, 0, -20});
-    world.step_seconds(1.45);
+    // The template's lifetime: long enough to reach a form at the edge of a unit's detection range.
+    const float lifetime = shot->get_component<Auto_Destroy>()->Distroy_Time;
+    EXPECT_GT(lifetime * 12, 22) << "the slowest unit's shots die before reaching its range";
+    world.step_seconds(lifetime - 0.05);
     EXPECT_TRUE(shot);
     world.step_seconds(0.1);
     EXPECT_FALSE(shot);

@@ -67,7 +67,7 @@ int saved_int(const fs::path& prefs, const char* key) {
 
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
 
-TEST(DemoRun, TheScriptWinsLevelZeroAndComesHomeWithItsCoinsAndTheNextLevel) {
+TEST(DemoRun, TheBotWinsLevelZeroAndTheRunComesHomeWithItsCoinsAndTheNextLevel) {
     TempDir dir;
     const fs::path prefs = dir.path() / "prefs.json";
     const GameRun r = run_game(dir, "",
@@ -79,23 +79,27 @@ TEST(DemoRun, TheScriptWinsLevelZeroAndComesHomeWithItsCoinsAndTheNextLevel) {
     EXPECT_EQ(saved_int(prefs, "Level"), 0);
 }
 
-TEST(DemoRun, AGameThatCannotWinLevelZeroFailsTheRunAtTheFirstCheckAfterTheKills) {
+// The demo's "completed" is what the save says, not what the script got through: a level that pays
+// nothing is not completed, even with every step of the script met.
+TEST(DemoRun, ALevelThatPaysNothingIsNotCompletedWhateverTheScriptSays) {
     TempDir dir;
     const fs::path assets = dir.path() / "assets";
     fs::copy(kAssets, assets, fs::copy_options::recursive);
-    // One death more than level 0 has enemies: the level can never complete.
     json scene = read_json(assets / "scenes" / "gameplay_new.json");
-    controller_fields(scene)["EV"][0]["Total_Level_Enemy"] = 4;
+    controller_fields(scene)["Per_Level_Score"][0] = 0;
     std::ofstream(assets / "scenes" / "gameplay_new.json") << scene.dump(2);
+    json demo = read_json(assets / "scripts" / "demo.json");
+    json kept = json::array();
+    for (const json& step : demo["steps"])
+        if (!step.contains("expect_log")) kept.push_back(step);
+    demo["steps"] = kept;
+    std::ofstream(assets / "scripts" / "demo.json") << demo.dump(2);
 
-    const fs::path prefs = dir.path() / "prefs.json";
-    const GameRun r = run_game(dir, "",
-                               "--headless --script '" + (assets / "scripts" / "demo.json").string() +
-                                   "' --assets '" + assets.string() + "' --prefs '" + prefs.string() + "'");
+    const GameRun r = run_game(dir, kNoDisplay + " XDG_DATA_HOME='" + (dir.path() / "data").string() + "'",
+                               "--assets '" + assets.string() + "'");
     EXPECT_NE(r.status, 0);
-    // The robot stays out: no completion was scheduled.
-    EXPECT_NE(r.err.find("expected 'Car/Body' to be inactive"), std::string::npos) << r.err;
-    EXPECT_EQ(saved_int(prefs, "TotalEarnings"), 0);
+    EXPECT_NE(r.out.find("demo: failed: level 0 was not completed (coins 0 -> 0"), std::string::npos)
+        << r.out;
 }
 
 TEST(DemoRun, WithoutADisplayTheGamePlaysTheDemoOnFreshSavesAndPrintsItsOutcome) {

@@ -108,7 +108,8 @@ TEST_F(GameplaySounds, TakingAHealthKitChimesWhereItStood) {
     ASSERT_FALSE(kits.empty()) << "level 0 places no health kit";
     forget();
     // Whichever form came out at the start walks onto the kit.
-    for (const char* body : {"HumanoidBody", "Car/Body"}) at(body).transform().set_position(kits.front()->transform().position());
+    for (const char* body : {"HumanoidBody", "Car/Body"})
+        at(body).transform().set_position(kits.front()->transform().position());
     world->step_seconds(0.2);
     EXPECT_EQ(heard("sounds/pickup.wav").size(), 1u);
 }

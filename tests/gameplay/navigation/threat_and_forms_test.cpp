@@ -1,0 +1,146 @@
+// The shipped gameplay scene as a player meets it: enemy fire takes health off the form that is out,
+// the Zindle's switches bring the humanoid and the car out onto the ground, a form that falls out of
+// the world comes back or fails as its level says, and the keys press the on-screen buttons.
+#include "combat/enemies/AI_Contoller.h"
+#include "combat/weapon/GunFire.h"
+#include "engine/core/engine.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/ui.h"
+#include "gameplay/LevelBounds.h"
+#include "navigation_scene.h"
+
+namespace navigation_test {
+namespace {
+
+GunFire& weapon(NavigationScene& s, std::string_view body) {
+    return *s.at(body).get_component<GunFire>();
+}
+
+// The first machine robot of the level, and a spot `d` units in front of it.
+engine::Vec3 in_front_of_a_machine(NavigationScene& s, float d) {
+    for (auto* ai : s.world->engine().find_objects_of_type<AI_Contoller>())
+        if (ai->AssignEnemy == AI_Contoller::AssigningEnemy::machine_rebort) {
+            const engine::Vec3 p = ai->transform().position();
+            return {p.x, 0, p.z - d};
+        }
+    ADD_FAILURE() << "the level has no machine robot";
+    return {};
+}
+
+TEST_F(NavigationScene, EnemyFireTakesHealthOffTheCar) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(1));
+    ASSERT_NO_FATAL_FAILURE(start());
+    at("Car/Body").transform().set_position(in_front_of_a_machine(*this, 10));
+    world->step_seconds(6);
+    EXPECT_LT(weapon(*this, "Car/Body").health, 100);
+}
+
+TEST_F(NavigationScene, EnemyFireAloneEndsTheLevelInFailure) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    at("Car/Body").transform().set_position(in_front_of_a_machine(*this, 8));
+    for (int i = 0; i < 120 && !active("UICamera/MenuCanvas/LevelFailPanel"); ++i) world->step_seconds(1);
+    EXPECT_TRUE(active("UICamera/MenuCanvas/LevelFailPanel"));
+    EXPECT_EQ(world->prefs().get_int("TotalEarnings"), 0);
+}
+
+TEST_F(NavigationScene, TheZindleTurnsBackIntoTheHumanoidAndTheCarOnTheGround) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switch_form(&GamePlayManager::back_kelto_car_to_humaid));
+    world->step_seconds(2);
+    EXPECT_LT(at("HumanoidBody").transform().position().y, 0.5f) << "the humanoid settles on the ground";
+    ASSERT_NO_FATAL_FAILURE(switch_form(&GamePlayManager::humnaid_to_dron));
+    ASSERT_TRUE(active("Drone/Body"));
+    world->step();
+    // Out low enough for the way back: the ROBOT button is usable at once.
+    ASSERT_NO_FATAL_FAILURE(click("HUD/DroneControls/ToHumanoid"));
+    world->step();
+    EXPECT_TRUE(active("HumanoidCamera"));
+    EXPECT_FALSE(active("Drone/Body"));
+    EXPECT_EQ(scale("HumanoidBody").x, 1);
+    world->step_seconds(2);
+    EXPECT_LT(at("HumanoidBody").transform().position().y, 0.5f);
+
+    ASSERT_NO_FATAL_FAILURE(switch_form(&GamePlayManager::humnaid_to_dron));
+    ASSERT_NO_FATAL_FAILURE(click("HUD/DroneControls/ToCar"));
+    for (int i = 0; i < 120 && !active("Car/Body"); ++i) world->step();
+    ASSERT_TRUE(active("Car/Body"));
+    world->step_seconds(3);
+    EXPECT_LT(at("Car/Body").transform().position().y, 0.3f) << "the car falls onto the ground";
+}
+
+TEST_F(NavigationScene, AFormThatFallsOutOfTheWorldComesBackToTheStart) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_FALSE(at("Level 0").get_component<LevelBounds>()->fail_on_fall);
+    at("Car/Body").transform().set_position({70, -30, 70});
+    world->step();
+    const engine::Vec3 start_point = at("Level 0/Start").transform().position();
+    EXPECT_LT(engine::distance(at("Car/Body").transform().position(), start_point), 1.5f);
+    world->step_seconds(2);
+    EXPECT_FALSE(active("UICamera/MenuCanvas/LevelFailPanel"));
+}
+
+TEST_F(NavigationScene, OnALevelThatSaysSoAFallFailsTheAttempt) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(8));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(at("Level 8").get_component<LevelBounds>()->fail_on_fall);
+    at("Car/Body").transform().set_position({0, -30, 0});
+    world->step_seconds(2.5);
+    EXPECT_TRUE(active("UICamera/MenuCanvas/LevelFailPanel"));
+}
+
+TEST_F(NavigationScene, EveryLevelIsWalledIn) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    for (int level = 0; level < 10; ++level)
+        for (const char* wall : {"Wall North", "Wall South", "Wall East", "Wall West"})
+            EXPECT_NE(at("Level " + std::to_string(level) + "/" + wall).get_component<engine::BoxCollider>(),
+                      nullptr)
+                << "level " << level << " " << wall;
+}
+
+TEST_F(NavigationScene, KeysPressTheOnScreenButtons) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    auto& keys = world->engine().module<engine::InputSystem>();
+    keys.key_event("return", true);
+    world->step();
+    keys.key_event("return", false);
+    world->step();
+    ASSERT_TRUE(active("Car/Body")) << "Enter presses START";
+    EXPECT_NE(at("HUD/CarControls/Fire/Label").get_component<engine::Text>()->text.find("[Ctrl]"),
+              std::string::npos);
+
+    keys.key_event("left ctrl", true);
+    world->step();
+    EXPECT_TRUE(weapon(*this, "Car/Body").isFiring) << "fire is held while the key is";
+    world->step_seconds(1);
+    EXPECT_TRUE(weapon(*this, "Car/Body").isFiring);
+    keys.key_event("left ctrl", false);
+    world->step();
+    EXPECT_FALSE(weapon(*this, "Car/Body").isFiring);
+
+    keys.key_event("escape", true);
+    world->step();
+    keys.key_event("escape", false);
+    world->step();
+    EXPECT_TRUE(active("UICamera/MenuCanvas/PausePanel"));
+    EXPECT_LT(engine::Time::scale(), 0.001f);
+    keys.key_event("escape", true);
+    world->step();
+    keys.key_event("escape", false);
+    world->step();
+    EXPECT_FALSE(active("UICamera/MenuCanvas/PausePanel"));
+    EXPECT_EQ(engine::Time::scale(), 1.0f);
+
+    keys.key_event("1", true);
+    world->step();
+    keys.key_event("1", false);
+    for (int i = 0; i < 120 && !active("HumanoidCamera"); ++i) world->step();
+    EXPECT_TRUE(active("HumanoidCamera")) << "1 turns the car into the humanoid";
+}
+
+}  // namespace
+}  // namespace navigation_test
