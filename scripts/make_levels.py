@@ -42,7 +42,7 @@ def level(n, d):
              box("Wall North", ((x0 + x1) / 2, h / 2, z1), (x1 - x0 + 1, h, 1), "level_concrete"),
              box("Wall West", (x0, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete"),
              box("Wall East", (x1, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete")]
-    kids.append(box("Street", ((x0 + x1) / 2, -0.45, (z0 + z1) / 2), (12, 0.1, z1 - z0 - 2), "level_asphalt"))
+    kids.append(box("Street", ((x0 + x1) / 2, 0.01, (z0 + z1) / 2), (12, 0.02, z1 - z0 - 2), "level_asphalt"))
     kids[-1]["components"] = []  # a painted strip, not an obstacle
     for i, (x, z, w, dep, ht) in enumerate(d.get("buildings", [])):
         # A kit spot stays in the open: a building that covers one moves away from it.
