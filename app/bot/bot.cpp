@@ -28,15 +28,15 @@ constexpr double kTimeLimit = 300;
 const char* const kComplete = "UICamera/MenuCanvas/LevelCompletePanel";
 const char* const kFail = "UICamera/MenuCanvas/LevelFailPanel";
 
-// The keys of the input map's defaults the bot presses.
-const char* const kConfirm = "return";
-const char* const kFire = "left ctrl";
-const char* const kMissile = "f";
-const char* const kToHumanoid = "1";
-const char* const kToZindle = "3";
-
 engine::InputSystem& input(Engine& e) {
     return e.module<engine::InputSystem>();
+}
+
+// The key the input map gives an action, as a player reads it off the button.
+std::string key_of(Engine& e, const char* action, const char* fallback) {
+    for (const auto& b : input(e).state().map().bindings(action))
+        if (b.device == engine::InputMap::Device::key) return b.name;
+    return fallback;
 }
 
 float flat_distance(const Vec3& a, const Vec3& b) {
@@ -116,7 +116,7 @@ void Bot::act(Engine& engine) {
         // The objective panel: read it, then start.
         if (engine.find("UICamera/MenuCanvas/PlayBtn")) {
             if (now > 0.5) {
-                tap(engine, kConfirm);
+                tap(engine, key_of(engine, "Confirm", "return"));
                 started_at_ = now;
             }
             return;
@@ -134,9 +134,10 @@ void Bot::act(Engine& engine) {
         fly(engine, *body);
         return;
     }
-    hold(engine, kFire, false);
+    hold(engine, key_of(engine, "Fire", "left ctrl"), false);
     if (now >= next_switch_) {
-        tap(engine, body->name == "HumanoidBody" ? kToZindle : kToHumanoid);
+        tap(engine, body->name == "HumanoidBody" ? key_of(engine, "ToZindle", "3")
+                                                 : key_of(engine, "ToHumanoid", "1"));
         next_switch_ = now + 1.0;
     }
 }
@@ -217,8 +218,9 @@ void Bot::fly(Engine& engine, SceneObject& body) {
                          : "-",
                    enemy_distance, goal.x, goal.y, goal.z, err);
     const bool in_range = enemy && enemy_distance < 45;
-    hold(engine, kFire, in_range);
-    if (in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire) tap(engine, kMissile);
+    hold(engine, key_of(engine, "Fire", "left ctrl"), in_range);
+    if (in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire)
+        tap(engine, key_of(engine, "Missile", "f"));
 }
 
 int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const engine::EngineConfig& base,

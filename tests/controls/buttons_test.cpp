@@ -8,6 +8,7 @@
 #include "controls/CustomInputs.h"
 #include "controls/input_methed.h"
 #include "controls/runFast.h"
+#include "engine/input/input.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -176,6 +177,35 @@ TEST(CustomInputsStick, TheStickWritesItsFourFeedsEveryFrameEvenAtRest) {
             EXPECT_EQ(flyer.upward, 0.7f) << "the buttons' feeds are not the stick's";
         }
     }
+}
+
+// On the desktop the keys fly the touch-driven Zindle: the movement keys add to the stick, and the climb,
+// sink and turn keys press and release the hold-buttons' feeds as the buttons do.
+TEST(CustomInputsKeys, TheKeyboardFliesBesideTheStickAndTheButtons) {
+    testing_support::World world;
+    SceneObject& canvas = world.create("Canvas");
+    canvas.add_component<Canvas>();
+    auto& stick = world.create("Joystick", &canvas).add_component<platform::Joystick>();
+    SceneObject& z = world.create("Zindle");
+    auto& flyer = z.add_component<FlyerController>();
+    flyer.use_custom_input = true;
+    z.add_component<CustomInputs>().joystick1 = &stick;
+    world.step();
+    Input::set_key("w", true);
+    Input::set_key("space", true);
+    Input::set_key("q", true);
+    world.step();
+    EXPECT_EQ(flyer.forward, 1);
+    EXPECT_EQ(flyer.backward, -1);
+    EXPECT_EQ(flyer.upward, 1);
+    EXPECT_EQ(flyer.rotate_left, 1);
+    Input::set_key("w", false);
+    Input::set_key("space", false);
+    Input::set_key("q", false);
+    world.step();
+    EXPECT_EQ(flyer.forward, 0);
+    EXPECT_EQ(flyer.upward, 0);
+    EXPECT_EQ(flyer.rotate_left, 0);
 }
 
 TEST(ControlsWithoutTheirParts, AreReportedAndDoNotCrash) {
