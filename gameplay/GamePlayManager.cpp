@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/nav/nav_world.h"
 #include "engine/physics/rigidbody.h"
 #include "gameplay/EnemyTarget.h"
 #include "gameplay/GameManager.h"
@@ -208,6 +209,9 @@ void GamePlayManager::enter_level(int32_t level) {
     if (body)
         if (auto* rb = body->get_component<engine::Rigidbody>()) rb->velocity = Vec3{0, 0, 0};
     set_active(entry(Levels, level), true);
+    // The nav mesh was built as the scene loaded, with every level still off: the units of this one
+    // must walk around its buildings, not through them.
+    if (auto* nav = engine().find_module<engine::NavWorld>()) nav->rebuild();
     retarget_enemies();
     follow_form_flags();
 }

@@ -82,6 +82,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& InputMap::d
         {"Pause", {"key:escape", "key:p", "pad:start"}},
         {"Confirm", {"key:return", "key:keypad enter", "pad:a"}},
         {"Back", {"key:escape", "pad:b"}},
+        {"Restart", {"key:r", "pad:back"}},
+        {"Home", {"key:h"}},
     };
     return d;
 }
