@@ -37,6 +37,9 @@ def level(n, d):
     root = f"Level {n}"
     kids = [{"name": "Start", "transform": {"position": [d["start"][0], 0, d["start"][1]]}}]
     x0, x1, z0, z1 = d["arena"]
+    # Room behind the start for the follow camera, which trails the form by 8 units.
+    z0 = min(z0, d["start"][1] - 14)
+    x0, x1 = min(x0, d["start"][0] - 10), max(x1, d["start"][0] + 10)
     h = 4
     kids += [box("Wall South", ((x0 + x1) / 2, h / 2, z0), (x1 - x0 + 1, h, 1), "level_concrete"),
              box("Wall North", ((x0 + x1) / 2, h / 2, z1), (x1 - x0 + 1, h, 1), "level_concrete"),
@@ -195,7 +198,7 @@ LEVELS = [
          buildings=[(-32, -32, 12, 12, 7), (32, -32, 12, 12, 6), (-32, 32, 12, 12, 8), (32, 32, 12, 12, 7),
                     (-35, 0, 10, 10, 5), (35, 0, 10, 10, 5)],
          cover=[(-8, -25, 3, 1.5), (8, -25, 3, 1.5), (0, 0, 4, 4), (-8, 25, 3, 1.5), (8, 25, 3, 1.5)],
-         traffic=[((0, -52), (0, 52))],
+         traffic=[((7, -52), (7, 52))],
          enemies=[("machine", -12, -40, [(-12, -40), (-20, -45), (-15, -30)]),
                   ("machine", 12, -40, [(12, -40), (20, -45), (15, -30)]),
                   ("machine", -20, -12, [(-20, -12), (-25, 12), (-15, 0)]),
