@@ -102,6 +102,32 @@ TEST_F(NavigationScene, EveryLevelIsWalledIn) {
                 << "level " << level << " " << wall;
 }
 
+TEST_F(NavigationScene, TheCompletePanelTellsTheCoinsAndNextOpensTheFollowingLevel) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(kill_quota());
+    world->step_seconds(2);
+    ASSERT_TRUE(active("UICamera/MenuCanvas/LevelCompletePanel"));
+    EXPECT_EQ(at("UICamera/MenuCanvas/LevelCompletePanel/Reward").get_component<engine::Text>()->text,
+              "+100 coins paid   balance 100");
+    ASSERT_NO_FATAL_FAILURE(click("UICamera/MenuCanvas/LevelCompletePanel/Next"));
+    world->step(2);
+    EXPECT_EQ(world->prefs().get_int("Level"), 1);
+    EXPECT_EQ(gm().Level_Number, 1);
+    EXPECT_TRUE(active("UICamera/MenuCanvas/PlayBtn")) << "level 1 waits for its start";
+}
+
+TEST_F(NavigationScene, NextAfterALevelThatOpensNothingNewGoesHome) {
+    world->prefs().set_int("UnlockedLevels", 5);
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(9));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(kill_quota());
+    world->step_seconds(2);
+    ASSERT_NO_FATAL_FAILURE(click("UICamera/MenuCanvas/LevelCompletePanel/Next"));
+    world->step(2);
+    EXPECT_EQ(world->engine().active_scene().name, "MainMenu");
+}
+
 TEST_F(NavigationScene, KeysPressTheOnScreenButtons) {
     ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
     auto& keys = world->engine().module<engine::InputSystem>();
