@@ -200,23 +200,16 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     hold(engine, "space", here.y < altitude - 0.4f);
     hold(engine, "left shift", here.y > altitude + 0.4f);
 
-    if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0)
-        for (SceneObject* e : engine.find_all_with_tag("Enemy")) {
-            const Vec3 p = e->transform().position();
-            fmt::print(stderr, "   enemy {} at ({:.1f},{:.1f},{:.1f})\n", e->path(), p.x, p.y, p.z);
-        }
-    if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0)
-        fmt::print(stderr,
-                   "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f} enemy {} at {:.1f} goal "
-                   "({:.1f},{:.1f},{:.1f}) err {:.0f}\n",
-                   now, here.x, here.y, here.z, weapon ? weapon->health : -1,
-                   enemy ? enemy->path() + " hp " +
-                               std::to_string(enemy->get_component<AI_Contoller>()
-                                                  ? enemy->get_component<AI_Contoller>()->Health
-                                                  : -1) +
-                               " n " + std::to_string(weapon ? weapon->Enemies.size() : 0)
-                         : "-",
-                   enemy_distance, goal.x, goal.y, goal.z, err);
+    // ROBOT_GAME_BOT_TRACE=1: every two seconds, where the bot is and what it is after, on stderr.
+    if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0) {
+        const auto* unit = enemy ? enemy->get_component<AI_Contoller>() : nullptr;
+        fmt::print(
+            stderr,
+            "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f}, {} enemies, target {} ({:.0f} hp) at {:.1f}\n",
+            now, here.x, here.y, here.z, weapon ? weapon->health : -1.0f,
+            engine.find_all_with_tag("Enemy").size(), enemy ? enemy->path() : "-", unit ? unit->Health : 0.0f,
+            enemy_distance);
+    }
     const bool in_range = enemy && enemy_distance < 45;
     hold(engine, key_of(engine, "Fire", "left ctrl"), in_range);
     if (in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire)
