@@ -179,5 +179,3 @@ BENCHMARK(BM_CombatFrame)
     ->Complexity(benchmark::oN);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -16,10 +16,15 @@ class Spinner : public Behaviour {
     float speed = 1;
     void update() override { angle += speed; }
 };
+
+}  // namespace
+
 ENGINE_COMPONENT(Spinner, "BenchSpinner") {
     t.field("angle", &Spinner::angle);
     t.field("speed", &Spinner::speed);
 }
+
+namespace {
 
 struct Quiet {
     CaptureSink sink;
@@ -30,6 +35,7 @@ struct Quiet {
 constexpr int kBehaviours = 10000;
 
 void BM_UpdatePhase(benchmark::State& state) {
+    engine::register_type<Spinner>();
     Engine engine;
     for (int i = 0; i < kBehaviours; ++i) engine.create_object("S").add_component<Spinner>();
     engine.step();  // runs the start() calls
@@ -43,6 +49,7 @@ BENCHMARK(BM_UpdatePhase);
 
 // The floor: virtual update() over the same objects, nothing else.
 void BM_BareVirtualLoop(benchmark::State& state) {
+    engine::register_type<Spinner>();
     Engine engine;
     std::vector<Behaviour*> all;
     for (int i = 0; i < kBehaviours; ++i) all.push_back(&engine.create_object("S").add_component<Spinner>());
@@ -71,6 +78,7 @@ std::filesystem::path write_big_scene(int objects) {
 }
 
 void BM_LoadScene(benchmark::State& state) {
+    engine::register_type<Spinner>();
     Quiet quiet;
     const int n = static_cast<int>(state.range(0));
     const auto path = write_big_scene(n);
@@ -85,5 +93,3 @@ void BM_LoadScene(benchmark::State& state) {
 BENCHMARK(BM_LoadScene)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

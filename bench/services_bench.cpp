@@ -147,5 +147,3 @@ void BM_BuildNavMesh(benchmark::State& state) {
 BENCHMARK(BM_BuildNavMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

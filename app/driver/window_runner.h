@@ -15,4 +15,7 @@ using WindowRunner = void (*)(engine::Engine& engine, const std::function<bool()
 
 WindowRunner& window_runner();
 
+// Sets the SDL2 frame loop of app/window/ as the window runner.
+void install_window_runner();
+
 }  // namespace robot_game

@@ -104,8 +104,10 @@ void run_window(engine::Engine& engine, const std::function<bool()>& keep_going,
     settings.save();
 }
 
-[[maybe_unused]] const bool registered = (window_runner() = &run_window, true);
-
 }  // namespace
+
+void install_window_runner() {
+    window_runner() = &run_window;
+}
 
 }  // namespace robot_game

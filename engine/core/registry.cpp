@@ -1,5 +1,6 @@
 #include "engine/core/registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -356,6 +357,15 @@ std::vector<std::string> TypeRegistry::type_names() const {
     std::vector<std::string> out;
     for (const auto& [n, _] : by_name_) out.push_back(n);
     return out;
+}
+
+bool TypeRegistry::begin_layer(std::string_view layer) {
+    if (layer_registered(layer)) return false;
+    layers_.emplace_back(layer);
+    return true;
+}
+bool TypeRegistry::layer_registered(std::string_view layer) const {
+    return std::find(layers_.begin(), layers_.end(), layer) != layers_.end();
 }
 
 const RecordInfo* find_record_info(std::type_index t) {

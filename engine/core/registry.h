@@ -6,6 +6,10 @@
 //       t.field("range", &Turret::range);
 //       t.method("fire", &Turret::fire);
 //   }
+//
+// and one line in the layer's register_types() (engine/register_types.cpp and its kin):
+//
+//   engine::register_type<Turret>();
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -481,6 +485,7 @@ class TypeRegistry {
     template <class C>
     void component(std::string name, void (*describe)(ComponentBuilder<C>&)) {
         static_assert(std::is_base_of_v<Component, C>);
+        if (find(typeid(C))) return;  // registering again changes nothing
         TypeInfo& info = add_type(name, typeid(C));
         if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
             info.create = [] { return std::unique_ptr<Component>(new C()); };
@@ -489,12 +494,14 @@ class TypeRegistry {
     }
     template <class R>
     void record(std::string name, void (*describe)(RecordBuilder<R>&)) {
+        if (find_record(typeid(R))) return;
         RecordInfo& info = add_record(name, typeid(R));
         RecordBuilder<R> b(info);
         describe(b);
     }
     template <class E>
     void enumeration(std::string name, std::vector<std::pair<std::string, E>> values) {
+        if (find_enum(typeid(E))) return;
         EnumInfo info{std::move(name), {}};
         for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
         enums_[typeid(E)] = std::move(info);
@@ -507,7 +514,13 @@ class TypeRegistry {
     const EnumInfo* find_enum(std::type_index type) const;
     std::vector<std::string> type_names() const;
 
+    // A layer's register_types() starts with this: true the first time for that layer, so a program
+    // (or every test fixture) may call it again.
+    bool begin_layer(std::string_view layer);
+    bool layer_registered(std::string_view layer) const;
+
   private:
+    std::vector<std::string> layers_;
     TypeInfo& add_type(const std::string& name, std::type_index type);
     RecordInfo& add_record(const std::string& name, std::type_index type);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
@@ -515,6 +528,15 @@ class TypeRegistry {
     std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
     std::unordered_map<std::type_index, EnumInfo> enums_;
 };
+
+// Registers one type described by an ENGINE_COMPONENT, ENGINE_RECORD, ENGINE_ENUM or ENGINE_CLASS
+// block in the type's own source; each layer's register_types() calls it for every type it holds.
+template <class T>
+void register_type();
+
+// Which layer a registered component type or named class comes from, known for every layer of the
+// build whether or not this program links it (a table generated from the sources); null if none.
+const char* catalogued_layer(std::string_view type_name);
 
 // Calls a registered method by name on a component; logs and returns false when there is none.
 bool call_method(Component& c, std::string_view method, const MethodArg& arg = {});
@@ -560,33 +582,46 @@ class ClassFactory {
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
-#define ENGINE_COMPONENT_IMPL(Class, Name, id)                                                            \
-    static void ENGINE_CONCAT(id, _describe)(::engine::ComponentBuilder<Class> & t);                      \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(id, _registered) =                                   \
-        (::engine::TypeRegistry::instance().component<Class>(Name, &ENGINE_CONCAT(id, _describe)), true); \
+// Each block below defines engine::register_type<T>() for its type, which the layer's register_types()
+// calls: nothing registers before main, and a type exists exactly when its layer is registered. The
+// blocks specialise an engine template, so they stand at global scope or inside namespace engine.
+#define ENGINE_COMPONENT_IMPL(Class, Name, id)                                                    \
+    static void ENGINE_CONCAT(id, _describe)(::engine::ComponentBuilder<Class> & t);              \
+    template <>                                                                                   \
+    void ::engine::register_type<Class>() {                                                       \
+        ::engine::TypeRegistry::instance().component<Class>(Name, &ENGINE_CONCAT(id, _describe)); \
+    }                                                                                             \
     static void ENGINE_CONCAT(id, _describe)([[maybe_unused]] ::engine::ComponentBuilder<Class> & t)
 
-// Registers a component type; the block that follows describes it through `t`.
+// Describes a component type through `t` in the block that follows.
 #define ENGINE_COMPONENT(Class, Name) \
     ENGINE_COMPONENT_IMPL(Class, Name, ENGINE_CONCAT(engine_type_, __LINE__))
 
-#define ENGINE_RECORD_IMPL(Type, Name, id)                                                            \
-    static void ENGINE_CONCAT(id, _describe)(::engine::RecordBuilder<Type> & t);                      \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(id, _registered) =                               \
-        (::engine::TypeRegistry::instance().record<Type>(Name, &ENGINE_CONCAT(id, _describe)), true); \
+#define ENGINE_RECORD_IMPL(Type, Name, id)                                                    \
+    static void ENGINE_CONCAT(id, _describe)(::engine::RecordBuilder<Type> & t);              \
+    template <>                                                                               \
+    void ::engine::register_type<Type>() {                                                    \
+        ::engine::TypeRegistry::instance().record<Type>(Name, &ENGINE_CONCAT(id, _describe)); \
+    }                                                                                         \
     static void ENGINE_CONCAT(id, _describe)([[maybe_unused]] ::engine::RecordBuilder<Type> & t)
 
-// Registers a plain record type (a value type held in fields); the block describes its fields.
+// Describes a plain record type (a value type held in fields); the block describes its fields.
 #define ENGINE_RECORD(Type, Name) ENGINE_RECORD_IMPL(Type, Name, ENGINE_CONCAT(engine_record_, __LINE__))
 
-// Registers an enumeration's value names: ENGINE_ENUM(Kind, "Kind", {{"a", Kind::a}, {"b", Kind::b}});
-#define ENGINE_ENUM(Type, Name, ...)                                           \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(engine_enum_, __LINE__) = \
-        (::engine::TypeRegistry::instance().enumeration<Type>(                 \
-             Name, std::vector<std::pair<std::string, Type>> __VA_ARGS__),     \
-         true)
+// An enumeration's value names: ENGINE_ENUM(Kind, "Kind", {{"a", Kind::a}, {"b", Kind::b}});
+#define ENGINE_ENUM(Type, Name, ...)                                      \
+    template <>                                                           \
+    void ::engine::register_type<Type>() {                                \
+        ::engine::TypeRegistry::instance().enumeration<Type>(             \
+            Name, std::vector<std::pair<std::string, Type>> __VA_ARGS__); \
+    }                                                                     \
+    static_assert(true)
 
-// Registers a plain class under its dotted full name.
-#define ENGINE_CLASS(Type, DottedName)                                          \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(engine_class_, __LINE__) = \
-        (::engine::ClassFactory::instance().add<Type>(DottedName), true)
+// A plain class created by its dotted full name: ENGINE_CLASS(AdmobBanner,
+// "Quillon.Adpater.Admob.AdmobBanner");
+#define ENGINE_CLASS(Type, DottedName)                            \
+    template <>                                                   \
+    void ::engine::register_type<Type>() {                        \
+        ::engine::ClassFactory::instance().add<Type>(DottedName); \
+    }                                                             \
+    static_assert(true)

@@ -18,6 +18,28 @@ void check_keys(const json& entry, std::initializer_list<const char*> allowed, c
     }
 }
 
+// Scene and prefab files may say which format they are written in; without it they are format 1.
+constexpr int kFileFormat = 1;
+
+void check_format(const json& doc, const ReadContext& ctx) {
+    if (!doc.contains("format")) return;
+    const json& f = doc["format"];
+    if (!json_is_integral(f) || f.get<double>() < 1) ctx.fail("\"format\" is a whole number from 1");
+    if (f.get<double>() > kFileFormat)
+        ctx.fail("the file is format " + f.dump() + ", newer than format " + std::to_string(kFileFormat) +
+                 " that this build reads");
+}
+
+// A type the registry lacks: either its layer is not part of this program, or the layer forgot it.
+std::string unknown_type(const std::string& type) {
+    const char* layer = catalogued_layer(type);
+    if (!layer) return "unknown component type '" + type + "'";
+    if (!TypeRegistry::instance().layer_registered(layer))
+        return "component type '" + type + "' belongs to the " + layer +
+               " layer, which this program does not register";
+    return "component type '" + type + "' is missing from the " + layer + " layer's register_types()";
+}
+
 ReadContext context(const std::string& file, const std::string& path, SceneBuilder* b) {
     ReadContext ctx;
     ctx.file = file;
@@ -34,7 +56,8 @@ void SceneBuilder::defer(const json& ref, ReadContext ctx, std::function<std::st
 StagedTree SceneBuilder::build_scene(const json& doc) {
     ReadContext ctx = context(file_, "", this);
     if (!doc.is_object()) ctx.fail("a scene is an object with a list \"objects\"");
-    check_keys(doc, {"objects", "comment"}, ctx, "a scene");
+    check_keys(doc, {"format", "objects", "comment"}, ctx, "a scene");
+    check_format(doc, ctx);
     if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.fail("a scene needs a list \"objects\"");
     for (const auto& entry : doc["objects"]) tree_.roots.push_back(build_object(entry, nullptr, ""));
     resolve();
@@ -42,7 +65,14 @@ StagedTree SceneBuilder::build_scene(const json& doc) {
 }
 
 StagedTree SceneBuilder::build_prefab(const json& doc) {
-    tree_.roots.push_back(build_object(doc, nullptr, ""));
+    if (doc.is_object() && doc.contains("format")) {
+        check_format(doc, context(file_, "", this));
+        json object = doc;
+        object.erase("format");
+        tree_.roots.push_back(build_object(object, nullptr, ""));
+    } else {
+        tree_.roots.push_back(build_object(doc, nullptr, ""));
+    }
     resolve();
     return std::move(tree_);
 }
@@ -114,7 +144,7 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
             const std::string type = ov["component"].get<std::string>();
             octx.component = type;
             const TypeInfo* info = TypeRegistry::instance().find(type);
-            if (!info) octx.fail("unknown component type '" + type + "'");
+            if (!info) octx.fail(unknown_type(type));
             Component* c = nullptr;
             for (auto& comp : target->components_)
                 if (std::type_index(typeid(*comp)) == info->type) {
@@ -164,7 +194,7 @@ void SceneBuilder::read_components(SceneObject& o, const json& list, const std::
         cctx.component = type;
         check_keys(entry, {"type", "enabled", "fields", "comment"}, cctx, "a component entry");
         const TypeInfo* info = TypeRegistry::instance().find(type);
-        if (!info) cctx.fail("unknown component type '" + type + "'");
+        if (!info) cctx.fail(unknown_type(type));
         if (!info->create) cctx.fail("component type '" + type + "' cannot be created from data");
         std::unique_ptr<Component> c = info->create();
         Component& ref = *c;

@@ -148,7 +148,12 @@ void CarController::fixed_update() {
     }
 }
 
-ENGINE_COMPONENT(CarController, "CarController") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::CarController, "CarController") {
     t.field("acceleration", &CarController::acceleration);
     t.field("max_speed", &CarController::max_speed);
     t.field("reverse_speed", &CarController::reverse_speed);
@@ -159,5 +164,3 @@ ENGINE_COMPONENT(CarController, "CarController") {
     t.field("idle_volume", &CarController::idle_volume);
     t.method("sound_on_off", &CarController::sound_on_off);
 }
-
-}  // namespace platform

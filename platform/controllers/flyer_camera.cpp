@@ -55,12 +55,15 @@ void FlyerCamera::place(float blend) {
     self.look_at(t->position());
 }
 
-ENGINE_COMPONENT(FlyerCamera, "FlyerCamera") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::FlyerCamera, "FlyerCamera") {
     t.field("target", &FlyerCamera::target);
     t.field("first_person", &FlyerCamera::first_person);
     t.field("distance", &FlyerCamera::distance);
     t.field("height", &FlyerCamera::height);
     t.field("smoothing", &FlyerCamera::smoothing);
 }
-
-}  // namespace platform

@@ -81,7 +81,12 @@ void FlyerController::fixed_update() {
     t.set_position(p);
 }
 
-ENGINE_COMPONENT(FlyerController, "FlyerController") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::FlyerController, "FlyerController") {
     t.field("use_custom_input", &FlyerController::use_custom_input);
     t.field("forward", &FlyerController::forward);
     t.field("backward", &FlyerController::backward);
@@ -99,5 +104,3 @@ ENGINE_COMPONENT(FlyerController, "FlyerController") {
     t.field("max_height", &FlyerController::max_height);
     t.field("mouse_turn", &FlyerController::mouse_turn);
 }
-
-}  // namespace platform

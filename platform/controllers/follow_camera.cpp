@@ -35,11 +35,14 @@ void FollowCamera::follow(float blend) {
     self.look_at(t->position());
 }
 
-ENGINE_COMPONENT(FollowCamera, "FollowCamera") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::FollowCamera, "FollowCamera") {
     t.field("target", &FollowCamera::target);
     t.field("distance", &FollowCamera::distance);
     t.field("height", &FollowCamera::height);
     t.field("smoothing", &FollowCamera::smoothing);
 }
-
-}  // namespace platform

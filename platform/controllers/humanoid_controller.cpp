@@ -84,7 +84,12 @@ void HumanoidController::update() {
     t.set_position(p);
 }
 
-ENGINE_COMPONENT(HumanoidController, "HumanoidController") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::HumanoidController, "HumanoidController") {
     t.field("walk_speed", &HumanoidController::walk_speed);
     t.field("turn_speed", &HumanoidController::turn_speed);
     t.field("jump_speed", &HumanoidController::jump_speed);
@@ -92,5 +97,3 @@ ENGINE_COMPONENT(HumanoidController, "HumanoidController") {
     t.field("ground_reach", &HumanoidController::ground_reach);
     t.field("mouse_turn", &HumanoidController::mouse_turn);
 }
-
-}  // namespace platform

@@ -106,10 +106,13 @@ void Joystick::follow_pointer() {
     }
 }
 
-ENGINE_COMPONENT(Joystick, "Joystick") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::Joystick, "Joystick") {
     t.field("handle", &Joystick::handle);
     t.field("handle_range", &Joystick::handle_range);
     t.field("dead_zone", &Joystick::dead_zone);
 }
-
-}  // namespace platform

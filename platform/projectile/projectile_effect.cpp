@@ -88,7 +88,12 @@ void ProjectileEffect::end_flight(const std::optional<RaycastHit>& hit) {
         object().set_active(false);
 }
 
-ENGINE_COMPONENT(ProjectileEffect, "ProjectileEffect") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::ProjectileEffect, "ProjectileEffect") {
     t.field("target", &ProjectileEffect::target);
     t.field("move_speed", &ProjectileEffect::move_speed);
     t.field("collider_radius", &ProjectileEffect::collider_radius);
@@ -97,5 +102,3 @@ ENGINE_COMPONENT(ProjectileEffect, "ProjectileEffect") {
     t.field("destroy_on_strike", &ProjectileEffect::destroy_on_strike);
     t.field("damage", &ProjectileEffect::damage);
 }
-
-}  // namespace platform

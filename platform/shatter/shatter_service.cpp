@@ -94,6 +94,9 @@ void ShatterService::shatter(SceneObject& object) {
     object.set_active(false);
 }
 
-ENGINE_COMPONENT(ShatterFragment, "ShatterFragment") {}
-
 }  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::ShatterFragment, "ShatterFragment") {}

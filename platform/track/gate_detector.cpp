@@ -28,6 +28,9 @@ void GateDetector::on_trigger_enter(engine::Collider& other) {
     if (RaceTrack* t = track_.get(); t && gate) t->gate_passed(*gate);
 }
 
-ENGINE_COMPONENT(GateDetector, "GateDetector") {}
-
 }  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::GateDetector, "GateDetector") {}

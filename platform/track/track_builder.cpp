@@ -39,8 +39,11 @@ void TrackBuilder::update() {
     }
 }
 
-ENGINE_COMPONENT(TrackBuilder, "TrackBuilder") {
+}  // namespace platform
+
+// Described outside the namespace: a describe block specialises an engine template.
+using namespace platform;
+
+ENGINE_COMPONENT(platform::TrackBuilder, "TrackBuilder") {
     t.field("line", &TrackBuilder::line);
 }
-
-}  // namespace platform

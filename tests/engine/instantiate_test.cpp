@@ -19,6 +19,8 @@ class Gun : public Behaviour {
     void awake() override { awakes++; }
 };
 
+}  // namespace
+
 ENGINE_COMPONENT(Gun, "CopyGun") {
     t.field("damage", &Gun::damage);
     t.field("muzzle", &Gun::muzzle);
@@ -26,9 +28,17 @@ ENGINE_COMPONENT(Gun, "CopyGun") {
     t.field("points", &Gun::points);
 }
 
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Gun>();
+}
+
 }  // namespace
 
 TEST(Instantiate, CopiesCurrentValuesAndRemapsInnerReferences) {
+    register_test_types();
     World world;
     SceneObject& enemy = world.create("Enemy");
     SceneObject& tmpl = world.create("Turret");
@@ -59,6 +69,7 @@ TEST(Instantiate, CopiesCurrentValuesAndRemapsInnerReferences) {
 }
 
 TEST(Instantiate, PrefabAssetsNeverRunAndTheirCopiesDo) {
+    register_test_types();
     World world;
     std::string error;
     Ref<SceneObject> prefab = world.engine().load_prefab_text("Turret", R"({
@@ -81,6 +92,7 @@ TEST(Instantiate, PrefabAssetsNeverRunAndTheirCopiesDo) {
 }
 
 TEST(Instantiate, AnInactiveTemplateGivesAnInactiveCopyThatWakesOnActivation) {
+    register_test_types();
     World world;
     SceneObject& tmpl = world.create("Kit");
     tmpl.add_component<Gun>();

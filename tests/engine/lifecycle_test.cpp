@@ -37,9 +37,13 @@ class Probe : public Behaviour {
     int updates = 0;
 };
 
+}  // namespace
+
 ENGINE_COMPONENT(Probe, "LifecycleProbe") {
     t.field("label", &Probe::label);
 }
+
+namespace {
 
 // Registers itself in a static reference the way single-instance game components do.
 class Registrar : public Behaviour {
@@ -50,7 +54,12 @@ class Registrar : public Behaviour {
     }
 };
 Ref<Registrar> Registrar::instance;
+
+}  // namespace
+
 ENGINE_COMPONENT(Registrar, "LifecycleRegistrar") {}
+
+namespace {
 
 class Looper : public Behaviour {
   public:
@@ -62,7 +71,31 @@ class Looper : public Behaviour {
         }
     }
 };
+
+}  // namespace
+
 ENGINE_COMPONENT(Looper, "LifecycleLooper") {}
+
+namespace {
+
+class Thrower : public Behaviour {
+  public:
+    void update() override { throw std::runtime_error("boom"); }
+};
+
+}  // namespace
+
+ENGINE_COMPONENT(Thrower, "LifecycleThrower") {}
+
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Probe>();
+    engine::register_type<Registrar>();
+    engine::register_type<Looper>();
+    engine::register_type<Thrower>();
+}
 
 size_t index_of(const std::string& e) {
     auto it = std::find(g_events.begin(), g_events.end(), e);
@@ -72,6 +105,7 @@ size_t index_of(const std::string& e) {
 }  // namespace
 
 TEST(Lifecycle, FreshLoadRunsEnableThenListenersThenStartBeforeFirstUpdate) {
+    register_test_types();
     World world;
     g_events.clear();
     world.engine().add_scene_loaded_listener(
@@ -91,6 +125,7 @@ TEST(Lifecycle, FreshLoadRunsEnableThenListenersThenStartBeforeFirstUpdate) {
 }
 
 TEST(Lifecycle, InactiveObjectsWakeWhenActivatedAndStartOnlyOnce) {
+    register_test_types();
     World world;
     g_events.clear();
     SceneObject& o = world.create("Sleeper");
@@ -111,6 +146,7 @@ TEST(Lifecycle, InactiveObjectsWakeWhenActivatedAndStartOnlyOnce) {
 }
 
 TEST(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
+    register_test_types();
     World world;
     g_events.clear();
     SceneObject& parent = world.create("Parent");
@@ -141,6 +177,7 @@ TEST(Lifecycle, DelayedDestructionWaitsScaledTime) {
 }
 
 TEST(Lifecycle, KeptObjectsSurviveALoadAndStaleRegistrationsReadAsGone) {
+    register_test_types();
     World world;
     ASSERT_EQ(world.load_fixture("lifecycle"), "");
     SceneObject& keeper = world.create("Keeper");
@@ -160,6 +197,7 @@ TEST(Lifecycle, KeptObjectsSurviveALoadAndStaleRegistrationsReadAsGone) {
 }
 
 TEST(Lifecycle, DeactivationStopsRoutinesAndActivationDoesNotResumeThem) {
+    register_test_types();
     World world;
     SceneObject& o = world.create("Looper");
     auto& l = o.add_component<Looper>();
@@ -176,6 +214,7 @@ TEST(Lifecycle, DeactivationStopsRoutinesAndActivationDoesNotResumeThem) {
 }
 
 TEST(Lifecycle, DisablingABehaviourStopsItsUpdatesButNotItsRoutines) {
+    register_test_types();
     World world;
     SceneObject& o = world.create("Looper");
     auto& l = o.add_component<Looper>();
@@ -191,15 +230,8 @@ TEST(Lifecycle, DisablingABehaviourStopsItsUpdatesButNotItsRoutines) {
     EXPECT_EQ(l.ticks, ticks + 3);
 }
 
-namespace {
-class Thrower : public Behaviour {
-  public:
-    void update() override { throw std::runtime_error("boom"); }
-};
-ENGINE_COMPONENT(Thrower, "LifecycleThrower") {}
-}  // namespace
-
 TEST(Lifecycle, AThrowingUpdateIsLoggedAndTheOthersStillRun) {
+    register_test_types();
     World world;
     world.add<Thrower>("Bad");
     auto& good = world.add<Probe>("Good");

@@ -15,16 +15,26 @@ namespace {
 int g_awakes = 0;
 
 enum class Mode { idle, chase };
+
+}  // namespace
+
 ENGINE_ENUM(Mode, "LoaderMode", {{"idle", Mode::idle}, {"chase", Mode::chase}});
+
+namespace {
 
 struct Quota {
     int kits = 0;
     Ref<SceneObject> portal;
 };
+
+}  // namespace
+
 ENGINE_RECORD(Quota, "LoaderQuota") {
     t.field("kits", &Quota::kits);
     t.field("portal", &Quota::portal);
 }
+
+namespace {
 
 class Gun : public Behaviour {
   public:
@@ -37,6 +47,9 @@ class Gun : public Behaviour {
     Vec3 offset{0, 0, 0};
     void awake() override { g_awakes++; }
 };
+
+}  // namespace
+
 ENGINE_COMPONENT(Gun, "LoaderGun") {
     t.field("damage", &Gun::damage);
     t.field("mode", &Gun::mode);
@@ -46,6 +59,19 @@ ENGINE_COMPONENT(Gun, "LoaderGun") {
     t.field("quotas", &Gun::quotas);
     t.field("offset", &Gun::offset);
 }
+
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Mode>();
+    engine::register_type<Quota>();
+    engine::register_type<Gun>();
+}
+
+}  // namespace
+
+namespace {
 
 std::string write(const TempDir& dir, const std::string& name, const std::string& text) {
     const auto p = dir.path() / name;
@@ -62,6 +88,7 @@ std::string scene_with_gun_fields(const std::string& fields) {
 }  // namespace
 
 TEST(SceneLoader, ReadsObjectsComponentsReferencesRecordsAndEnums) {
+    register_test_types();
     World world;
     TempDir dir;
     const std::string file = write(dir, "ok.json", R"({"objects": [
@@ -102,6 +129,7 @@ TEST(SceneLoader, ReadsObjectsComponentsReferencesRecordsAndEnums) {
 }
 
 TEST(SceneLoader, PrefabInstancesTakeOverrides) {
+    register_test_types();
     World world;
     TempDir dir;
     ASSERT_TRUE(world.engine().load_prefab_text("Turret", R"({"name": "Turret", "children": [
@@ -127,6 +155,7 @@ struct BrokenCase {
 };
 
 TEST(SceneLoader, RefusesBrokenDataNamingFileObjectAndField) {
+    register_test_types();
     const std::vector<BrokenCase> cases = {
         {"unknown field",
          R"({"damage": 1, "nosuch": 2})",
@@ -157,6 +186,7 @@ TEST(SceneLoader, RefusesBrokenDataNamingFileObjectAndField) {
 }
 
 TEST(SceneLoader, RefusesUnknownTypesKeysAndBadJsonAndKeepsTheRunningScene) {
+    register_test_types();
     World world;
     TempDir dir;
     world.create("Survivor");

@@ -36,13 +36,23 @@ class Waiter : public Behaviour {
     }
 };
 
+}  // namespace
+
 ENGINE_COMPONENT(Waiter, "TimeWaiter") {
     t.method("Fire", &Waiter::Fire);
+}
+
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Waiter>();
 }
 
 }  // namespace
 
 TEST(Time, PauseScaleFreezesScaledWaitsAndFixedStepsButNotRealTime) {
+    register_test_types();
     World world;
     auto& w = world.add<Waiter>("Waiter");
     world.step();
@@ -71,6 +81,7 @@ TEST(Time, PauseScaleFreezesScaledWaitsAndFixedStepsButNotRealTime) {
 }
 
 TEST(Time, FixedStepsFollowScaledTime) {
+    register_test_types();
     World world;
     auto& w = world.add<Waiter>("Waiter");
     world.step();
@@ -83,6 +94,7 @@ TEST(Time, FixedStepsFollowScaledTime) {
 }
 
 TEST(Time, NextFrameAndEndOfFrameWaits) {
+    register_test_types();
     World world;
     auto& w = world.add<Waiter>("Waiter");
     world.step();
@@ -94,6 +106,7 @@ TEST(Time, NextFrameAndEndOfFrameWaits) {
 }
 
 TEST(Time, CancelInvokeDropsPendingCalls) {
+    register_test_types();
     World world;
     auto& w = world.add<Waiter>("Waiter");
     w.invoke("Fire", 0.2f);
@@ -104,6 +117,7 @@ TEST(Time, CancelInvokeDropsPendingCalls) {
 }
 
 TEST(Time, InvokeSurvivesDeactivationAndEndsWithItsComponent) {
+    register_test_types();
     World world;
     auto& w = world.add<Waiter>("Waiter");
     w.invoke("Fire", 0.2f);
@@ -119,6 +133,7 @@ TEST(Time, InvokeSurvivesDeactivationAndEndsWithItsComponent) {
 }
 
 TEST(Time, InvokeOfAnUnknownMethodIsLoggedAndSkipped) {
+    register_test_types();
     World world;
     auto& w = world.add<Waiter>("Waiter");
     w.invoke("NoSuchMethod", 0.1f);

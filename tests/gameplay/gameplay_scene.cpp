@@ -7,6 +7,8 @@
 #include "gameplay/GameManager_1.h"
 
 GameplayScene::GameplayScene() {
+    engine::register_type<EnemyStandIn>();
+    engine::register_type<WeaponStandIn>();
     // The counters and audio flags are static and outlive every scene; each test starts from the
     // program's first state.
     GameManager::Total_Level_Enemy = GameManager::EnemyDied = GameManager::HealthKitToPic = 0;

@@ -109,7 +109,17 @@ class Fader : public Behaviour {
         if (Time::frame_count() == at_frame && source) source->volume = to;
     }
 };
+
+}  // namespace
+
 ENGINE_COMPONENT(Fader, "AudioTestFader") {}
+
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Fader>();
+}
 
 }  // namespace
 
@@ -195,6 +205,7 @@ TEST(AudioRecorder, ShowsAOneShotWithItsClipAndVolume) {
 }
 
 TEST(AudioRecorder, AVolumeChangeIsSeenInTheFrameItIsMade) {
+    register_test_types();
     World world;
     auto& src = world.add<AudioSource>("Engine Sound");
     src.clip = test_clip("sounds/engine.wav", 2.0f);

@@ -31,7 +31,21 @@ class Watcher : public Behaviour {
         seen.push_back(s.empty() ? "-" : s.substr(0, s.size() - 1));
     }
 };
+
+}  // namespace
+
 ENGINE_COMPONENT(Watcher, "InputTestWatcher") {}
+
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Watcher>();
+}
+
+}  // namespace
+
+namespace {
 
 InputSystem& devices(World& w) {
     return w.engine().module<InputSystem>();
@@ -40,6 +54,7 @@ InputSystem& devices(World& w) {
 }  // namespace
 
 TEST(Input, AKeyIsDownForOneFrameHeldWhileItIsAndUpForOneFrame) {
+    register_test_types();
     World world;
     auto& w = world.add<Watcher>("Watcher");
     world.step();
@@ -51,6 +66,7 @@ TEST(Input, AKeyIsDownForOneFrameHeldWhileItIsAndUpForOneFrame) {
 }
 
 TEST(Input, Fire1ComesFromEachOfItsDevicesWithTheSameEdges) {
+    register_test_types();
     struct Case {
         const char* what;
         void (*hold)(InputSystem&, bool);
@@ -88,6 +104,7 @@ TEST(Input, Fire1ComesFromEachOfItsDevicesWithTheSameEdges) {
 }
 
 TEST(Input, APressAndReleaseBetweenTwoFramesStillGivesBothEdges) {
+    register_test_types();
     World world;
     auto& w = world.add<Watcher>("Watcher");
     world.step();

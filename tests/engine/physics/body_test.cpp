@@ -42,6 +42,7 @@ struct Shot {
 class ShotIntoWall : public ::testing::TestWithParam<Shot> {};
 
 TEST_P(ShotIntoWall, ReportsOneContactOnTheWallFace) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& wall = make_wall(w);
     SceneObject& shot = make_shot(w, GetParam().speed, GetParam().gravity);
@@ -83,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ShotIntoWall,
 // Discrete detection is left to fast bodies only while the scenery is thick enough to catch them: a
 // thin pane in the world brings the swept test back for a small shot.
 TEST(Contact, ASmallFastShotDoesNotPassThroughAThinPane) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& pane = w.create("Pane");
     pane.transform().local_position = {0, 0, 5};
@@ -103,6 +105,7 @@ TEST(Contact, ASmallFastShotDoesNotPassThroughAThinPane) {
 }
 
 TEST(Contact, StaticAndKinematicCollidersDoNotReportToEachOther) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& wall = make_wall(w);
     SceneObject& door = w.create("Door");
@@ -162,6 +165,7 @@ TEST(Body, ForcesAndImpulses) {
 }
 
 TEST(Body, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& paddle = w.create("Paddle");
     paddle.add_component<BoxCollider>().size = {1, 2, 2};

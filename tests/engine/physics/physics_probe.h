@@ -24,6 +24,9 @@ struct Heard {
     int step;
 };
 
+// Registers PhysicsProbe; each test that uses it calls this first.
+void register_probe();
+
 class PhysicsProbe : public engine::Behaviour {
   public:
     std::string label;

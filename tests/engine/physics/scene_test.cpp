@@ -9,6 +9,7 @@ using namespace engine;
 using physics_test::PhysicsProbe;
 
 TEST(PhysicsScene, ColliderFieldsComeFromTheFile) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     ASSERT_EQ(w.load_fixture("physics_drop"), "");
     w.step(100);

@@ -59,6 +59,7 @@ std::string mover_name(MoverKind k) {
 class TriggerPassage : public ::testing::TestWithParam<MoverKind> {};
 
 TEST_P(TriggerPassage, EntersOnceStaysEveryStepAndExitsOnce) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& zone = make_trigger(w);
     SceneObject& ball = w.create("Ball");
@@ -97,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Movers, TriggerPassage,
                          [](const auto& info) { return mover_name(info.param); });
 
 TEST(Trigger, LeavingAndComingBackEntersAgain) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& zone = make_trigger(w);
     SceneObject& ball = w.create("Ball");
@@ -125,6 +127,7 @@ struct Removal {
 class TriggerRemoval : public ::testing::TestWithParam<Removal> {};
 
 TEST_P(TriggerRemoval, EndsTheOverlapWithOneExit) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& zone = make_trigger(w);
     SceneObject& ball = w.create("Ball");
@@ -169,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Trigger, ChildColliderOfABodyTellsTheBodysObjectToo) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& zone = make_trigger(w);
     SceneObject& car = w.create("Car");
@@ -186,6 +190,7 @@ TEST(Trigger, ChildColliderOfABodyTellsTheBodysObjectToo) {
 }
 
 TEST(Trigger, BehavioursThatAreNotLiveHearNothing) {
+    physics_test::register_probe();
     testing_support::World w(physics_test::one_step_per_frame());
     SceneObject& zone = make_trigger(w);
     zone.get_component<PhysicsProbe>()->set_enabled(false);

@@ -36,6 +36,7 @@ const Vec2 kBareMenuPanel{300, 900};
 }  // namespace
 
 TEST(UiBindings, TheFixtureMenuReachesItsTargets) {
+    ui_test::register_probes();
     for (const Vec2 where : {kStartButton, kStartIcon}) {
         SCOPED_TRACE(where == kStartIcon ? "through the button's icon" : "on the button");
         World world;
@@ -62,6 +63,7 @@ TEST(UiBindings, TheFixtureMenuReachesItsTargets) {
 }
 
 TEST(UiBindings, TheFixturePadsDownAndUpBindingsCarryTheirArguments) {
+    ui_test::register_probes();
     World world;
     ASSERT_EQ(world.load_fixture("ui_menu"), "");
     auto* probe = world.find("Robot")->get_component<Probe>();
@@ -74,6 +76,7 @@ TEST(UiBindings, TheFixturePadsDownAndUpBindingsCarryTheirArguments) {
 }
 
 TEST(UiBindings, ACallThatReachesNothingIsLoggedWithTargetAndMethod) {
+    ui_test::register_probes();
     World world;
     auto& probe = world.add<Probe>("Robot");
     SceneObject& empty = world.create("Empty");
@@ -112,6 +115,7 @@ TEST(UiBindings, ACallThatReachesNothingIsLoggedWithTargetAndMethod) {
 }
 
 TEST(UiBindings, ABindingThatCannotBeRightFailsTheLoad) {
+    ui_test::register_probes();
     struct Case {
         const char* binding;
         const char* reason;
@@ -141,6 +145,7 @@ TEST(UiBindings, ABindingThatCannotBeRightFailsTheLoad) {
 }
 
 TEST(UiBindings, CopiesBindToTheCopiedTargetAndKeepNoListeners) {
+    ui_test::register_probes();
     World world;
     ASSERT_EQ(world.load_fixture("ui_menu"), "");
     SceneObject* canvas = world.find("Canvas");

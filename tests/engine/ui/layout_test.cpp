@@ -46,7 +46,17 @@ class Hud : public Behaviour {
         gui.label(gui.screen_width() - 210, 10, 200, 30, text, {.font_size = 20});
     }
 };
+
+}  // namespace
+
 ENGINE_COMPONENT(Hud, "UiTestHud") {}
+
+namespace {
+
+// The types this file describes, registered by each test that uses them.
+void register_test_types() {
+    engine::register_type<Hud>();
+}
 
 }  // namespace
 
@@ -95,6 +105,7 @@ TEST(UIRect, ANestedRectIsPlacedInItsParentsRect) {
 }
 
 TEST(Gui, ThePassCallsEveryLiveBehaviourAndReturnsItsLabels) {
+    register_test_types();
     World world;
     auto& a = world.add<Hud>("Score");
     a.text = "Score 10";

@@ -69,6 +69,7 @@ Camera& camera(World& w, const std::string& name, float depth) {
 }  // namespace
 
 TEST(Button, AnUnusableButtonIgnoresClicks) {
+    ui_test::register_probes();
     World world;
     SceneObject& canvas = make_canvas(world, "Canvas");
     auto& probe = world.add<Probe>("Robot");
@@ -95,6 +96,7 @@ TEST(Button, AnUnusableButtonIgnoresClicks) {
 }
 
 TEST(PointerEvents, DownAndUpBindingsCallTheirMethodsWithTheirArguments) {
+    ui_test::register_probes();
     World world;
     SceneObject& canvas = make_canvas(world, "Canvas");
     auto& probe = world.add<Probe>("Robot");
@@ -114,6 +116,7 @@ TEST(PointerEvents, DownAndUpBindingsCallTheirMethodsWithTheirArguments) {
 }
 
 TEST(UiSystem, AClickReachesOnlyTheTopmostElementUnderThePointer) {
+    ui_test::register_probes();
     struct Case {
         const char* what;
         // Builds two overlapping pads; returns {the one on top, the one below}.
@@ -173,6 +176,7 @@ TEST(UiSystem, AClickReachesOnlyTheTopmostElementUnderThePointer) {
 }
 
 TEST(UiSystem, AClickNeedsTheReleaseOverTheElementThatWasPressed) {
+    ui_test::register_probes();
     World world;
     SceneObject& canvas = make_canvas(world, "Canvas");
     Pad& a = element<Pad>(world, canvas, "A", {-300, 0});
@@ -190,6 +194,7 @@ TEST(UiSystem, AClickNeedsTheReleaseOverTheElementThatWasPressed) {
 }
 
 TEST(UiSystem, AnImageOverAButtonSwallowsThePointerUnlessItIsNoRaycastTarget) {
+    ui_test::register_probes();
     World world;
     SceneObject& canvas = make_canvas(world, "Canvas");
     Pad& pad = element<Pad>(world, canvas, "Pad", {0, 0});
@@ -209,6 +214,7 @@ TEST(UiSystem, AnImageOverAButtonSwallowsThePointerUnlessItIsNoRaycastTarget) {
 }
 
 TEST(UiSystem, ATapBetweenTwoFramesIsStillAClick) {
+    ui_test::register_probes();
     World world;
     SceneObject& canvas = make_canvas(world, "Canvas");
     Pad& pad = element<Pad>(world, canvas, "Pad", {0, 0});
@@ -220,6 +226,7 @@ TEST(UiSystem, ATapBetweenTwoFramesIsStillAClick) {
 }
 
 TEST(UiSystem, HitTestingUsesTheScreenSizeTheWindowSets) {
+    ui_test::register_probes();
     World world;
     SceneObject& canvas = make_canvas(world, "Canvas");
     canvas.get_component<Canvas>()->reference_size = {1280, 720};

@@ -16,3 +16,9 @@ ENGINE_COMPONENT(OtherProbe, "UiTestOtherProbe") {
 }
 
 ENGINE_COMPONENT(Pad, "UiTestPad") {}
+
+void ui_test::register_probes() {
+    engine::register_type<Probe>();
+    engine::register_type<OtherProbe>();
+    engine::register_type<Pad>();
+}

@@ -7,6 +7,9 @@
 
 namespace ui_test {
 
+// Registers the probes; each test that uses them calls this first.
+void register_probes();
+
 class Probe : public engine::Behaviour {
   public:
     std::vector<std::string> calls;

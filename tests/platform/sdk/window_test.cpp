@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/engine.h"
@@ -15,6 +14,7 @@
 #include "platform/sdk/audience_network/audience_network.h"
 #include "platform/sdk/common/ad_sim.h"
 #include "platform/sdk/orbel/orbel.h"
+#include "support/virtual_display.h"
 #include "support/world.h"
 
 using ad_sim::AdSim;
@@ -141,9 +141,10 @@ TEST_F(WindowedAdsTest, ABannerTakesOnlyTheClicksOnItsStrip) {
     EXPECT_EQ(game_clicks, 1);
 }
 
-// Drawn frames, where the test runs with a display (for example under xvfb-run).
+// Drawn frames, under a virtual display of its own.
 TEST(WindowedAdsDrawing, AnInterstitialCoversTheFrameAndABannerIsAStrip) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    testing_support::VirtualDisplay display;
+    if (!display.failure().empty()) GTEST_SKIP() << "no virtual display: " << display.failure();
     engine::EngineConfig config;
     config.headless = false;
     config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;

@@ -1,0 +1,29 @@
+#pragma once
+// An Xvfb server on a display number nobody uses, for tests that draw in a window; DISPLAY points at
+// it while the object lives.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+class VirtualDisplay {
+  public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    // Why there is no display, or "".
+    const std::string& failure() const { return failure_; }
+
+  private:
+    bool start(const std::filesystem::path& xvfb, int number);
+
+    pid_t pid_ = -1;
+    std::string failure_;
+    bool had_display_ = false;
+    std::string old_display_;
+};
+
+}  // namespace testing_support
