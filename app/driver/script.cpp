@@ -148,27 +148,29 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
     }
     if (s.contains("call") || s.contains("set")) {
         const bool call = s.contains("call");
-        const json& spec = call ? s["call"] : s["set"];
-        if (!spec.is_object() || !spec.contains("object") || !spec.contains("component") ||
-            !spec["object"].is_string() || !spec["component"].is_string())
+        const json& action = call ? s["call"] : s["set"];
+        if (!action.is_object() || !action.contains("object") || !action.contains("component") ||
+            !action["object"].is_string() || !action["component"].is_string())
             return "expected {\"object\": path, \"component\": type, ...}";
-        const std::string path = spec["object"].get<std::string>();
+        const std::string path = action["object"].get<std::string>();
         engine::SceneObject* o = find_any(engine, path);
         if (!o) return "no object '" + path + "'";
-        const std::string type = spec["component"].get<std::string>();
+        const std::string type = action["component"].get<std::string>();
         engine::Component* c = find_component(*o, type);
         if (!c) return "'" + path + "' has no component " + type;
         if (call) {
-            if (!spec.contains("method") || !spec["method"].is_string()) return "a call names a \"method\"";
-            const std::string method = spec["method"].get<std::string>();
+            if (!action.contains("method") || !action["method"].is_string())
+                return "a call names a \"method\"";
+            const std::string method = action["method"].get<std::string>();
             if (!c->type_info() || !c->type_info()->find_method(method))
                 return type + " has no method " + method;
-            engine::call_method(*c, method, spec.contains("arg") ? to_arg(spec["arg"]) : engine::MethodArg{});
+            engine::call_method(*c, method,
+                                action.contains("arg") ? to_arg(action["arg"]) : engine::MethodArg{});
             return "";
         }
-        if (!spec.contains("field") || !spec["field"].is_string() || !spec.contains("value"))
+        if (!action.contains("field") || !action["field"].is_string() || !action.contains("value"))
             return "a set names a \"field\" and a \"value\"";
-        const std::string field = spec["field"].get<std::string>();
+        const std::string field = action["field"].get<std::string>();
         const engine::FieldInfo* f = c->type_info() ? c->type_info()->find_field(field) : nullptr;
         if (!f) return type + " has no field " + field;
         engine::ReadContext ctx;
@@ -177,7 +179,7 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
         ctx.component = type;
         ctx.fields = {field};
         try {
-            f->read(c, spec["value"], ctx);
+            f->read(c, action["value"], ctx);
         } catch (const engine::LoadError& e) {
             return e.what();
         }

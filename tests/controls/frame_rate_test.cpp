@@ -63,9 +63,11 @@ TEST(ShowFpsTest, TheRateIsRoundedUpAndColouredByBand) {
         const char* shown;
         Color colour;
     };
+    // Written out, not the component's constants, so a wrong colour there fails here.
+    const Color green{0, 1, 0, 1}, yellow{1, 0.92156863f, 0.015686275f, 1}, red{1, 0, 0, 1};
     const Case cases[] = {
-        {45, "45", show_fps::kYellow}, {50, "50", show_fps::kGreen}, {39.5, "40", show_fps::kYellow},
-        {60, "60", show_fps::kGreen},  {30, "30", show_fps::kRed},   {39, "39", show_fps::kRed},
+        {45, "45", yellow}, {50, "50", green}, {39.5, "40", yellow},
+        {60, "60", green},  {30, "30", red},   {39, "39", red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fps);
@@ -95,7 +97,7 @@ TEST(FrameRatePause, ShowFpsClimbsWhileFPSDisplayKeepsTheRealRate) {
         world.step(10);
         const double shown = std::stod(text.text);
         EXPECT_GT(shown, last);
-        EXPECT_EQ(text.color, show_fps::kGreen);
+        EXPECT_EQ(text.color, (Color{0, 1, 0, 1}));
         last = shown;
     }
     world.step(300);

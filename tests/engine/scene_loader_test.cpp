@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/register_types.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -198,6 +199,11 @@ TEST(SceneLoader, RefusesUnknownTypesKeysAndBadJsonAndKeepsTheRunningScene) {
         {R"({"objects": [{"prefab": "NoSuchPrefab"}]})", {"NoSuchPrefab"}},
         {R"({"objects": [)", {"not valid JSON"}},
         {R"({"things": []})", {"things"}},
+        // A type of the game layer, which the engine's tests do not link.
+        {R"({"objects": [{"name": "Root", "components": [{"type": "GamePlayManager"}]}]})",
+         {"Root", "GamePlayManager", "game layer", "does not register"}},
+        {R"({"format": 2, "objects": []})", {"format 2", "format 1"}},
+        {R"({"format": "1", "objects": []})", {"\"format\""}},
     };
     for (const auto& [text, parts] : cases) {
         const std::string file = write(dir, "bad.json", text);
@@ -207,6 +213,37 @@ TEST(SceneLoader, RefusesUnknownTypesKeysAndBadJsonAndKeepsTheRunningScene) {
         for (const auto& p : parts) EXPECT_NE(error.find(p), std::string::npos) << error;
     }
     EXPECT_NE(world.find("Survivor"), nullptr);
+}
+
+TEST(SceneLoader, ScenesAndPrefabsOfFormatOneOrNoneLoadAndNewerOnesAreRefused) {
+    register_test_types();
+    World world;
+    TempDir dir;
+    EXPECT_EQ(world.engine().load_scene_file(
+                  write(dir, "one.json", R"({"format": 1, "objects": [{"name": "A"}]})")),
+              "");
+    EXPECT_NE(world.find("A"), nullptr);
+    EXPECT_TRUE(world.engine().load_prefab_text("Plain", R"({"name": "Plain"})"));
+    EXPECT_TRUE(world.engine().load_prefab_text("One", R"({"format": 1, "name": "One"})"));
+    std::string error;
+    EXPECT_FALSE(world.engine().load_prefab_text("Newer", R"({"format": 3, "name": "Newer"})", &error));
+    EXPECT_NE(error.find("Newer.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("format 3"), std::string::npos) << error;
+    EXPECT_NE(error.find("format 1"), std::string::npos) << error;
+}
+
+TEST(SceneLoader, RegisteringAgainChangesNothing) {
+    register_test_types();
+    const std::vector<std::string> before = TypeRegistry::instance().type_names();
+    const TypeInfo* rigidbody = TypeRegistry::instance().find("Rigidbody");
+    ASSERT_NE(rigidbody, nullptr);
+    engine::register_types();
+    register_test_types();
+    EXPECT_EQ(TypeRegistry::instance().type_names(), before);
+    EXPECT_EQ(TypeRegistry::instance().find("Rigidbody"), rigidbody)
+        << "the description is kept, not replaced";
+    EXPECT_TRUE(TypeRegistry::instance().layer_registered("engine"));
+    EXPECT_FALSE(TypeRegistry::instance().layer_registered("game"));
 }
 
 TEST(SceneLoader, LoadsByNameAndIndexAtTheEndOfTheFrame) {

@@ -15,7 +15,11 @@ class Waiter : public Behaviour {
     int fixed_steps = 0;
     std::vector<std::string> order;
     void fixed_update() override { fixed_steps++; }
-    void Fire() { invoked = true; }
+    static inline int fires = 0;  // every Waiter's calls, readable after one is gone
+    void Fire() {
+        invoked = true;
+        ++fires;
+    }
     Routine scaled(float s) {
         co_await seconds(s);
         scaled_done = true;
@@ -128,8 +132,9 @@ TEST(Time, InvokeSurvivesDeactivationAndEndsWithItsComponent) {
     auto& gone = world.add<Waiter>("Gone");
     gone.invoke("Fire", 0.2f);
     world.engine().destroy(gone.object());
-    world.step_seconds(0.5);  // would crash or fire on freed memory if the call outlived it
-    SUCCEED();
+    const int fires_before = Waiter::fires;
+    world.step_seconds(0.5);
+    EXPECT_EQ(Waiter::fires, fires_before) << "the call outlived its component";
 }
 
 TEST(Time, InvokeOfAnUnknownMethodIsLoggedAndSkipped) {

@@ -74,6 +74,10 @@ TEST(Camera_LookAt, KeepsFacingTheSourceAsItMoves) {
         const Vec3 to_source = glm::normalize(p - look.transform().position());
         EXPECT_GT(glm::dot(look.transform().forward(), to_source), 0.9999f);
     }
+    const Quat facing = look.transform().rotation();
     world.engine().destroy(source);
-    world.step(2);  // a removed source leaves it where it looks
+    world.step(2);
+    EXPECT_EQ(look.Source.get(), nullptr);
+    EXPECT_GT(std::abs(glm::dot(look.transform().rotation(), facing)), 0.99999f)
+        << "a removed source leaves it where it looks";
 }
