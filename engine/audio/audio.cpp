@@ -2,12 +2,12 @@
 
 #include "engine/core/files.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -17,73 +17,27 @@ namespace engine {
 
 namespace {
 
-uint16_t u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
-
-// The clip's length from its RIFF header, or "" and `error` set.
+// The clip's length as SDL2's own WAV loader reads the bytes (no audio device needed), or false and
+// `error` set.
 bool wav_length(const std::vector<uint8_t>& b, float& length, std::string& error) {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        error = "not a WAV file (no RIFF/WAVE header)";
+    // A file cut short is refused, not played in part.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
+    SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 bytes = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &bytes)) {
+        error = std::string("not a WAV file SDL can read: ") + SDL_GetError();
         return false;
     }
-    bool have_fmt = false, have_data = false;
-    uint16_t format = 0, channels = 0, block_align = 0, bits = 0;
-    uint32_t rate = 0, data_size = 0;
-    size_t at = 12;
-    while (at + 8 <= b.size()) {
-        const std::string id(reinterpret_cast<const char*>(b.data() + at), 4);
-        const uint32_t size = u32(b.data() + at + 4);
-        at += 8;
-        if (size > b.size() - at) {
-            error = "truncated: chunk '" + id + "' claims " + std::to_string(size) + " bytes, " +
-                    std::to_string(b.size() - at) + " left";
-            return false;
-        }
-        const uint8_t* c = b.data() + at;
-        if (id == "fmt ") {
-            if (size < 16) {
-                error = "'fmt ' chunk too short";
-                return false;
-            }
-            format = u16(c);
-            channels = u16(c + 2);
-            rate = u32(c + 4);
-            block_align = u16(c + 12);
-            bits = u16(c + 14);
-            if (format == kExtensible && size >= 26) format = u16(c + 24);  // the sub-format's code
-            have_fmt = true;
-        } else if (id == "data") {
-            data_size = size;
-            have_data = true;
-        }
-        at += size + (size & 1);  // chunks are padded to an even size
-    }
-    if (!have_fmt) {
-        error = "no 'fmt ' chunk";
+    SDL_FreeWAV(samples);
+    const Uint32 frame = static_cast<Uint32>(spec.channels) * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+    if (frame == 0 || spec.freq <= 0) {
+        error = "bad sample format (" + std::to_string(spec.channels) + " channels, " +
+                std::to_string(spec.freq) + " Hz)";
         return false;
     }
-    if (format != kPcm && format != kFloat) {
-        error = "unsupported WAV encoding " + std::to_string(format) + " (only PCM and float samples)";
-        return false;
-    }
-    if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0 || bits > 32) {
-        error = "bad sample format (" + std::to_string(channels) + " channels, " + std::to_string(rate) +
-                " Hz, " + std::to_string(bits) + " bits)";
-        return false;
-    }
-    if (!have_data) {
-        error = "no 'data' chunk";
-        return false;
-    }
-    const uint32_t frame = block_align ? block_align : static_cast<uint32_t>(channels) * (bits / 8);
-    length = static_cast<float>(static_cast<double>(data_size / frame) / rate);
+    length = static_cast<float>(static_cast<double>(bytes / frame) / spec.freq);
     return true;
 }
 

@@ -7,9 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
-#include <tuple>
 
 namespace engine {
 
@@ -371,43 +368,6 @@ std::string fmt_number(float v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-// ---- OBJ ----
-
-bool read_float(std::string_view s, float& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
-}
-
-std::vector<std::string_view> split_ws(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
-// An OBJ index: 1-based, or negative counting back from the latest element. 0 means "absent".
-bool resolve_index(std::string_view s, size_t count, int& out) {
-    if (s.empty()) {
-        out = -1;
-        return true;
-    }
-    long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v == 0) return false;
-    const long n = static_cast<long>(count);
-    const long i = v > 0 ? v - 1 : n + v;
-    if (i < 0 || i >= n) return false;
-    out = static_cast<int>(i);
-    return true;
-}
-
 }  // namespace
 
 Bounds Mesh::bounds() const {
@@ -545,107 +505,6 @@ std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view spec, std::string& 
         return nullptr;
     }
     return primitive(*type, params);
-}
-
-std::shared_ptr<Mesh> Mesh::parse_obj(const std::string& text, const std::string& source,
-                                      std::string& error) {
-    std::vector<Vec3> v, vn;
-    std::vector<Vec2> vt;
-    auto mesh = std::make_shared<Mesh>();
-    std::map<std::tuple<int, int, int>, uint32_t> corners;
-    bool any_normal_missing = false;
-    std::istringstream in(text);
-    std::string raw;
-    int line_no = 0;
-    auto fail = [&](const std::string& what) {
-        error = source + ":" + std::to_string(line_no) + ": " + what;
-        return nullptr;
-    };
-    while (std::getline(in, raw)) {
-        ++line_no;
-        std::string_view line(raw);
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
-        const auto words = split_ws(line);
-        if (words.empty()) continue;
-        const std::string_view kw = words[0];
-        if (kw == "v" || kw == "vn") {
-            // A fourth (w) component of a position is allowed and ignored.
-            if (words.size() < 4 || words.size() > (kw == "v" ? 5u : 4u))
-                return fail("'" + std::string(kw) + "' needs 3 numbers");
-            Vec3 p;
-            for (int i = 0; i < 3; ++i)
-                if (!read_float(words[i + 1], p[i]))
-                    return fail("'" + std::string(words[i + 1]) + "' is not a number");
-            (kw == "v" ? v : vn).push_back(p);
-        } else if (kw == "vt") {
-            if (words.size() < 2 || words.size() > 4) return fail("'vt' needs 1 to 3 numbers");
-            Vec2 t{0, 0};
-            for (size_t i = 1; i < words.size(); ++i) {
-                float f;
-                if (!read_float(words[i], f)) return fail("'" + std::string(words[i]) + "' is not a number");
-                if (i <= 2) t[static_cast<int>(i - 1)] = f;
-            }
-            vt.push_back(t);
-        } else if (kw == "f") {
-            if (words.size() < 4) return fail("a face needs at least 3 corners");
-            std::vector<uint32_t> face;
-            for (size_t i = 1; i < words.size(); ++i) {
-                const std::string_view w = words[i];
-                const size_t s1 = w.find('/');
-                const size_t s2 = s1 == std::string_view::npos ? s1 : w.find('/', s1 + 1);
-                const std::string_view pv = w.substr(0, s1);
-                const std::string_view tv =
-                    s1 == std::string_view::npos ? std::string_view() : w.substr(s1 + 1, s2 - s1 - 1);
-                const std::string_view nv =
-                    s2 == std::string_view::npos ? std::string_view() : w.substr(s2 + 1);
-                int pi, ti, ni;
-                if (pv.empty() || !resolve_index(pv, v.size(), pi))
-                    return fail("face corner '" + std::string(w) + "' names no defined position");
-                if (!resolve_index(tv, vt.size(), ti))
-                    return fail("face corner '" + std::string(w) + "' names no defined texture coordinate");
-                if (!resolve_index(nv, vn.size(), ni))
-                    return fail("face corner '" + std::string(w) + "' names no defined normal");
-                if (ni < 0) any_normal_missing = true;
-                const auto key = std::make_tuple(pi, ti, ni);
-                auto it = corners.find(key);
-                if (it == corners.end()) {
-                    mesh->positions.push_back(v[pi]);
-                    mesh->normals.push_back(ni >= 0 ? vn[ni] : Vec3{0, 0, 0});
-                    mesh->uvs.push_back(ti >= 0 ? vt[ti] : Vec2{0, 0});
-                    it = corners.emplace(key, static_cast<uint32_t>(mesh->positions.size() - 1)).first;
-                }
-                face.push_back(it->second);
-            }
-            for (size_t i = 1; i + 1 < face.size(); ++i)
-                mesh->indices.insert(mesh->indices.end(), {face[0], face[i], face[i + 1]});
-        } else if (kw == "o" || kw == "g" || kw == "s" || kw == "usemtl" || kw == "mtllib" || kw == "l" ||
-                   kw == "p") {
-            // Grouping, smoothing, materials and points/lines do not change the triangles.
-        } else {
-            return fail("unknown statement '" + std::string(kw) + "'");
-        }
-    }
-    line_no = 0;
-    if (mesh->indices.empty()) {
-        error = source + ": no faces";
-        return nullptr;
-    }
-    if (any_normal_missing) {
-        // Faces without normals get smooth ones; faces that had their own keep them.
-        std::vector<Vec3> given = mesh->normals;
-        mesh->recalculate_normals();
-        for (size_t i = 0; i < given.size(); ++i)
-            if (glm::length(given[i]) > 0) mesh->normals[i] = given[i];
-    }
-    for (Vec3& n : mesh->normals) {
-        const float len = glm::length(n);
-        n = len > 1e-12f ? n / len : Vec3{0, 1, 0};
-    }
-    mesh->name = std::filesystem::path(source).stem().string();
-    error.clear();
-    return mesh;
 }
 
 std::shared_ptr<Mesh> Mesh::load(const std::string& full_path, std::string& error) {

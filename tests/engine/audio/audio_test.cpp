@@ -69,8 +69,10 @@ std::vector<uint8_t> make_wav(const WavLayout& s) {
             put16(b, 22);
             put16(b, s.bits);
             put32(b, 0);
-            put16(b, s.format);  // the sub-format GUID starts with the format code
-            for (int i = 0; i < 14; ++i) b.push_back(0);
+            // The sub-format GUID: the format code, then the standard tail.
+            put16(b, s.format);
+            b.insert(b.end(),
+                     {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
         }
     }
     if (s.with_data) {
@@ -157,13 +159,13 @@ TEST(AudioClip, RejectsWhatIsNotAPlainWav) {
     const Case cases[] = {
         {"another format", ogg, "not a WAV file"},
         {"empty", {}, "not a WAV file"},
-        {"no format chunk", make_wav({.with_fmt = false}), "no 'fmt ' chunk"},
-        {"no samples", make_wav({.with_data = false}), "no 'data' chunk"},
-        {"compressed", make_wav({.format = 2}), "unsupported WAV encoding 2"},
+        {"no format chunk", make_wav({.with_fmt = false}), "Missing fmt chunk"},
+        {"no samples", make_wav({.with_data = false}), "Missing data chunk"},
+        {"MS ADPCM without its coefficients", make_wav({.format = 2}), "MS ADPCM"},
         {"compressed, extensible", make_wav({.format = 0x55, .extensible = true}),
-         "unsupported WAV encoding 85"},
-        {"no channels", make_wav({.channels = 0}), "bad sample format"},
-        {"cut short", make_wav({.data_size_lie = 1000}), "truncated: chunk 'data' claims"},
+         "Unknown WAVE format GUID: 00000055"},
+        {"no channels", make_wav({.channels = 0}), "Invalid number of channels"},
+        {"cut short", make_wav({.data_size_lie = 1000}), "Could not read data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
