@@ -4,6 +4,7 @@
 #include "combat/ambient/Camera_LookAt.h"
 #include "combat/ambient/DroneCamera.h"
 #include "combat/ambient/LoadingRotation.h"
+#include "combat/ambient/SpeedSound.h"
 #include "combat/ambient/moving_car.h"
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/enemies/Drone_AI.h"
@@ -25,6 +26,7 @@
 #include "gameplay/EnemiValues.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GamePlayManager.h"
+#include "gameplay/GameSounds.h"
 #include "menu/Audio_pause.h"
 #include "menu/GamePromtions.h"
 #include "menu/Latters.h"
@@ -44,6 +46,7 @@ void register_types() {
     engine::register_type<Camera_LookAt>();
     engine::register_type<DroneCamera>();
     engine::register_type<LoadingRotation>();
+    engine::register_type<SpeedSound>();
     engine::register_type<moving_car>();
     engine::register_type<AI_Contoller::AssigningEnemy>();
     engine::register_type<AI_Contoller::PlayerCheck>();
@@ -67,6 +70,7 @@ void register_types() {
     engine::register_type<GameManager_1>();
     engine::register_type<GamePlayManager::first_start_player>();
     engine::register_type<GamePlayManager>();
+    engine::register_type<GameSounds>();
     engine::register_type<Audio_pause>();
     engine::register_type<GamePromtions>();
     engine::register_type<Latters>();
