@@ -6,7 +6,7 @@
 namespace robot_game {
 
 void register_types() {
-    if (!engine::TypeRegistry::instance().begin_layer("app")) return;
+    if (!engine::TypeRegistry::instance().begin_layer("app_core")) return;
     // The layer has no component types; what it adds is the windowed frame loop.
     install_window_runner();
 }
