@@ -1,7 +1,9 @@
 #pragma once
 // Vectors and rotations. Space is left-handed: +Y up, +Z forward, +X right; angles are degrees.
 // Euler angles apply roll (Z), then pitch (X), then yaw (Y); a positive yaw turns +Z toward +X.
-#define GLM_FORCE_XYZW_ONLY
+#ifndef GLM_FORCE_XYZW_ONLY  // the build defines it too, for the precompiled headers
+#define GLM_FORCE_XYZW_ONLY 1
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
