@@ -4,6 +4,7 @@
 #include "combat/ambient/Camera_LookAt.h"
 #include "combat/ambient/DroneCamera.h"
 #include "combat/ambient/LoadingRotation.h"
+#include "combat/ambient/ModelMotion.h"
 #include "combat/ambient/SpeedSound.h"
 #include "combat/ambient/moving_car.h"
 #include "combat/enemies/AI_Contoller.h"
@@ -24,15 +25,20 @@
 #include "controls/show_fps.h"
 #include "engine/core/registry.h"
 #include "gameplay/EnemiValues.h"
+#include "gameplay/FocusPause.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/GameSounds.h"
+#include "gameplay/RobotWardrobe.h"
 #include "menu/Audio_pause.h"
+#include "menu/FullscreenSwitch.h"
 #include "menu/GamePromtions.h"
 #include "menu/Latters.h"
 #include "menu/MainMenuScript.h"
+#include "menu/RobotPreview.h"
 #include "menu/ShareApp.h"
 #include "menu/SoundManager.h"
+#include "menu/VolumeSlider.h"
 #include "menu/cut_Scene.h"
 #include "menu/spirite_change.h"
 #include "track/LineRendererShader.h"
@@ -81,6 +87,20 @@ void register_types() {
     engine::register_type<spirite_change>();
     engine::register_type<LineRendererShader>();
     engine::register_type<TrackManager>();
+    engine::register_type<Spinner>();
+    engine::register_type<WalkCycle>();
+    engine::register_type<Hover>();
+    engine::register_type<GlowPulse>();
+    engine::register_type<FormFlash>();
+    engine::register_type<NeonFollow>();
+    engine::register_type<ShowcaseCamera>();
+    engine::register_type<UnitHealthBar>();
+    engine::register_type<FocusPause>();
+    engine::register_type<RobotWardrobe>();
+    engine::register_type<FullscreenSwitch>();
+    engine::register_type<RobotPreview>();
+    engine::register_type<VolumeSlider::Level>();
+    engine::register_type<VolumeSlider>();
 }
 
 }  // namespace game

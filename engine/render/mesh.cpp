@@ -361,6 +361,12 @@ size_t max_params(PrimitiveType t) {
     }
 }
 
+bool read_float(std::string_view s, float& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
 // Shortest text that reads back as the same number, so a mesh's name is its asset path.
 std::string fmt_number(float v) {
     char buf[32];

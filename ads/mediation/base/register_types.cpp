@@ -26,6 +26,8 @@ void register_types() {
     engine::register_type<NetworkType::NativeAd>();
     engine::register_type<NetworkType::IconAd>();
     engine::register_type<NetworkType::SceneSequence>();
+    engine::register_type<NetworkType::LoadRetry>();
+    engine::register_type<NetworkType::InterstitialPacing>();
     engine::register_type<Quillon::Base::AdmobIDs>();
     engine::register_type<Quillon::Base::AudienceNetworkIDs>();
     engine::register_type<Quillon::Base::OrbelAdsIDs>();
