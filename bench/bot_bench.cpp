@@ -21,5 +21,3 @@ static void BM_BotLevelZero(benchmark::State& state) {
     state.counters["sim_s_per_s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BotLevelZero)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-BENCHMARK_MAIN();

@@ -18,8 +18,11 @@
 #include "combat/pickups/Dron_Portal.h"
 #include "combat/pickups/Item_Pickup.h"
 #include "combat/weapon/GunFire.h"
+#include "controls/ControlsHint.h"
 #include "controls/CustomInputs.h"
 #include "controls/FPSDisplay.h"
+#include "controls/KeyBinding.h"
+#include "controls/MenuActions.h"
 #include "controls/input_methed.h"
 #include "controls/runFast.h"
 #include "controls/show_fps.h"
@@ -29,6 +32,7 @@
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/GameSounds.h"
+#include "gameplay/LevelBounds.h"
 #include "gameplay/RobotWardrobe.h"
 #include "menu/Audio_pause.h"
 #include "menu/FullscreenSwitch.h"
@@ -101,6 +105,11 @@ void register_types() {
     engine::register_type<RobotPreview>();
     engine::register_type<VolumeSlider::Level>();
     engine::register_type<VolumeSlider>();
+    engine::register_type<KeyBinding>();
+    engine::register_type<ControlsHint>();
+    engine::register_type<SceneButton>();
+    engine::register_type<LockedFeedback>();
+    engine::register_type<LevelBounds>();
 }
 
 }  // namespace game
