@@ -139,9 +139,12 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     engine.app().set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     engine.module<Renderer>().attach(w.get());
     engine.module<UiSystem>().screen_size = w->drawable_size();
-    log_message("window open: " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                ", " + (w->gl_renderer_.empty() ? std::string("unknown renderer") : w->gl_renderer_) +
-                " on " + driver);
+    int at_x = 0, at_y = 0;
+    SDL_GetWindowPosition(w->window_, &at_x, &at_y);
+    log_message(
+        "window open: " + std::to_string(options.width) + "x" + std::to_string(options.height) + " at " +
+        std::to_string(at_x) + "," + std::to_string(at_y) + (options.fullscreen ? " fullscreen" : "") + ", " +
+        (w->gl_renderer_.empty() ? std::string("unknown renderer") : w->gl_renderer_) + " on " + driver);
     return w;
 }
 

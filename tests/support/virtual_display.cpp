@@ -34,7 +34,7 @@ std::optional<fs::path> find_program(const std::string& name) {
 }
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(std::string screen) : screen_(std::move(screen)) {
     const auto xvfb = find_program("Xvfb");
     if (!xvfb) {
         failure_ = "Xvfb is not installed";
@@ -63,7 +63,7 @@ VirtualDisplay::~VirtualDisplay() {
 
 bool VirtualDisplay::start(const fs::path& xvfb, int number) {
     const std::string display = ":" + std::to_string(number);
-    std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", display, "-screen", "0", screen_, "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

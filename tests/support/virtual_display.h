@@ -10,7 +10,8 @@ namespace testing_support {
 
 class VirtualDisplay {
   public:
-    VirtualDisplay();
+    // `screen` is Xvfb's screen geometry, width x height x depth.
+    explicit VirtualDisplay(std::string screen = "1280x720x24");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -20,6 +21,7 @@ class VirtualDisplay {
   private:
     bool start(const std::filesystem::path& xvfb, int number);
 
+    std::string screen_;
     pid_t pid_ = -1;
     std::string failure_;
     bool had_display_ = false;
