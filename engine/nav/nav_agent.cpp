@@ -1,5 +1,6 @@
 #include "engine/nav/nav_agent.h"
 
+#include <DetourCommon.h>
 #include <DetourPathCorridor.h>
 
 #include <cmath>
@@ -34,6 +35,11 @@ struct NavAgent::State {
     Vec3 planned_for{0, 0, 0};
     bool warned_off_mesh = false;
     bool warned_unreachable = false;
+    // The corners ahead, as last found: they stand while the agent walks straight at the first one
+    // inside the same corridor. -1: to be found again.
+    int corner_count = -1;
+    float corners[kWalkCorners * 3] = {};
+    unsigned char corner_flags[kWalkCorners] = {};
     State() { corridor.init(kMaxPathPolys); }
 };
 
@@ -62,6 +68,7 @@ bool NavAgent::sync_to_mesh(NavWorld& world) {
         return false;
     }
     st.corridor.reset(ref, &nearest.x);
+    st.corner_count = -1;
     st.on_mesh = true;
     return true;
 }
@@ -97,6 +104,7 @@ bool NavAgent::plan(NavWorld& world) {
         st.truncated = n == kMaxPathPolys;
     }
     st.corridor.setCorridor(&target.x, path, n);
+    st.corner_count = -1;
     st.path_valid = true;
     return true;
 }
@@ -200,7 +208,7 @@ void NavAgent::walk_straight(NavWorld& world, Vec3& pos, float budget) {
 
 void NavAgent::walk(NavWorld& world, float dt) {
     velocity_ = Vec3(0);
-    if (!has_destination_) return;
+    if (!has_destination_ || world.building()) return;  // the mesh is on its way: wait for it
     State& st = *state_;
     Transform& t = transform();
     Vec3 pos = t.position();
@@ -221,12 +229,15 @@ void NavAgent::walk(NavWorld& world, float dt) {
     if (mesh && st.on_mesh) {
         if (!st.path_valid) return;
         NavMesh::Detail& d = mesh->detail();
-        float verts[kWalkCorners * 3];
-        unsigned char flags[kWalkCorners];
         dtPolyRef polys[kWalkCorners];
+        const float* verts = st.corners;
+        const unsigned char* flags = st.corner_flags;
         // A frame's walk may turn a few corners.
         for (int turn = 0; turn < 8 && budget > 1.0e-6f; ++turn) {
-            const int n = st.corridor.findCorners(verts, flags, polys, kWalkCorners, d.query, &d.filter);
+            if (st.corner_count < 0)
+                st.corner_count = st.corridor.findCorners(st.corners, st.corner_flags, polys, kWalkCorners,
+                                                          d.query, &d.filter);
+            const int n = st.corner_count;
             const float* p = st.corridor.getPos();
             const Vec3 at(p[0], p[1], p[2]);
             if (n == 0) {
@@ -252,9 +263,16 @@ void NavAgent::walk(NavWorld& world, float dt) {
             const float to_corner = distance(at, corner);
             step = std::min(step, to_corner);
             const Vec3 next = to_corner > 0 ? at + (corner - at) * (step / to_corner) : corner;
+            const dtPolyRef first = st.corridor.getFirstPoly();
+            const int count = st.corridor.getPathCount();
             st.corridor.movePosition(&next.x, d.query, &d.filter);
             budget -= step;
-            if (step < to_corner - 1.0e-6f) break;
+            const float* moved = st.corridor.getPos();
+            const bool reached = step >= to_corner - 1.0e-6f;
+            if (reached || st.corridor.getFirstPoly() != first || st.corridor.getPathCount() != count ||
+                dtVdist2DSqr(moved, &next.x) > 1.0e-8f)
+                st.corner_count = -1;
+            if (!reached) break;
         }
         const float* p = st.corridor.getPos();
         pos = Vec3(p[0], p[1], p[2]);

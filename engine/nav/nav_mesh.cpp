@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "engine/nav/nav_mesh_detail.h"
 
@@ -56,16 +58,30 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
             error = "a triangle names a vertex that does not exist";
             return nullptr;
         }
+    for (const Vec3& v : vertices)
+        if (!(std::abs(v.x) <= max_coordinate && std::abs(v.y) <= max_coordinate &&
+              std::abs(v.z) <= max_coordinate)) {
+            error = "the geometry reaches beyond " + std::to_string(static_cast<int>(max_coordinate)) +
+                    " units from the origin";
+            return nullptr;
+        }
     const float* verts = &vertices.front().x;  // glm::vec3 is three packed floats
     static_assert(sizeof(Vec3) == 3 * sizeof(float));
 
     rcConfig cfg{};
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+    // The grid is bounded on every axis: cells grow for a wide level (max_cells a side) and layers
+    // for a tall one (a span's height field holds RC_SPAN_MAX_HEIGHT of them).
+    const int max_cells = std::clamp(s.max_cells, 16, 4096);
     const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
-    cfg.cs = std::max(s.cell_size, extent / static_cast<float>(std::max(16, s.max_cells)));
-    cfg.ch = s.cell_height;
+    cfg.cs = std::max(s.cell_size, extent / static_cast<float>(max_cells));
+    cfg.ch = std::max(s.cell_height, (cfg.bmax[1] - cfg.bmin[1]) / (RC_SPAN_MAX_HEIGHT - 64));
+    if (!(cfg.cs > 0) || !(cfg.ch > 0) || !std::isfinite(cfg.cs) || !std::isfinite(cfg.ch)) {
+        error = "the cell size must be above zero";
+        return nullptr;
+    }
     cfg.walkableSlopeAngle = s.max_slope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
+    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agent_height / cfg.ch)));
     cfg.walkableClimb = static_cast<int>(std::floor(s.max_climb / cfg.ch));
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
@@ -76,6 +92,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    cfg.width = std::clamp(cfg.width, 1, max_cells + 1);
+    cfg.height = std::clamp(cfg.height, 1, max_cells + 1);
 
     rcContext ctx(false);
     Stages st;
@@ -157,14 +175,123 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
         error = "could not pack the nav mesh";
         return nullptr;
     }
+    std::vector<unsigned char> packed(data, data + size);
+    dtFree(data);
+    return load(std::move(packed), s, error);
+}
 
+namespace {
+
+// Detour lays a tile out as its header, then each array in turn, every one padded to four bytes.
+constexpr size_t align4(size_t n) {
+    return (n + 3) & ~static_cast<size_t>(3);
+}
+
+template <class T>
+T read_at(const std::vector<unsigned char>& data, size_t offset) {
+    T value;
+    std::memcpy(&value, data.data() + offset, sizeof(T));
+    return value;
+}
+
+bool finite_floats(const std::vector<unsigned char>& data, size_t offset, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(read_at<float>(data, offset + i * sizeof(float)))) return false;
+    return true;
+}
+
+// Everything Detour trusts in a tile: the layout matches the counts, and every index points inside
+// its array. A single tile with no off-mesh links, as build() makes.
+std::string check_tile(const std::vector<unsigned char>& data, const NavMeshSettings& s) {
+    if (data.size() < sizeof(dtMeshHeader)) return "too short for a header";
+    const auto h = read_at<dtMeshHeader>(data, 0);
+    if (h.magic != DT_NAVMESH_MAGIC) return "not nav mesh data";
+    if (h.version != DT_NAVMESH_VERSION) return "an older nav mesh format";
+    if (h.x != 0 || h.y != 0 || h.layer != 0) return "not a single-tile mesh";
+    constexpr int kMaxCount = 1 << 22;
+    for (int n : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                  h.detailTriCount, h.bvNodeCount})
+        if (n < 0 || n > kMaxCount) return "a count out of range";
+    if (h.polyCount == 0 || h.vertCount == 0 || h.vertCount > 0xffff) return "no polygons";
+    if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "unexpected off-mesh links";
+    if (h.detailMeshCount != h.polyCount) return "detail meshes do not match the polygons";
+    if (h.walkableHeight != s.agent_height || h.walkableRadius != s.agent_radius ||
+        h.walkableClimb != s.max_climb)
+        return "made for other agents";
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmin[i] > h.bmax[i])
+            return "bad bounds";
+    if (!std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0)) return "bad bounding-volume scale";
+
+    const auto count = [](int n) { return static_cast<size_t>(n); };
+    const size_t verts_at = align4(sizeof(dtMeshHeader));
+    const size_t polys_at = verts_at + align4(sizeof(float) * 3 * count(h.vertCount));
+    const size_t links_at = polys_at + align4(sizeof(dtPoly) * count(h.polyCount));
+    const size_t details_at = links_at + align4(sizeof(dtLink) * count(h.maxLinkCount));
+    const size_t dverts_at = details_at + align4(sizeof(dtPolyDetail) * count(h.detailMeshCount));
+    const size_t dtris_at = dverts_at + align4(sizeof(float) * 3 * count(h.detailVertCount));
+    const size_t bv_at = dtris_at + align4(4 * count(h.detailTriCount));
+    const size_t end = bv_at + align4(sizeof(dtBVNode) * count(h.bvNodeCount));
+    if (end != data.size()) return "its size does not match its counts";
+
+    if (!finite_floats(data, verts_at, 3 * count(h.vertCount)) ||
+        !finite_floats(data, dverts_at, 3 * count(h.detailVertCount)))
+        return "a vertex is not a number";
+    for (int i = 0; i < h.polyCount; ++i) {
+        const auto poly = read_at<dtPoly>(data, polys_at + sizeof(dtPoly) * count(i));
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return "a polygon's corner count";
+        if (poly.getType() != DT_POLYTYPE_GROUND) return "a polygon of an unknown kind";
+        for (int j = 0; j < poly.vertCount; ++j) {
+            if (poly.verts[j] >= h.vertCount) return "a polygon names a missing vertex";
+            const unsigned short nei = poly.neis[j];
+            if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 >= h.polyCount)
+                return "a polygon names a missing neighbour";
+        }
+        const auto pd = read_at<dtPolyDetail>(data, details_at + sizeof(dtPolyDetail) * count(i));
+        if (static_cast<uint64_t>(pd.vertBase) + pd.vertCount > count(h.detailVertCount) ||
+            static_cast<uint64_t>(pd.triBase) + pd.triCount > count(h.detailTriCount))
+            return "a detail mesh reaches past its arrays";
+        for (unsigned t = 0; t < pd.triCount; ++t)
+            for (size_t k = 0; k < 3; ++k)
+                if (data[dtris_at + 4 * (pd.triBase + t) + k] >= poly.vertCount + pd.vertCount)
+                    return "a detail triangle names a missing vertex";
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        const auto node = read_at<dtBVNode>(data, bv_at + sizeof(dtBVNode) * count(i));
+        if (node.i >= 0 ? node.i >= h.polyCount : node.i < -h.bvNodeCount)
+            return "a bad bounding-volume node";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::unique_ptr<NavMesh> NavMesh::from_data(std::vector<unsigned char> data, const NavMeshSettings& s,
+                                            std::string& error) {
+    if (const std::string fault = check_tile(data, s); !fault.empty()) {
+        error = "damaged nav mesh data (" + fault + ")";
+        return nullptr;
+    }
+    return load(std::move(data), s, error);
+}
+
+std::unique_ptr<NavMesh> NavMesh::load(std::vector<unsigned char> data, const NavMeshSettings& s,
+                                       std::string& error) {
     std::unique_ptr<NavMesh> out(new NavMesh());
     out->settings_ = s;
     out->detail_ = std::make_unique<Detail>();
     Detail& d = *out->detail_;
+    // Detour writes its links into the tile, so it gets a copy and the pristine bytes stay for the cache.
+    const int size = static_cast<int>(data.size());
+    auto* tile = static_cast<unsigned char*>(dtAlloc(data.size(), DT_ALLOC_PERM));
+    if (!tile) {
+        error = "out of memory for the nav mesh";
+        return nullptr;
+    }
+    std::memcpy(tile, data.data(), data.size());
     d.mesh = dtAllocNavMesh();
-    if (!d.mesh || dtStatusFailed(d.mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
+    if (!d.mesh || dtStatusFailed(d.mesh->init(tile, size, DT_TILE_FREE_DATA))) {
+        dtFree(tile);
         error = "could not load the nav mesh";
         return nullptr;
     }
@@ -175,7 +302,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
     }
     d.filter.setIncludeFlags(kWalkableFlag);
     d.filter.setExcludeFlags(0);
-    d.polygons = st.poly->npolys;
+    d.polygons = read_at<dtMeshHeader>(data, 0).polyCount;
+    out->data_ = std::move(data);
     return out;
 }
 

@@ -1,10 +1,14 @@
 #include "engine/nav/nav_world.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_cache.h"
 #include "engine/physics/collider.h"
 
 namespace engine {
@@ -40,40 +44,122 @@ void add_box(const ColliderGeometry& g, std::vector<Vec3>& verts, std::vector<in
     }
 }
 
+// Every corner of the box within reach of the grid (and a number).
+bool within_bounds(const ColliderGeometry& g) {
+    const float limit = NavMesh::max_coordinate;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner{(i & 1) ? g.half_extents.x : -g.half_extents.x,
+                          (i & 2) ? g.half_extents.y : -g.half_extents.y,
+                          (i & 4) ? g.half_extents.z : -g.half_extents.z};
+        const Vec3 p = g.position + g.rotation * corner;
+        if (!(std::abs(p.x) <= limit && std::abs(p.y) <= limit && std::abs(p.z) <= limit)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
+struct NavWorld::Job {
+    std::vector<Vec3> verts;
+    std::vector<int> tris;
+    NavMeshSettings settings;
+    uint64_t key = 0;
+    std::unique_ptr<NavMesh> mesh;
+    std::string error;
+    std::atomic<bool> done{false};
+    std::thread thread;
+    ~Job() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+NavWorld::NavWorld(Engine& engine) : engine_(engine) {
+    build_in_background = !engine.headless();
+}
 
 NavWorld::~NavWorld() = default;
 
 bool NavWorld::rebuild() {
+    return make(false);
+}
+
+bool NavWorld::make(bool background) {
     built_ = true;
     straight_noted_ = false;
     ++generation_;
     mesh_.reset();
-    std::vector<Vec3> verts;
-    std::vector<int> tris;
+    if (job_) abandoned_.push_back(std::move(job_));
+    auto job = std::make_unique<Job>();
+    job->settings = settings;
     engine_.visit_objects([&](SceneObject& o) {
         if (!o.active_in_hierarchy()) return true;
         for (Collider* c : o.get_components<Collider>()) {
             if (!c->is_live() || c->is_trigger || c->attached_rigidbody()) continue;
             if (o.get_component_in_parent<NavAgent>()) continue;
             const ColliderGeometry g = c->geometry();
-            if (!g.degenerate()) add_box(g, verts, tris);
+            if (g.degenerate()) continue;
+            if (!within_bounds(g)) {
+                log_warning("nav mesh: '" + o.path() + "' reaches beyond " +
+                            std::to_string(static_cast<int>(NavMesh::max_coordinate)) +
+                            " units from the origin; it is left out of the nav mesh");
+                continue;
+            }
+            add_box(g, job->verts, job->tris);
         }
         return true;
     });
-    if (tris.empty()) {
+    if (job->tris.empty()) {
         log_message("nav mesh: the scene has no static colliders to walk on");
         return false;
     }
-    std::string error;
-    mesh_ = NavMesh::build(verts, tris, settings, error);
+    job->key = nav_cache::key_of(job->verts, job->tris, settings);
+    std::string note;
+    if (auto cached = nav_cache::find(job->key, settings, note)) {
+        install(std::move(cached), true);
+        return true;
+    }
+    if (!note.empty())
+        log_warning("nav mesh: the cached mesh is not used, it is " + note + "; building anew");
+    if (background) {
+        Job* j = job.get();
+        j->thread = std::thread([j] {
+            j->mesh = NavMesh::build(j->verts, j->tris, j->settings, j->error);
+            if (j->mesh) nav_cache::store(j->key, *j->mesh);
+            j->done = true;
+        });
+        job_ = std::move(job);
+        return true;
+    }
+    mesh_ = NavMesh::build(job->verts, job->tris, settings, job->error);
     if (!mesh_) {
-        log_warning("nav mesh: " + error);
+        log_warning("nav mesh: " + job->error);
         return false;
     }
+    nav_cache::store(job->key, *mesh_);
+    from_cache_ = false;
     return true;
+}
+
+void NavWorld::install(std::unique_ptr<NavMesh> mesh, bool cached) {
+    mesh_ = std::move(mesh);
+    from_cache_ = cached;
+    straight_noted_ = false;
+    ++generation_;
+}
+
+void NavWorld::finish_building() {
+    if (!job_) return;
+    std::unique_ptr<Job> job = std::move(job_);
+    job->thread.join();
+    if (job->mesh)
+        install(std::move(job->mesh), false);
+    else
+        log_warning("nav mesh: " + job->error);
+}
+
+void NavWorld::collect_finished_jobs() {
+    std::erase_if(abandoned_, [](const std::unique_ptr<Job>& j) { return j->done.load(); });
+    if (job_ && job_->done) finish_building();
 }
 
 std::optional<Vec3> NavWorld::sample_position(const Vec3& p, float max_distance) const {
@@ -102,12 +188,13 @@ void NavWorld::note_walking_straight() {
 }
 
 void NavWorld::scene_loaded(const SceneInfo&) {
-    rebuild();
+    make(build_in_background);
 }
 
 void NavWorld::after_update() {
+    if (job_ || !abandoned_.empty()) collect_finished_jobs();
     if (agents_.empty()) return;
-    if (!built_) rebuild();
+    if (!built_) make(build_in_background);
     const float dt = engine_.clock().delta;
     // Walking runs no game code, so the list cannot change under the loop.
     for (NavAgent* a : agents_)

@@ -1,10 +1,16 @@
 #pragma once
 // Navigation for one engine: the nav mesh of the running scene and the agents walking on it.
 //
-// The mesh is built when a scene loads, from every static, non-trigger collider that is live (no
+// The mesh is made when a scene loads, from every static, non-trigger collider that is live (no
 // rigid body above it and no nav agent on it): boxes as they are, spheres and capsules as their
-// boxes. rebuild() builds it again from the objects as they stand. An engine that starts using
-// navigation after its scene loaded (objects made in code) builds it on the first frame with agents.
+// boxes. rebuild() makes it again from the objects as they stand. An engine that starts using
+// navigation after its scene loaded (objects made in code) makes it on the first frame with agents.
+// A collider reaching beyond NavMesh::max_coordinate from the origin is left out, with a warning.
+//
+// Made means: taken from the nav mesh cache when the same geometry was built before (this run or an
+// earlier one, see nav_cache.h), else built. Headless, the build runs at once, so a seed replays
+// exactly; in a window the automatic builds run on a worker thread and the agents stand still until
+// the mesh lands, so no frame of play waits for it.
 // Agents move once a frame, after update().
 #include <cstdint>
 #include <memory>
@@ -28,12 +34,21 @@ class NavWorld : public EngineModule {
     NavWorld& operator=(const NavWorld&) = delete;
 
     NavMeshSettings settings;
+    // Automatic builds on a worker thread (on in a window, off headless).
+    bool build_in_background = false;
 
-    // False (and logged) when the scene has nothing to walk on; agents then walk straight.
+    // Makes the mesh now (cache or build). False (and logged) when the scene has nothing to walk on;
+    // agents then walk straight.
     bool rebuild();
     const NavMesh* mesh() const { return mesh_.get(); }
-    // Bumped by every rebuild, so agents know their paths are stale.
+    // A background build is under way: agents wait for it.
+    bool building() const { return job_ != nullptr; }
+    // Waits for a background build and puts its mesh in place.
+    void finish_building();
+    // Bumped whenever the mesh changes, so agents know their paths are stale.
     uint64_t generation() const { return generation_; }
+    // Where the last mesh came from: true from the cache, false built.
+    bool from_cache() const { return from_cache_; }
 
     std::optional<Vec3> sample_position(const Vec3& p, float max_distance) const;
     std::vector<Vec3> find_path(const Vec3& from, const Vec3& to) const;
@@ -46,13 +61,23 @@ class NavWorld : public EngineModule {
     void after_update() override;
     void scene_loaded(const SceneInfo&) override;
 
+    struct Job;
+
   private:
+    // Gathers the geometry and makes the mesh: at once, or (`background`) on a worker thread.
+    bool make(bool background);
+    void install(std::unique_ptr<NavMesh> mesh, bool cached);
+    void collect_finished_jobs();
+
     Engine& engine_;
     std::unique_ptr<NavMesh> mesh_;
     uint64_t generation_ = 0;
     bool built_ = false;
     bool straight_noted_ = false;
+    bool from_cache_ = false;
     std::vector<NavAgent*> agents_;
+    std::unique_ptr<Job> job_;
+    std::vector<std::unique_ptr<Job>> abandoned_;  // replaced before they finished; joined when done
 };
 
 }  // namespace engine

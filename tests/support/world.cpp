@@ -3,10 +3,16 @@
 #include <unistd.h>
 #include <atomic>
 
+#include "engine/nav/nav_cache.h"
+
 namespace testing_support {
 
 World::World(WorldOptions options) {
     engine::Log::instance().add_sink(&capture_);
+    // Nav meshes are kept in memory only: a test leaves no files behind in the user's cache (a test
+    // of the cache sets a folder of its own).
+    static const bool memory_only = (engine::nav_cache::set_dir({}), true);
+    (void)memory_only;
     engine::EngineConfig config;
     config.headless = true;
     config.frame_time = options.frame_time;
