@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/weapon/GunFire.h"
@@ -67,49 +68,59 @@ GunFire& add_form(Engine& e, const std::string& name, const std::string& tag, co
     return gun;
 }
 
-// Units on rings around the forms, each facing in, with two way points behind it.
+struct UnitAssets {
+    Ref<SceneObject> shot, boom;
+    std::shared_ptr<AudioClip> shot_clip, boom_clip;
+    SceneObject* canvas = nullptr;
+};
+
+UnitAssets unit_assets(Engine& e) {
+    return {prefab(e, "ShotEnemy"), prefab(e, "EnemyExplosion"), clip("sounds/enemy_shot.wav"),
+            clip("sounds/enemy_explosion.wav"), &e.create_object("EnemyBars")};
+}
+
+// Unit `i` of `n` on rings around the forms, facing in, with two way points behind it.
+AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const UnitAssets& a, float health) {
+    const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+    const float radius = 16.0f + 5.0f * static_cast<float>(i % 3);
+    const Vec3 at{radius * std::sin(angle), 0, radius * std::cos(angle)};
+
+    SceneObject& unit = e.create_object("Enemy " + std::to_string(i));
+    unit.tag = "Enemy";
+    unit.transform().local_position = at;
+    unit.transform().look_at({0, 0, 0});
+    auto& body = unit.add_component<BoxCollider>();
+    body.size = {1, 2, 1};
+    body.center = {0, 1, 0};
+    auto& agent = unit.add_component<NavAgent>();
+    agent.speed = 2;
+
+    SceneObject& points = e.create_object("WayPoints " + std::to_string(i));
+    child_at(e, points, "A", at * 1.3f);
+    child_at(e, points, "B", at * 1.3f + Vec3{3, 0, 0});
+
+    auto& ai = unit.add_component<AI_Contoller>();
+    ai.WayPoints = &points;
+    ai.PlayerDetectionTreshold = 30;  // as far as a shot flies in its 1.5 s
+    ai.destinationReachedTreshold = 1;
+    ai.speed = 20;  // a volley every 0.625 s
+    ai.Health = health;
+    ai.Projectile = a.shot->get_component<Rigidbody>();
+    ai.Explosion = a.boom;
+    ai.GunShot_S = a.shot_clip;
+    ai.Explosion_Sound = a.boom_clip;
+    ai.Pose1 = &child_at(e, unit, "Pose1", {-0.35f, 1.2f, 0.9f});
+    ai.Pose2 = &child_at(e, unit, "Pose2", {0.35f, 1.2f, 0.9f});
+    e.create_object("Flash", &ai.Pose1->object()).set_active(false);
+    e.create_object("Flash", &ai.Pose2->object()).set_active(false);
+    ai.EnergyBar = &e.create_object("Bar", a.canvas).add_component<Image>();
+    ai.check_index(&forms[i % 3]->object());
+    return ai;
+}
+
 void add_units(Engine& e, int n, GunFire* const forms[3]) {
-    Ref<SceneObject> shot = prefab(e, "ShotEnemy");
-    Ref<SceneObject> boom = prefab(e, "EnemyExplosion");
-    const auto shot_clip = clip("sounds/enemy_shot.wav");
-    const auto boom_clip = clip("sounds/enemy_explosion.wav");
-    SceneObject& canvas = e.create_object("EnemyBars");
-    for (int i = 0; i < n; ++i) {
-        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-        const float radius = 16.0f + 5.0f * static_cast<float>(i % 3);
-        const Vec3 at{radius * std::sin(angle), 0, radius * std::cos(angle)};
-
-        SceneObject& unit = e.create_object("Enemy " + std::to_string(i));
-        unit.tag = "Enemy";
-        unit.transform().local_position = at;
-        unit.transform().look_at({0, 0, 0});
-        auto& body = unit.add_component<BoxCollider>();
-        body.size = {1, 2, 1};
-        body.center = {0, 1, 0};
-        auto& agent = unit.add_component<NavAgent>();
-        agent.speed = 2;
-
-        SceneObject& points = e.create_object("WayPoints " + std::to_string(i));
-        child_at(e, points, "A", at * 1.3f);
-        child_at(e, points, "B", at * 1.3f + Vec3{3, 0, 0});
-
-        auto& ai = unit.add_component<AI_Contoller>();
-        ai.WayPoints = &points;
-        ai.PlayerDetectionTreshold = 30;  // as far as a shot flies in its 1.5 s
-        ai.destinationReachedTreshold = 1;
-        ai.speed = 20;  // a volley every 0.625 s
-        ai.Health = 1e9f;
-        ai.Projectile = shot->get_component<Rigidbody>();
-        ai.Explosion = boom;
-        ai.GunShot_S = shot_clip;
-        ai.Explosion_Sound = boom_clip;
-        ai.Pose1 = &child_at(e, unit, "Pose1", {-0.35f, 1.2f, 0.9f});
-        ai.Pose2 = &child_at(e, unit, "Pose2", {0.35f, 1.2f, 0.9f});
-        e.create_object("Flash", &ai.Pose1->object()).set_active(false);
-        e.create_object("Flash", &ai.Pose2->object()).set_active(false);
-        ai.EnergyBar = &e.create_object("Bar", &canvas).add_component<Image>();
-        ai.check_index(&forms[i % 3]->object());
-    }
+    const UnitAssets a = unit_assets(e);
+    for (int i = 0; i < n; ++i) add_unit(e, i, n, forms, a, 1e9f);
 }
 
 int count_named(Engine& e, const std::string& name) {
@@ -177,5 +188,55 @@ BENCHMARK(BM_CombatFrame)
     ->Arg(100)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+
+// The same fight where units die: they have 40 health (three strikes of the player's gun), and besides
+// what the forms shoot down one unit in every 200 is killed each frame. A dead unit is replaced by a
+// fresh one in its place at the end of the frame, so the count stays at N.
+void BM_CombatFrameDeaths(benchmark::State& state) {
+    Quiet quiet;
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    engine.create_object("Shoot_Audio_Source").add_component<AudioSource>();
+    SceneObject& ground = engine.create_object("Ground");
+    ground.transform().local_position = {0, -0.5f, 0};
+    ground.add_component<BoxCollider>().size = {200, 1, 200};
+    SceneObject& aim_point = engine.create_object("Temp_Target");
+    aim_point.transform().local_position = {0, 1, 40};
+    GunFire* forms[3] = {&add_form(engine, "Robot", "Player", {0, 0, 0}, aim_point),
+                         &add_form(engine, "Car", "Player", {5, 0, 2}, aim_point),
+                         &add_form(engine, "Zindle", "Zindle", {-4, 5, -2}, aim_point)};
+    const UnitAssets assets = unit_assets(engine);
+    std::vector<Ref<AI_Contoller>> units;
+    std::vector<Ref<SceneObject>> points;  // each unit's way points, removed with their unit
+    for (int i = 0; i < n; ++i) units.emplace_back(&add_unit(engine, i, n, forms, assets, 40));
+    for (auto& u : units) points.push_back(u->WayPoints);
+    engine.step();
+    for (GunFire* f : forms) f->Pointer_Down();
+
+    double deaths = 0, kill_budget = 0;
+    size_t next_kill = 0;
+    auto frame = [&] {
+        for (GunFire* f : forms) f->Mesile_Pointer_Down();
+        for (kill_budget += n / 200.0; kill_budget >= 1; kill_budget -= 1) {
+            next_kill = (next_kill + 7919) % units.size();
+            if (AI_Contoller* ai = units[next_kill].get()) ai->Health = 0;
+        }
+        engine.step();
+        for (size_t i = 0; i < units.size(); ++i)
+            if (!units[i]) {
+                if (SceneObject* old = points[i].get()) engine.destroy(*old);
+                units[i] = Ref<AI_Contoller>(&add_unit(engine, static_cast<int>(i), n, forms, assets, 40));
+                points[i] = units[i]->WayPoints;
+                ++deaths;
+            }
+        AudioRecorder::of(engine).clear();
+    };
+    for (int i = 0; i < 240; ++i) frame();  // into the steady state
+    deaths = 0;
+    for (auto _ : state) frame();
+    state.SetComplexityN(n);
+    state.counters["deaths_per_frame"] = deaths / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CombatFrameDeaths)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

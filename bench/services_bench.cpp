@@ -132,6 +132,7 @@ BENCHMARK(BM_FixedStep)
     ->Args({100, 500})
     ->Args({200, 500})
     ->Args({200, 0})
+    ->Args({2000, 0})
     ->Args({0, 500})
     ->Unit(benchmark::kMicrosecond);
 

@@ -175,6 +175,12 @@ void set_dir(std::filesystem::path d) {
     m.dir = std::move(d);
 }
 
+void set_default_dir(std::filesystem::path d) {
+    Memory& m = memory();
+    std::lock_guard lock(m.mutex);
+    if (!m.dir) m.dir = std::move(d);
+}
+
 std::filesystem::path file_of(uint64_t key) {
     const std::filesystem::path d = dir();
     if (d.empty()) return {};

@@ -25,6 +25,8 @@ void store(uint64_t key, const NavMesh& mesh);
 // $XDG_CACHE_HOME/robot-game/navmesh, else ~/.cache/robot-game/navmesh.
 std::filesystem::path dir();
 void set_dir(std::filesystem::path dir);
+// Sets the folder unless one was chosen already.
+void set_default_dir(std::filesystem::path dir);
 std::filesystem::path file_of(uint64_t key);
 // Forgets what is held in memory (tests).
 void clear_memory();

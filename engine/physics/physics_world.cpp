@@ -132,6 +132,13 @@ struct ColliderSlot {
     std::array<float, 6> fields{};
     bool inputs_valid = false;
     bool layer_warned = false;
+    bool resolve = false;  // its owner is to be looked for again (a body came or went above it)
+    // Positions in the world's lists, so leaving any of them is a swap with the last entry.
+    size_t index = 0;         // in Impl::colliders
+    size_t member_index = 0;  // in member_of->members
+    size_t owned_index = 0;   // in owner->owned
+    // The colliders it overlaps (trigger) or touches (contact) after the last step.
+    std::vector<ColliderSlot*> touching;
 };
 
 struct BodySlot {
@@ -140,14 +147,19 @@ struct BodySlot {
     std::unique_ptr<btCompoundShape> compound;        // with none or several members
     btTransform offset = btTransform::getIdentity();  // body pose in the object's frame
     std::vector<ColliderSlot*> members;
+    std::vector<ColliderSlot*> owned;  // colliders whose owner it is (members and triggers)
+    size_t index = 0;                  // in Impl::bodies
     bool in_world = false;
     bool shape_dirty = true;
+    bool queued = false;  // in Impl::dirty
     // As given to Bullet, to notice changes made by scripts.
     bool kinematic = false, gravity = true;
     float mass = 1, drag = 0, angular_drag = 0;
     float inner = 0;          // inner radius of its thinnest member, as of the last rebuild
     float ccd_threshold = 0;  // as given to Bullet
     btTransform written = btTransform::getIdentity();  // object pose after the last write-back
+    btTransform before = btTransform::getIdentity();   // object pose going into the last step
+    bool stepped = false;                              // `before` and `written` hold a step
     Vec3 given_velocity{0, 0, 0}, given_angular{0, 0, 0};
 };
 
@@ -228,6 +240,8 @@ using PairKey = std::pair<uint64_t, uint64_t>;
 
 struct PairState {
     Ref<Collider> a, b;  // a has the lower id
+    ColliderSlot* sa = nullptr;
+    ColliderSlot* sb = nullptr;  // valid while the pair is listed: a removal unlists its pairs
 };
 
 enum class EventKind { trigger_enter, trigger_stay, trigger_exit, contact };
@@ -265,13 +279,13 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-    std::vector<std::unique_ptr<ColliderSlot>> colliders;  // in creation order
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<BodySlot*> dirty;                              // bodies whose shape is to be rebuilt
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes a body may still point at
     std::map<PairKey, PairState> triggers;                     // overlapping after the last step
     std::map<PairKey, PairState> contacts;                     // touching after the last step
-    bool topology_dirty = false;
-    float thinnest = std::numeric_limits<float>::infinity();  // see thinnest_solid()
+    float thinnest = std::numeric_limits<float>::infinity();   // see thinnest_solid()
 
     Impl() { world.setForceUpdateAllAabbs(false); }
     ~Impl() {
@@ -279,6 +293,64 @@ struct PhysicsWorld::Impl {
             if (b->in_world) world.removeRigidBody(b->body.get());
         for (auto& c : colliders)
             if (c->own) world.removeCollisionObject(c->own.get());
+    }
+
+    // Swap-and-pop removal from a list whose entries know their position in it.
+    template <class T, class Index>
+    static void unlist(std::vector<T*>& list, T* item, Index index) {
+        const size_t i = item->*index;
+        if (i + 1 < list.size()) {
+            list[i] = list.back();
+            list[i]->*index = i;
+        }
+        list.pop_back();
+    }
+
+    // Takes entry `i` out of a list of owned slots by moving the last one into its place.
+    template <class T>
+    static std::unique_ptr<T> take(std::vector<std::unique_ptr<T>>& list, size_t i) {
+        std::unique_ptr<T> out = std::move(list[i]);
+        if (i + 1 < list.size()) {
+            list[i] = std::move(list.back());
+            list[i]->index = i;
+        }
+        list.pop_back();
+        return out;
+    }
+
+    void mark_dirty(BodySlot& b) {
+        b.shape_dirty = true;
+        if (!b.queued) {
+            b.queued = true;
+            dirty.push_back(&b);
+        }
+    }
+
+    void rebuild_dirty() {
+        for (size_t i = 0; i < dirty.size(); ++i) {
+            BodySlot* b = dirty[i];
+            b->queued = false;
+            if (b->shape_dirty) rebuild(*b);
+        }
+        dirty.clear();
+    }
+
+    void set_owner(ColliderSlot& s, BodySlot* owner) {
+        if (s.owner == owner) return;
+        if (s.owner) unlist(s.owner->owned, &s, &ColliderSlot::owned_index);
+        s.owner = owner;
+        if (owner) {
+            s.owned_index = owner->owned.size();
+            owner->owned.push_back(&s);
+        }
+    }
+
+    // A body came or went on `o`: the colliders on it and below it may belong elsewhere now.
+    void mark_subtree(SceneObject& o) {
+        for (Collider* c : o.get_components<Collider>())
+            if (c->slot_) static_cast<ColliderSlot*>(c->slot_)->resolve = true;
+        for (size_t i = 0; i < o.transform().child_count(); ++i)
+            if (Transform* t = o.transform().child(i)) mark_subtree(t->object());
     }
 
     BodySlot* find_owner(const Collider& c) {
@@ -308,8 +380,8 @@ struct PhysicsWorld::Impl {
             world.removeCollisionObject(s.own.get());
             s.own.reset();
         } else if (s.place == Place::member && s.member_of) {
-            std::erase(s.member_of->members, &s);
-            s.member_of->shape_dirty = true;
+            unlist(s.member_of->members, &s, &ColliderSlot::member_index);
+            mark_dirty(*s.member_of);
         }
         s.member_of = nullptr;
         s.place = Place::none;
@@ -336,8 +408,9 @@ struct PhysicsWorld::Impl {
         } else if (place == Place::member) {
             s.member_of = s.owner;
             s.placed = pose_in_body(*s.collider, s.owner->rb->transform());
+            s.member_index = s.member_of->members.size();
             s.member_of->members.push_back(&s);
-            s.member_of->shape_dirty = true;
+            mark_dirty(*s.member_of);
         }
     }
 
@@ -376,8 +449,9 @@ struct PhysicsWorld::Impl {
             log_warning("'" + c.object().path() + "': collider layer " + std::to_string(c.layer) +
                         " is outside 0..31; no layer mask selects it");
         }
-        if (resolve_owner || chain_changed(s)) {
-            s.owner = find_owner(c);
+        if (resolve_owner || s.resolve || chain_changed(s)) {
+            s.resolve = false;
+            set_owner(s, find_owner(c));
             take_chain(s);
             s.inputs_valid = false;
         }
@@ -416,7 +490,7 @@ struct PhysicsWorld::Impl {
             const btTransform local = pose_in_body(c, s.member_of->rb->transform());
             if (!same_pose(local, s.placed)) {
                 s.placed = local;
-                s.member_of->shape_dirty = true;
+                mark_dirty(*s.member_of);
             }
         }
         record_inputs(s);
@@ -491,7 +565,7 @@ struct PhysicsWorld::Impl {
             b.mass = mass;
             b.drag = rb.drag;
             b.angular_drag = rb.angular_drag;
-            b.shape_dirty = true;
+            mark_dirty(b);
         }
         btRigidBody& body = *b.body;
         const btTransform pose = object_pose(rb.transform());
@@ -530,15 +604,12 @@ struct PhysicsWorld::Impl {
     }
 
     void sync_all() {
-        const bool resolve = topology_dirty;
-        topology_dirty = false;
         for (auto& b : bodies) sync_body(*b);
-        for (auto& c : colliders) sync_collider(*c, resolve);
+        for (auto& c : colliders) sync_collider(*c, false);
         thinnest = thinnest_solid();
+        rebuild_dirty();
         for (auto& b : bodies) {
-            if (b->shape_dirty) {
-                rebuild(*b);
-            } else if (const float t = ccd_threshold(*b); t != b->ccd_threshold) {
+            if (const float t = ccd_threshold(*b); t != b->ccd_threshold) {
                 b->ccd_threshold = t;
                 b->body->setCcdMotionThreshold(t);
             }
@@ -616,7 +687,7 @@ struct PhysicsWorld::Impl {
             const bool was = previous.count(key) > 0;
             if (!was && !t.close) continue;
             (t.trigger ? next_triggers : next_contacts)[key] = {Ref<Collider>(t.a->collider),
-                                                                Ref<Collider>(t.b->collider)};
+                                                                Ref<Collider>(t.b->collider), t.a, t.b};
             if (t.trigger) {
                 events.push_back(
                     make_event(was ? EventKind::trigger_stay : EventKind::trigger_enter, *t.a, *t.b));
@@ -635,8 +706,12 @@ struct PhysicsWorld::Impl {
             events.push_back(make_event(EventKind::trigger_exit, *static_cast<ColliderSlot*>(a->slot_),
                                         *static_cast<ColliderSlot*>(b->slot_)));
         }
+        for (auto* pairs : {&triggers, &contacts})
+            for (auto& [key, p] : *pairs) p.sa->touching.clear(), p.sb->touching.clear();
         triggers = std::move(next_triggers);
         contacts = std::move(next_contacts);
+        for (auto* pairs : {&triggers, &contacts})
+            for (auto& [key, p] : *pairs) p.sa->touching.push_back(p.sb), p.sb->touching.push_back(p.sa);
     }
 };
 
@@ -752,7 +827,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(bt(gravity_));
 }
 
@@ -782,38 +857,40 @@ void PhysicsWorld::add_collider(Collider& c) {
     slot->id = c.instance_id();
     c.slot_ = slot.get();
     ColliderSlot& s = *slot;
+    s.index = impl_->colliders.size();
     impl_->colliders.push_back(std::move(slot));
     // Placed at once, so a query right after creation finds it.
     impl_->sync_collider(s, true);
-    for (auto& b : impl_->bodies)
-        if (b->shape_dirty) impl_->rebuild(*b);
+    impl_->rebuild_dirty();
     impl_->graveyard.clear();
 }
 
 void PhysicsWorld::remove_collider(Collider& c) {
     auto* s = static_cast<ColliderSlot*>(c.slot_);
     if (!s) return;
+    Impl& im = *impl_;
     std::vector<Event> exits;
-    for (auto it = impl_->triggers.begin(); it != impl_->triggers.end();) {
-        if (it->first.first != s->id && it->first.second != s->id) {
-            ++it;
-            continue;
+    // Only the pairs it is part of: its partners know it, it knows them.
+    for (ColliderSlot* other : s->touching) {
+        const PairKey key = s->id < other->id ? PairKey{s->id, other->id} : PairKey{other->id, s->id};
+        if (auto it = im.triggers.find(key); it != im.triggers.end()) {
+            Collider* a = it->second.a.get();
+            Collider* b = it->second.b.get();
+            if (a && b && a->slot_ && b->slot_)
+                exits.push_back(make_event(EventKind::trigger_exit, *static_cast<ColliderSlot*>(a->slot_),
+                                           *static_cast<ColliderSlot*>(b->slot_)));
+            im.triggers.erase(it);
         }
-        Collider* a = it->second.a.get();
-        Collider* b = it->second.b.get();
-        if (a && b && a->slot_ && b->slot_)
-            exits.push_back(make_event(EventKind::trigger_exit, *static_cast<ColliderSlot*>(a->slot_),
-                                       *static_cast<ColliderSlot*>(b->slot_)));
-        it = impl_->triggers.erase(it);
+        im.contacts.erase(key);
+        std::erase(other->touching, s);
     }
-    std::erase_if(impl_->contacts,
-                  [&](const auto& p) { return p.first.first == s->id || p.first.second == s->id; });
-    impl_->detach(*s);
-    for (auto& b : impl_->bodies)
-        if (b->shape_dirty) impl_->rebuild(*b);
+    s->touching.clear();
+    im.detach(*s);
+    im.set_owner(*s, nullptr);
+    im.rebuild_dirty();
     c.slot_ = nullptr;
-    std::erase_if(impl_->colliders, [s](const auto& p) { return p.get() == s; });
-    impl_->graveyard.clear();
+    std::unique_ptr<ColliderSlot> gone = Impl::take(im.colliders, s->index);
+    im.graveyard.clear();
     stale_ = true;
     deliver(exits, true);
 }
@@ -836,23 +913,31 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     // The velocity set before the body existed (a copy given its speed at once) is taken at the next sync.
     slot->given_velocity = Vec3(std::numeric_limits<float>::quiet_NaN());
     slot->given_angular = Vec3(std::numeric_limits<float>::quiet_NaN());
+    slot->index = impl_->bodies.size();
+    impl_->mark_dirty(*slot);
     impl_->bodies.push_back(std::move(slot));
-    impl_->topology_dirty = true;
+    // The colliders on its object and below may be its members now.
+    impl_->mark_subtree(rb.object());
     stale_ = true;
 }
 
 void PhysicsWorld::remove_body(Rigidbody& rb) {
     auto* b = static_cast<BodySlot*>(rb.slot_);
     if (!b) return;
-    for (auto& c : impl_->colliders) {
-        if (c->member_of == b) impl_->detach(*c);
-        if (c->owner == b) c->owner = nullptr;
+    Impl& im = *impl_;
+    // Its colliders look for a body further up (or stand on their own) at the next sync.
+    while (!b->owned.empty()) {
+        ColliderSlot& c = *b->owned.back();
+        if (c.member_of == b) im.detach(c);
+        im.set_owner(c, nullptr);
+        c.resolve = true;
     }
-    if (b->in_world) impl_->world.removeRigidBody(b->body.get());
+    while (!b->members.empty()) im.detach(*b->members.back());
+    if (b->queued) std::erase(im.dirty, b);
+    if (b->in_world) im.world.removeRigidBody(b->body.get());
     rb.slot_ = nullptr;
-    std::erase_if(impl_->bodies, [b](const auto& p) { return p.get() == b; });
-    impl_->graveyard.clear();
-    impl_->topology_dirty = true;
+    std::unique_ptr<BodySlot> gone = Impl::take(im.bodies, b->index);
+    im.graveyard.clear();
     stale_ = true;
 }
 
@@ -881,6 +966,8 @@ void PhysicsWorld::fixed_step(float dt) {
         if (!b->kinematic && rb.pending_force_ != Vec3(0) && finite(rb.pending_force_))
             b->body->applyCentralForce(bt(rb.pending_force_));
         rb.pending_force_ = Vec3(0);
+        b->before = b->written;  // after sync: a script's move counts as where the step starts
+        b->stepped = !b->kinematic;
     }
     impl_->world.stepSimulation(dt, 0);
     for (auto& b : impl_->bodies) impl_->read_back(*b);
@@ -888,6 +975,30 @@ void PhysicsWorld::fixed_step(float dt) {
     impl_->collect_events(events);
     stale_ = true;
     deliver(events, false);
+}
+
+glm::mat4 PhysicsWorld::interpolated(const Transform& t, const glm::mat4& world) const {
+    const float dt = engine_.clock().fixed_delta;
+    if (impl_->bodies.empty() || !(dt > 0)) return world;
+    // The body that moves `t`: on its object or the nearest ancestor with one.
+    const BodySlot* b = nullptr;
+    for (const Transform* at = &t; at && !b; at = at->parent())
+        for (const Rigidbody* rb : at->object().get_components<Rigidbody>())
+            if (rb->slot_) {
+                b = static_cast<const BodySlot*>(rb->slot_);
+                break;
+            }
+    if (!b || !b->stepped || b->kinematic || !same_pose(object_pose(b->rb->transform()), b->written))
+        return world;
+    const float alpha = std::clamp(static_cast<float>(engine_.clock().accumulator / dt), 0.0f, 1.0f);
+    const btVector3 p = b->before.getOrigin().lerp(b->written.getOrigin(), alpha);
+    const btQuaternion q = b->before.getRotation().slerp(b->written.getRotation(), alpha);
+    const btTransform drawn(q, p);
+    // Moves the whole subtree of the body alike: from where it is to where it is drawn.
+    const btTransform shift = drawn * b->written.inverse();
+    glm::mat4 m(1.0f);
+    shift.getOpenGLMatrix(&m[0][0]);
+    return m * world;
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance,

@@ -29,6 +29,7 @@ class Engine;
 class SceneObject;
 class Collider;
 class Rigidbody;
+class Transform;
 
 class PhysicsWorld : public EngineModule {
   public:
@@ -46,6 +47,12 @@ class PhysicsWorld : public EngineModule {
                                       const SceneObject* ignore = nullptr);
     std::vector<Collider*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask,
                                           bool hit_triggers);
+
+    // For drawing only: the world matrix `world` of transform `t`, moved to where its dynamic body
+    // stands between the last two physics steps, by the share of a step the frame has run past the
+    // last one. Game code reads the simulated pose; a window draws this one, so bodies glide at any
+    // frame rate. Unchanged for anything physics does not move, or that a script moved since.
+    glm::mat4 interpolated(const Transform& t, const glm::mat4& world) const;
 
     // Gives moved transforms, changed sizes and flags to the world now.
     void sync_transforms();
@@ -70,6 +77,7 @@ class PhysicsWorld : public EngineModule {
   private:
     void sync_if_stale();
 
+    Engine& engine_;
     Vec3 gravity_{0, -9.81f, 0};
     bool stale_ = true;
     std::unique_ptr<Impl> impl_;

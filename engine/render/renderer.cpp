@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -423,11 +424,13 @@ void Renderer::draw_scene(const Vec2& screen) {
             glUniform1f(slot.range, lights[i].range);
             glUniform1f(slot.cos_half, lights[i].cos_half);
         }
+        const PhysicsWorld* physics = engine_.find_module<PhysicsWorld>();
         for (MeshRenderer* r : renderers) {
             const Gpu::MeshBuffers* b = g.buffers(r->mesh);
             if (!b) continue;
             const Material& m = r->drawn_material() ? *r->drawn_material() : fallback;
-            const glm::mat4 model = r->transform().local_to_world();
+            glm::mat4 model = r->transform().local_to_world();
+            if (physics) model = physics->interpolated(r->transform(), model);  // smooth between steps
             const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
             const Color c = m.color();
             const Color e = m.get_color("_EmissionColor");

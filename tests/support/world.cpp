@@ -11,8 +11,7 @@ World::World(WorldOptions options) {
     engine::Log::instance().add_sink(&capture_);
     // Nav meshes are kept in memory only: a test leaves no files behind in the user's cache (a test
     // of the cache sets a folder of its own).
-    static const bool memory_only = (engine::nav_cache::set_dir({}), true);
-    (void)memory_only;
+    engine::nav_cache::set_default_dir({});
     engine::EngineConfig config;
     config.headless = true;
     config.frame_time = options.frame_time;

@@ -157,6 +157,10 @@ struct Damage {
     std::function<void(std::vector<unsigned char>&)> apply;
 };
 
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
+
 class DamagedCacheFile : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedCacheFile, IsRebuiltWithAWarningAndReplaced) {

@@ -1,0 +1,199 @@
+// What a real level costs when it starts: loading a big scene with colliders, a hierarchy and a nav
+// world, the first second of the shipped level 0, and taking one collider out of a crowded world.
+// Builds with and without the nav mesh cache (the older engine has none), so the same file measures
+// both.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/ui.h"
+#if __has_include("engine/nav/nav_cache.h")
+#include "engine/nav/nav_cache.h"
+#define HAS_NAV_CACHE 1
+#endif
+
+using namespace engine;
+
+namespace {
+
+struct Quiet {
+    CaptureSink sink;
+    Quiet() { Log::instance().add_sink(&sink); }
+    ~Quiet() { Log::instance().remove_sink(&sink); }
+};
+
+void forget_cached_meshes() {
+#ifdef HAS_NAV_CACHE
+    nav_cache::clear_memory();
+#endif
+}
+
+void no_cache_files() {
+#ifdef HAS_NAV_CACHE
+    nav_cache::set_dir({});
+#endif
+}
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double wall_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A scene of `n` objects in groups of ten: a parent with a box collider and nine children, each with
+// a box collider of its own, spread over a 200 x 200 ground; one nav agent makes it a nav world.
+std::filesystem::path write_scene(int n) {
+    const auto path = std::filesystem::temp_directory_path() / ("level_bench_" + std::to_string(n) + ".json");
+    std::ofstream out(path);
+    out << R"({"objects": [{"name": "Ground", "transform": {"position": [0, -0.5, 0]},)"
+        << R"( "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]},)"
+        << R"({"name": "Walker", "components": [{"type": "NavAgent"}]})";
+    for (int g = 0; g < n / 10; ++g) {
+        const float x = -95.0f + static_cast<float>(g % 25) * 7.9f;
+        const float z = -95.0f + static_cast<float>(g / 25) * 7.9f;
+        out << R"(, {"name": "Block )" << g << R"(", "transform": {"position": [)" << x << ", 0.5, " << z
+            << R"(]}, "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}], "children": [)";
+        for (int c = 0; c < 9; ++c) {
+            out << (c ? ", " : "") << R"({"name": "Part )" << c << R"(", "transform": {"position": [)"
+                << 0.3f * static_cast<float>(c % 3) << ", " << 0.5f + 0.2f * static_cast<float>(c / 3)
+                << R"(, 0]}, "components": [{"type": "BoxCollider", "fields": {"size": [0.2, 0.2, 0.2]}}]})";
+        }
+        out << "]}";
+    }
+    out << "]}";
+    return path;
+}
+
+// Loading the scene (the previous copy is unloaded first). Argument 1: the nav mesh is in the cache
+// from an earlier load; 0: it is built on every load.
+void BM_LoadLevelScene(benchmark::State& state) {
+    Quiet quiet;
+    no_cache_files();
+    const int n = static_cast<int>(state.range(0));
+    const bool cached = state.range(1) != 0;
+    const auto file = write_scene(n);
+    Engine engine;
+    engine.module<NavWorld>();  // a nav world: its mesh is made as the scene loads
+    engine.load_scene_file(file, "bench");
+    for (auto _ : state) {
+        if (!cached) forget_cached_meshes();
+        const std::string error = engine.load_scene_file(file, "bench");
+        if (!error.empty()) state.SkipWithError(error.c_str());
+    }
+    const NavWorld* nav = engine.find_module<NavWorld>();
+    state.counters["colliders"] = static_cast<double>(engine.module<PhysicsWorld>().collider_count());
+    state.counters["polygons"] = nav && nav->mesh() ? nav->mesh()->polygon_count() : 0;
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadLevelScene)
+    ->ArgNames({"objects", "cached"})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The shipped level 0 from the press of Play: the first second of play, frame by frame. The figure
+// per iteration is the whole second; the counters give its longest frame (wall and this thread's
+// CPU). Argument 1: the level's nav mesh is in the cache from an earlier start.
+void BM_LevelStart(benchmark::State& state) {
+    Quiet quiet;
+    no_cache_files();
+    const bool cached = state.range(0) != 0;
+    double longest_wall = 0, longest_cpu = 0, sum_longest_wall = 0, sum_longest_cpu = 0, enemies = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!cached) forget_cached_meshes();
+        auto engine = std::make_unique<Engine>();
+        std::string error = engine->load_scene_now("gameplay_new");
+        engine->run_seconds(0.5);  // the objective panel is up
+        SceneObject* play = engine->find("UICamera/MenuCanvas/PlayBtn");
+        Button* button = play ? play->get_component<Button>() : nullptr;
+        if (!error.empty() || !button) {
+            state.SkipWithError(error.empty() ? "no Play button" : error.c_str());
+            break;
+        }
+        state.ResumeTiming();
+        double frame_wall = 0, frame_cpu = 0;
+        button->click();
+        for (int f = 0; f < 60; ++f) {
+            const double w0 = wall_seconds(), c0 = thread_cpu_seconds();
+            engine->step();
+            frame_wall = std::max(frame_wall, wall_seconds() - w0);
+            frame_cpu = std::max(frame_cpu, thread_cpu_seconds() - c0);
+        }
+        state.PauseTiming();
+        SceneObject* level = engine->find("Level 0");
+        if (!level || !level->active_in_hierarchy() || engine->find_all_with_tag("Enemy").empty()) {
+            state.SkipWithError("level 0 did not start");
+            break;
+        }
+        enemies = static_cast<double>(engine->find_all_with_tag("Enemy").size());
+        longest_wall = std::max(longest_wall, frame_wall);
+        longest_cpu = std::max(longest_cpu, frame_cpu);
+        sum_longest_wall += frame_wall;
+        sum_longest_cpu += frame_cpu;
+        ++runs;
+        engine.reset();
+        state.ResumeTiming();
+    }
+    if (runs > 0) {
+        state.counters["longest_ms"] = 1e3 * sum_longest_wall / runs;
+        state.counters["longest_cpu_ms"] = 1e3 * sum_longest_cpu / runs;
+        state.counters["worst_ms"] = 1e3 * longest_wall;
+        state.counters["worst_cpu_ms"] = 1e3 * longest_cpu;
+        state.counters["enemies"] = enemies;
+    }
+}
+BENCHMARK(BM_LevelStart)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One collider among N leaves the world and comes back (switched off and on again), as a unit that
+// dies and one that takes its place; the others stand on the ground, a few of them in a trigger.
+void BM_RemoveCollider(benchmark::State& state) {
+    Quiet quiet;
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    SceneObject& ground = engine.create_object("Ground");
+    ground.transform().local_position = {0, -0.5f, 0};
+    ground.add_component<BoxCollider>().size = {400, 1, 400};
+    SceneObject& zone = engine.create_object("Zone");
+    auto& trigger = zone.add_component<BoxCollider>();
+    trigger.size = {20, 4, 20};
+    trigger.is_trigger = true;
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < n; ++i) {
+        SceneObject& o = engine.create_object("Box");
+        o.transform().local_position = {-190.0f + static_cast<float>(i % 100) * 3.8f, 0.5f,
+                                        -190.0f + static_cast<float>(i / 100 % 100) * 3.8f};
+        boxes.push_back(&o.add_component<BoxCollider>());
+    }
+    engine.run_frames(3);  // pairs and triggers settled
+    size_t next = 0;
+    for (auto _ : state) {
+        BoxCollider* c = boxes[next];
+        next = (next + 7919) % boxes.size();
+        c->set_enabled(false);
+        c->set_enabled(true);
+    }
+    state.counters["colliders"] = static_cast<double>(engine.module<PhysicsWorld>().collider_count());
+}
+BENCHMARK(BM_RemoveCollider)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
