@@ -16,7 +16,7 @@ struct NavMeshSettings {
     float agent_height = 2.0f;
     float max_climb = 0.4f;   // highest step an agent walks up
     float max_slope = 45.0f;  // degrees
-    float cell_size = 0.2f;   // grows for large levels, so the grid stays within max_cells a side
+    float cell_size = 0.25f;  // grows for large levels, so the grid stays within max_cells a side
     float cell_height = 0.1f;
     int max_cells = 1024;
 };
