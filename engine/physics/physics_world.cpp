@@ -287,7 +287,12 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, PairState> contacts;                     // touching after the last step
     float thinnest = std::numeric_limits<float>::infinity();   // see thinnest_solid()
 
-    Impl() { world.setForceUpdateAllAabbs(false); }
+    Impl() {
+        world.setForceUpdateAllAabbs(false);
+        // Pairs are found once a step, tree against tree, rather than each time a collider moves: a
+        // crowd of nav agents moved every step would otherwise search the trees once each.
+        broadphase.m_deferedcollide = true;
+    }
     ~Impl() {
         for (auto& b : bodies)
             if (b->in_world) world.removeRigidBody(b->body.get());
