@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/engine.h"
@@ -68,6 +69,57 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     void predictive(std::unordered_set<const btPersistentManifold*>& out) const {
         for (int i = 0; i < m_predictiveManifolds.size(); ++i) out.insert(m_predictiveManifolds[i]);
     }
+};
+
+// Bullet's pair cache looks through every pair when a collision object leaves the world; this one
+// also keeps each proxy's partners, so a removal touches only the pairs of the one leaving.
+class IndexedPairCache : public btHashedOverlappingPairCache {
+  public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+        if (pair && getNumOverlappingPairs() > before) {
+            partners_[a].push_back(b);
+            partners_[b].push_back(a);
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                btDispatcher* dispatcher) override {
+        const int before = getNumOverlappingPairs();
+        void* data = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+        if (getNumOverlappingPairs() < before) {
+            unlink(a, b);
+            unlink(b, a);
+        }
+        return data;
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        auto it = partners_.find(proxy);
+        if (it == partners_.end()) return;
+        for (btBroadphaseProxy* other : it->second)
+            if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        auto it = partners_.find(proxy);
+        if (it == partners_.end()) return;
+        const std::vector<btBroadphaseProxy*> others = std::move(it->second);
+        partners_.erase(it);
+        for (btBroadphaseProxy* other : others) removeOverlappingPair(proxy, other, dispatcher);
+    }
+
+  private:
+    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* other) {
+        auto it = partners_.find(from);
+        if (it == partners_.end()) return;
+        std::vector<btBroadphaseProxy*>& list = it->second;
+        if (auto at = std::find(list.begin(), list.end(), other); at != list.end()) {
+            *at = list.back();
+            list.pop_back();
+        }
+        if (list.empty()) partners_.erase(it);
+    }
+    std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 
 enum class Place { none, own, member };
@@ -275,7 +327,8 @@ Event make_event(EventKind kind, const ColliderSlot& a, const ColliderSlot& b) {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    IndexedPairCache pairs;
+    btDbvtBroadphase broadphase{&pairs};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
