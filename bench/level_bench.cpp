@@ -164,6 +164,7 @@ BENCHMARK(BM_LevelStart)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 // One collider among N leaves the world and comes back (switched off and on again), as a unit that
 // dies and one that takes its place; the others stand on the ground, a few of them in a trigger.
+// Every 64 of these the world steps (not timed), as it would between deaths in play.
 void BM_RemoveCollider(benchmark::State& state) {
     Quiet quiet;
     const int n = static_cast<int>(state.range(0));
@@ -184,11 +185,18 @@ void BM_RemoveCollider(benchmark::State& state) {
     }
     engine.run_frames(3);  // pairs and triggers settled
     size_t next = 0;
+    int64_t done = 0;
     for (auto _ : state) {
         BoxCollider* c = boxes[next];
         next = (next + 7919) % boxes.size();
         c->set_enabled(false);
         c->set_enabled(true);
+        if (++done % 64 == 0) {
+            // The world steps now and then, as in play, and settles its trees (outside the timing).
+            state.PauseTiming();
+            engine.run_frames(2);
+            state.ResumeTiming();
+        }
     }
     state.counters["colliders"] = static_cast<double>(engine.module<PhysicsWorld>().collider_count());
 }

@@ -9,6 +9,10 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "platform/projectile/projectile_effect.h"
+#if __has_include("engine/nav/nav_cache.h")
+#include "engine/nav/nav_cache.h"
+#define HAS_NAV_CACHE 1
+#endif
 
 using namespace engine;
 using platform::ProjectileEffect;
@@ -136,11 +140,17 @@ BENCHMARK(BM_FixedStep)
     ->Args({0, 500})
     ->Unit(benchmark::kMicrosecond);
 
-// Building the nav mesh of the same level, as a scene load does.
+// Building the nav mesh of the same level, as a scene load does without a cached one.
 void BM_BuildNavMesh(benchmark::State& state) {
     Level level(0, 0);
     auto& nav = level.engine.module<NavWorld>();
+#ifdef HAS_NAV_CACHE
+    nav_cache::set_dir({});
+#endif
     for (auto _ : state) {
+#ifdef HAS_NAV_CACHE
+        nav_cache::clear_memory();
+#endif
         if (!nav.rebuild()) state.SkipWithError("no nav mesh");
     }
     state.counters["polygons"] = nav.mesh() ? nav.mesh()->polygon_count() : 0;
