@@ -38,6 +38,10 @@ struct NavAgent::State {
     // The corners ahead, as last found: they stand while the agent walks straight at the first one
     // inside the same corridor. -1: to be found again.
     int corner_count = -1;
+    // The way it last turned to face and the rotation that gave: while it walks on the same way and
+    // nothing else turned it, it already faces it.
+    Vec3 faced{0, 0, 0};
+    Quat faced_rotation{1, 0, 0, 0};
     float corners[kWalkCorners * 3] = {};
     unsigned char corner_flags[kWalkCorners] = {};
     State() { corridor.init(kMaxPathPolys); }
@@ -190,9 +194,18 @@ bool NavAgent::warp(const Vec3& position) {
 void NavAgent::face(const Vec3& direction, float dt) {
     if (!update_rotation) return;
     const Vec3 flat{direction.x, 0, direction.z};
-    if (glm::length(flat) < 1.0e-5f) return;
+    const float len = glm::length(flat);
+    if (len < 1.0e-5f) return;
     Transform& t = transform();
-    t.set_rotation(rotate_towards(t.rotation(), look_rotation(flat), angular_speed * dt));
+    State& st = *state_;
+    const Vec3 way = flat / len;
+    if (glm::dot(way, st.faced) > 0.9999999f && t.rotation() == st.faced_rotation) return;
+    const Quat target = look_rotation(flat);
+    const Quat turned = rotate_towards(t.rotation(), target, angular_speed * dt);
+    t.set_rotation(turned);
+    // Remembered only once it has come round: until then it keeps turning.
+    st.faced = turned == target ? way : Vec3(0);
+    st.faced_rotation = t.rotation();
 }
 
 void NavAgent::walk_straight(NavWorld& world, Vec3& pos, float budget) {
