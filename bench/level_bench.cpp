@@ -203,5 +203,3 @@ void BM_RemoveCollider(benchmark::State& state) {
 BENCHMARK(BM_RemoveCollider)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
