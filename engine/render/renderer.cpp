@@ -16,6 +16,8 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/ui_painter.h"
 #include "engine/render/window.h"
 #include "engine/ui/gui_pass.h"
@@ -30,15 +32,23 @@ constexpr int kMaxLights = 8;
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-uniform mat4 u_model;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec3 i_normal0;
+layout(location = 8) in vec3 i_normal1;
+layout(location = 9) in vec3 i_normal2;
 uniform mat4 u_view_projection;
-uniform mat3 u_normal_matrix;
+uniform mat4 u_light_vp;
 out vec3 v_world;
 out vec3 v_normal;
+out vec4 v_light;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+    vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+    v_light = u_light_vp * world;
     gl_Position = u_view_projection * world;
 }
 )";
@@ -47,44 +57,220 @@ const char* kLitFragment = R"(#version 330 core
 #define MAX_LIGHTS 8
 in vec3 v_world;
 in vec3 v_normal;
+in vec4 v_light;
 uniform vec4 u_color;
 uniform vec3 u_emission;
-uniform vec3 u_ambient;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform vec3 u_eye;
 uniform int u_unlit;
+uniform int u_flat;
+uniform int u_pattern;          // 0 plain, 1 mottled, 2 tiles, 3 windows, 4 stripes, 5 panels
+uniform vec3 u_pattern_color;
+uniform float u_pattern_scale;
+uniform float u_gloss;
+uniform vec3 u_sun_direction;   // where the sunlight travels
+uniform vec3 u_sun_color;       // colour times intensity; black without a sun
+uniform int u_shadow_on;
+uniform float u_shadow_strength;
+uniform sampler2DShadow u_shadow_map;
+uniform int u_fog_on;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
 uniform int u_light_count;
-uniform int u_light_type[MAX_LIGHTS];      // 0 directional, 1 point, 2 spot
+uniform int u_light_type[MAX_LIGHTS];      // 1 point, 2 spot
 uniform vec3 u_light_position[MAX_LIGHTS];
 uniform vec3 u_light_direction[MAX_LIGHTS];
 uniform vec3 u_light_color[MAX_LIGHTS];    // colour times intensity
 uniform float u_light_range[MAX_LIGHTS];
 uniform float u_light_cos_half[MAX_LIGHTS];
 out vec4 frag_color;
-void main() {
-    if (u_unlit != 0) {
-        frag_color = vec4(u_color.rgb + u_emission, u_color.a);
-        return;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+
+// The material's pattern in world space, projected on the face's main plane.
+vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
+    glow = vec3(0.0);
+    if (u_pattern == 0) return base;
+    vec3 an = abs(n);
+    bool top = an.y > max(an.x, an.z);
+    vec2 uv = (top ? v_world.xz : (an.x > an.z ? v_world.zy : v_world.xy)) * u_pattern_scale;
+    if (u_pattern == 1) {
+        float v = noise(uv * 0.35) * 0.55 + noise(uv * 1.7) * 0.3 + noise(uv * 7.0) * 0.15;
+        return mix(base, u_pattern_color, smoothstep(0.2, 0.85, v));
     }
-    vec3 n = normalize(v_normal);
-    vec3 light = u_ambient;
-    for (int i = 0; i < u_light_count; ++i) {
-        vec3 to_light;
-        float attenuation = 1.0;
-        if (u_light_type[i] == 0) {
-            to_light = -u_light_direction[i];
-        } else {
+    vec2 id = floor(uv), f = fract(uv);
+    if (u_pattern == 2) {
+        float edge = max(abs(f.x - 0.5), abs(f.y - 0.5));
+        vec3 c = base * (0.88 + 0.24 * hash(id)) * (0.92 + 0.16 * noise(uv * 6.0));
+        return mix(c, u_pattern_color, smoothstep(0.46, 0.49, edge));
+    }
+    if (u_pattern == 3) {
+        if (top) return base * 0.75;
+        float win = step(0.22, f.x) * step(f.x, 0.78) * step(0.28, f.y) * step(f.y, 0.82);
+        float lit = step(0.55, hash(id + 7.0));
+        vec3 c = base * (0.92 + 0.12 * noise(uv * 3.0));
+        glow = win * lit * u_pattern_color * (0.6 + 0.4 * hash(id + 3.0));
+        return mix(c, c * 0.25, win);
+    }
+    if (u_pattern == 4) {
+        float s = step(0.5, fract((uv.x + uv.y) * 0.5));
+        return mix(base, u_pattern_color, s);
+    }
+    float line = max(step(0.96, f.x), step(0.96, f.y));
+    return mix(base, u_pattern_color, line * 0.8);
+}
+
+float sun_visibility(vec3 n) {
+    if (u_shadow_on == 0) return 1.0;
+    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, -u_sun_direction), 0.0, 1.0));
+    float texel = 1.0 / 2048.0;
+    float s = 0.0;
+    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z - bias));
+    s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z - bias));
+    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z - bias));
+    s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z - bias));
+    return mix(1.0 - u_shadow_strength, 1.0, s * 0.25);
+}
+
+void main() {
+    vec3 to_eye = normalize(u_eye - v_world);
+    vec3 n = u_flat != 0 ? cross(dFdx(v_world), dFdy(v_world)) : v_normal;
+    n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    if (dot(n, to_eye) < 0.0) n = -n;  // open meshes and quads light from either side
+    vec3 glow;
+    vec3 base = patterned(u_color.rgb, n, glow);
+    vec3 color;
+    if (u_unlit != 0) {
+        color = base + u_emission;
+    } else {
+        vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+        float vis = sun_visibility(n);
+        float ndl = max(dot(n, -u_sun_direction), 0.0);
+        light += u_sun_color * ndl * vis;
+        vec3 spec = vec3(0.0);
+        if (u_gloss > 0.0) {
+            vec3 h = normalize(to_eye - u_sun_direction);
+            spec = u_sun_color * pow(max(dot(n, h), 0.0), 48.0) * u_gloss * vis * step(0.0, ndl);
+        }
+        for (int i = 0; i < u_light_count; ++i) {
             vec3 d = u_light_position[i] - v_world;
             float dist = length(d);
-            to_light = dist > 0.0 ? d / dist : vec3(0.0, 1.0, 0.0);
+            vec3 to_light = dist > 0.0 ? d / dist : vec3(0.0, 1.0, 0.0);
             float fall = clamp(1.0 - dist / max(u_light_range[i], 0.0001), 0.0, 1.0);
-            attenuation = fall * fall;
+            float attenuation = fall * fall;
             if (u_light_type[i] == 2) {
                 float c = dot(-to_light, u_light_direction[i]);
                 attenuation *= smoothstep(u_light_cos_half[i], mix(u_light_cos_half[i], 1.0, 0.2), c);
             }
+            light += u_light_color[i] * max(dot(n, to_light), 0.0) * attenuation;
         }
-        light += u_light_color[i] * max(dot(n, to_light), 0.0) * attenuation;
+        color = base * light + spec + u_emission + glow;
     }
-    frag_color = vec4(u_color.rgb * light + u_emission, u_color.a);
+    if (u_fog_on != 0) {
+        float d = length(v_world - u_eye);
+        float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+        // Glowing parts keep some of their light through the haze.
+        color = mix(color, u_fog_color, f * f * (3.0 - 2.0 * f) * (u_emission == vec3(0.0) ? 1.0 : 0.6));
+    }
+    frag_color = vec4(color, u_color.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_light_vp;
+void main() {
+    gl_Position = u_light_vp * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverse_vp;
+uniform vec3 u_eye;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+out vec4 frag_color;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+void main() {
+    vec4 far = u_inverse_vp * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_eye);
+    float y = dir.y;
+    vec3 c = y >= 0.0 ? mix(u_horizon, u_zenith, pow(clamp(y, 0.0, 1.0), 0.5))
+                      : mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
+    if (y > 0.0) {
+        // Thin streaks of cloud, flattened towards the horizon.
+        vec2 uv = dir.xz / (y + 0.12);
+        float cl = noise(uv * 1.3) * 0.6 + noise(uv * 3.1) * 0.3 + noise(uv * 7.0) * 0.1;
+        c = mix(c, u_horizon * 1.08 + vec3(0.05), smoothstep(0.55, 0.85, cl) * 0.45 * clamp(y * 4.0, 0.0, 1.0));
+    }
+    float s = max(dot(dir, -u_sun_direction), 0.0);
+    c += u_sun_color * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.18);
+    c += (hash(gl_FragCoord.xy) - 0.5) / 255.0;  // no banding in the long gradient
+    frag_color = vec4(c, 1.0);
+}
+)";
+
+const char* kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_view_projection;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+const char* kQuadFragment = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_uv;
+out vec4 frag_color;
+void main() {
+    if (v_uv.x < 0.0) {
+        frag_color = v_color;
+        return;
+    }
+    float r = length(v_uv * 2.0 - 1.0);
+    float a = v_color.a * clamp(1.0 - r, 0.0, 1.0);
+    a *= a * (3.0 - 2.0 * a) * 1.2;
+    frag_color = vec4(v_color.rgb * (1.0 + 0.6 * clamp(1.0 - r * 2.0, 0.0, 1.0)), min(a, 1.0));
 }
 )";
 
@@ -152,6 +338,8 @@ struct ColorVertex {
     Color color;
 };
 
+constexpr int kShadowSize = 2048;
+
 }  // namespace
 
 struct Renderer::Gpu {
@@ -162,16 +350,22 @@ struct Renderer::Gpu {
         std::weak_ptr<Mesh> owner;
     };
 
-    GLuint lit = 0, colored = 0;
+    GLuint lit = 0, colored = 0, shadow = 0, sky = 0, quads = 0;
     struct {
-        GLint model, view_projection, normal_matrix, color, emission, ambient, unlit, light_count;
+        GLint view_projection, light_vp, color, emission, ambient_sky, ambient_ground, eye, unlit, flat,
+            pattern, pattern_color, pattern_scale, gloss, sun_direction, sun_color, shadow_on,
+            shadow_strength, shadow_map, fog_on, fog_color, fog_range, light_count;
     } u{};
     // Per element: array elements need not have consecutive locations.
     struct LightSlots {
         GLint type, position, direction, color, range, cos_half;
     } light_slots[kMaxLights]{};
-    GLint colored_view_projection = -1;
-    GLuint color_vao = 0, color_vbo = 0;
+    GLint colored_view_projection = -1, shadow_light_vp = -1, quads_view_projection = -1;
+    struct {
+        GLint inverse_vp, eye, zenith, horizon, ground, sun_direction, sun_color;
+    } s{};
+    GLuint color_vao = 0, color_vbo = 0, quad_vao = 0, quad_vbo = 0, instance_vbo = 0, empty_vao = 0;
+    GLuint shadow_fbo = 0, shadow_tex = 0;
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
     std::vector<std::shared_ptr<Mesh>> rejected;  // reported once each
 
@@ -180,9 +374,35 @@ struct Renderer::Gpu {
         if (!lit) return false;
         colored = link_program(kColorVertex, kColorFragment, error);
         if (!colored) return false;
+        shadow = link_program(kShadowVertex, kShadowFragment, error);
+        if (!shadow) return false;
+        sky = link_program(kSkyVertex, kSkyFragment, error);
+        if (!sky) return false;
+        quads = link_program(kQuadVertex, kQuadFragment, error);
+        if (!quads) return false;
         auto loc = [&](const char* n) { return glGetUniformLocation(lit, n); };
-        u = {loc("u_model"),    loc("u_view_projection"), loc("u_normal_matrix"), loc("u_color"),
-             loc("u_emission"), loc("u_ambient"),         loc("u_unlit"),         loc("u_light_count")};
+        u = {loc("u_view_projection"),
+             loc("u_light_vp"),
+             loc("u_color"),
+             loc("u_emission"),
+             loc("u_ambient_sky"),
+             loc("u_ambient_ground"),
+             loc("u_eye"),
+             loc("u_unlit"),
+             loc("u_flat"),
+             loc("u_pattern"),
+             loc("u_pattern_color"),
+             loc("u_pattern_scale"),
+             loc("u_gloss"),
+             loc("u_sun_direction"),
+             loc("u_sun_color"),
+             loc("u_shadow_on"),
+             loc("u_shadow_strength"),
+             loc("u_shadow_map"),
+             loc("u_fog_on"),
+             loc("u_fog_color"),
+             loc("u_fog_range"),
+             loc("u_light_count")};
         for (int i = 0; i < kMaxLights; ++i) {
             auto at = [&](const char* n) {
                 return loc((std::string(n) + "[" + std::to_string(i) + "]").c_str());
@@ -190,7 +410,12 @@ struct Renderer::Gpu {
             light_slots[i] = {at("u_light_type"),  at("u_light_position"), at("u_light_direction"),
                               at("u_light_color"), at("u_light_range"),    at("u_light_cos_half")};
         }
+        auto sl = [&](const char* n) { return glGetUniformLocation(sky, n); };
+        s = {sl("u_inverse_vp"), sl("u_eye"),           sl("u_zenith"),   sl("u_horizon"),
+             sl("u_ground"),     sl("u_sun_direction"), sl("u_sun_color")};
         colored_view_projection = glGetUniformLocation(colored, "u_view_projection");
+        shadow_light_vp = glGetUniformLocation(shadow, "u_light_vp");
+        quads_view_projection = glGetUniformLocation(quads, "u_view_projection");
         glGenVertexArrays(1, &color_vao);
         glGenBuffers(1, &color_vbo);
         glBindVertexArray(color_vao);
@@ -201,16 +426,58 @@ struct Renderer::Gpu {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
                               reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+        glGenVertexArrays(1, &quad_vao);
+        glGenBuffers(1, &quad_vbo);
+        glBindVertexArray(quad_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
+        for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+        glGenVertexArrays(1, &empty_vao);
         glBindVertexArray(0);
+        glGenBuffers(1, &instance_vbo);
+
+        glGenTextures(1, &shadow_tex);
+        glBindTexture(GL_TEXTURE_2D, shadow_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadow_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            // Drawing goes on without shadows.
+            log_warning("the shadow map cannot be drawn to; shadows are off");
+            glDeleteFramebuffers(1, &shadow_fbo);
+            shadow_fbo = 0;
+        }
         return true;
     }
 
     ~Gpu() {
         for (auto& [_, b] : meshes) release(b);
-        if (color_vbo) glDeleteBuffers(1, &color_vbo);
-        if (color_vao) glDeleteVertexArrays(1, &color_vao);
-        if (lit) glDeleteProgram(lit);
-        if (colored) glDeleteProgram(colored);
+        if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+        if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+        for (GLuint b : {color_vbo, quad_vbo, instance_vbo})
+            if (b) glDeleteBuffers(1, &b);
+        for (GLuint a : {color_vao, quad_vao, empty_vao})
+            if (a) glDeleteVertexArrays(1, &a);
+        for (GLuint p : {lit, colored, shadow, sky, quads})
+            if (p) glDeleteProgram(p);
     }
 
     static void release(MeshBuffers& b) {
@@ -261,11 +528,29 @@ struct Renderer::Gpu {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        // Per-instance matrices come from the shared instance buffer, pointed at per batch.
+        for (GLuint i = 3; i <= 9; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
         glBindVertexArray(0);
         b.count = static_cast<GLsizei>(mesh->indices.size());
         b.revision = mesh->revision();
         b.owner = mesh;
         return &b;
+    }
+
+    // Points the bound mesh's instance attributes at a batch's run of the instance buffer.
+    void point_instances(uint32_t first) const {
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        const GLsizei stride = sizeof(InstanceData);
+        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        for (GLuint k = 0; k < 4; ++k)
+            glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + k * 16));
+        for (GLuint k = 0; k < 3; ++k)
+            glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + k * 12));
     }
 
     // Drops the buffers of meshes nobody holds any more.
@@ -290,6 +575,18 @@ struct Renderer::Gpu {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ColorVertex)),
                      vertices.data(), GL_STREAM_DRAW);
         glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+        glBindVertexArray(0);
+    }
+
+    void draw_quads(const std::vector<QuadVertex>& vertices, const glm::mat4& view_projection) {
+        if (vertices.empty()) return;
+        glUseProgram(quads);
+        glUniformMatrix4fv(quads_view_projection, 1, GL_FALSE, &view_projection[0][0]);
+        glBindVertexArray(quad_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
         glBindVertexArray(0);
     }
 };
@@ -363,57 +660,153 @@ void Renderer::draw_scene(const Vec2& screen) {
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    stats_ = {};
     const std::vector<Camera*> cameras = Camera::all_in_depth_order();
     if (cameras.empty()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    const RenderSettings* settings = RenderSettings::current(engine_);
 
+    // Point and spot lights; the sun (the first directional light) is lit and shadowed on its own,
+    // and further directional lights join the list as before.
     struct LightData {
         int type;
         Vec3 position, direction, color;
         float range, cos_half;
     };
     std::vector<LightData> lights;
+    Vec3 extra_directional{0, 0, 0};
+    bool sun_seen = false;
     for (Light* l : engine_.find_objects_of_type<Light>()) {
-        if (!l->is_live() || lights.size() >= kMaxLights) continue;
+        if (!l->is_live()) continue;
         const float k = l->intensity;
+        const Vec3 color{l->color.r * k, l->color.g * k, l->color.b * k};
+        if (l->type == LightType::directional) {
+            if (!sun_seen) {
+                sun_seen = true;
+                continue;
+            }
+            // Later directional lights add a flat share; few scenes have more than one.
+            extra_directional += color * 0.5f;
+            continue;
+        }
+        if (lights.size() >= kMaxLights) continue;
         lights.push_back({static_cast<int>(l->type), l->transform().position(), l->transform().forward(),
-                          Vec3{l->color.r * k, l->color.g * k, l->color.b * k}, l->range,
+                          color, l->range,
                           std::cos(glm::radians(std::clamp(l->spot_angle, 0.0f, 179.0f) * 0.5f))});
     }
-    std::vector<MeshRenderer*> renderers;
-    for (MeshRenderer* r : engine_.find_objects_of_type<MeshRenderer>())
-        if (r->is_live() && r->mesh) renderers.push_back(r);
     std::vector<LineRenderer*> lines;
     for (LineRenderer* l : engine_.find_objects_of_type<LineRenderer>())
         if (l->is_live() && l->positions.size() >= 2) lines.push_back(l);
     DebugDraw debug;
     if (debug_view) collect_debug_lines(debug);
 
-    const Material fallback;
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     bool first = true;
     for (Camera* cam : cameras) {
-        // The lowest camera clears to its background; the ones above draw over it.
+        RenderList& list = list_;
+        builder_.build(engine_, *cam, screen.x / screen.y, list);
+        stats_.candidates += list.stats.candidates;
+        stats_.visible += list.stats.visible;
+        stats_.culled += list.stats.culled;
+        stats_.batches += list.stats.batches;
+        stats_.shadow_casters += list.stats.shadow_casters;
+        stats_.shadow_batches += list.stats.shadow_batches;
+        stats_.particles += list.stats.particles;
+        stats_.bars += list.stats.bars;
+        const glm::mat4& vp = list.view_projection;
+
+        glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.instances.size() * sizeof(InstanceData)),
+                     list.instances.data(), GL_STREAM_DRAW);
+
+        // The sun's depth from its side, for the shadows this camera's view receives.
+        const bool shadowed = list.has_shadow && g.shadow_fbo && !list.shadow_batches.empty();
+        if (shadowed) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
+            glViewport(0, 0, kShadowSize, kShadowSize);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.0f);
+            glUseProgram(g.shadow);
+            glUniformMatrix4fv(g.shadow_light_vp, 1, GL_FALSE, &list.light_view_projection[0][0]);
+            for (const MeshBatch& b : list.shadow_batches) {
+                const Gpu::MeshBuffers* mb = g.buffers(b.mesh_ref);
+                if (!mb) continue;
+                glBindVertexArray(mb->vao);
+                g.point_instances(b.first);
+                glDrawElementsInstanced(GL_TRIANGLES, mb->count, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(b.count));
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        // The lowest camera clears to its background (or the sky); the ones above draw over it.
         if (first) {
             glClearColor(cam->background.r, cam->background.g, cam->background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (settings) {
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+                glUseProgram(g.sky);
+                const glm::mat4 inv = glm::inverse(vp);
+                glUniformMatrix4fv(g.s.inverse_vp, 1, GL_FALSE, &inv[0][0]);
+                glUniform3fv(g.s.eye, 1, &list.eye.x);
+                glUniform3f(g.s.zenith, settings->sky_zenith.r, settings->sky_zenith.g,
+                            settings->sky_zenith.b);
+                glUniform3f(g.s.horizon, settings->sky_horizon.r, settings->sky_horizon.g,
+                            settings->sky_horizon.b);
+                glUniform3f(g.s.ground, settings->sky_ground.r, settings->sky_ground.g,
+                            settings->sky_ground.b);
+                glUniform3fv(g.s.sun_direction, 1, &list.sun_direction.x);
+                glUniform3f(g.s.sun_color, list.sun_color.r, list.sun_color.g, list.sun_color.b);
+                glBindVertexArray(g.empty_vao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glBindVertexArray(0);
+                glEnable(GL_DEPTH_TEST);
+                glDepthMask(GL_TRUE);
+            }
             first = false;
         } else {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        const glm::mat4 view = cam->view_matrix();
-        const glm::mat4 vp = cam->projection_matrix(screen.x / screen.y) * view;
 
         glUseProgram(g.lit);
         glUniformMatrix4fv(g.u.view_projection, 1, GL_FALSE, &vp[0][0]);
-        glUniform3f(g.u.ambient, ambient.r, ambient.g, ambient.b);
+        glUniformMatrix4fv(g.u.light_vp, 1, GL_FALSE, &list.light_view_projection[0][0]);
+        glUniform3fv(g.u.eye, 1, &list.eye.x);
+        const Color sky_amb = settings ? settings->ambient_sky : ambient;
+        const Color ground_amb = settings ? settings->ambient_ground : ambient;
+        glUniform3f(g.u.ambient_sky, sky_amb.r + extra_directional.x, sky_amb.g + extra_directional.y,
+                    sky_amb.b + extra_directional.z);
+        glUniform3f(g.u.ambient_ground, ground_amb.r, ground_amb.g, ground_amb.b);
+        glUniform3fv(g.u.sun_direction, 1, &list.sun_direction.x);
+        if (sun_seen)
+            glUniform3f(g.u.sun_color, list.sun_color.r, list.sun_color.g, list.sun_color.b);
+        else
+            glUniform3f(g.u.sun_color, 0, 0, 0);
+        glUniform1i(g.u.shadow_on, shadowed ? 1 : 0);
+        glUniform1f(g.u.shadow_strength, settings ? settings->shadow_strength : 0.0f);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, g.shadow_tex);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(g.u.shadow_map, 1);
+        glUniform1i(g.u.fog_on, settings ? 1 : 0);
+        if (settings) {
+            glUniform3f(g.u.fog_color, settings->fog_color.r, settings->fog_color.g, settings->fog_color.b);
+            glUniform2f(g.u.fog_range, settings->fog_start, settings->fog_end);
+        }
         glUniform1i(g.u.light_count, static_cast<GLint>(lights.size()));
         for (size_t i = 0; i < lights.size(); ++i) {
             const Gpu::LightSlots& slot = g.light_slots[i];
@@ -424,29 +817,34 @@ void Renderer::draw_scene(const Vec2& screen) {
             glUniform1f(slot.range, lights[i].range);
             glUniform1f(slot.cos_half, lights[i].cos_half);
         }
-        const PhysicsWorld* physics = engine_.find_module<PhysicsWorld>();
-        for (MeshRenderer* r : renderers) {
-            const Gpu::MeshBuffers* b = g.buffers(r->mesh);
-            if (!b) continue;
-            const Material& m = r->drawn_material() ? *r->drawn_material() : fallback;
-            glm::mat4 model = r->transform().local_to_world();
-            if (physics) model = physics->interpolated(r->transform(), model);  // smooth between steps
-            const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        for (const MeshBatch& b : list.batches) {
+            const Gpu::MeshBuffers* mb = g.buffers(b.mesh_ref);
+            if (!mb) continue;
+            const Material& m = *b.material;
             const Color c = m.color();
             const Color e = m.get_color("_EmissionColor");
-            glUniformMatrix4fv(g.u.model, 1, GL_FALSE, &model[0][0]);
-            glUniformMatrix3fv(g.u.normal_matrix, 1, GL_FALSE, &normal_matrix[0][0]);
             glUniform4f(g.u.color, c.r, c.g, c.b, c.a);
             glUniform3f(g.u.emission, e.r, e.g, e.b);
             glUniform1i(g.u.unlit, m.shader.rfind("Unlit", 0) == 0 ? 1 : 0);
-            glBindVertexArray(b->vao);
-            glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
+            glUniform1i(g.u.flat, m.get_float("_Flat") != 0 ? 1 : 0);
+            glUniform1i(g.u.pattern, static_cast<GLint>(m.get_float("_Pattern")));
+            const Color pc = m.has_color("_PatternColor") ? m.get_color("_PatternColor") : c;
+            glUniform3f(g.u.pattern_color, pc.r, pc.g, pc.b);
+            glUniform1f(g.u.pattern_scale,
+                        m.has_float("_PatternScale") ? m.get_float("_PatternScale") : 1.0f);
+            glUniform1f(g.u.gloss, settings ? (m.has_float("_Gloss") ? m.get_float("_Gloss") : 0.15f) : 0.0f);
+            if (b.transparent) glDepthMask(GL_FALSE);
+            glBindVertexArray(mb->vao);
+            g.point_instances(b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, mb->count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.count));
         }
+        glDepthMask(GL_TRUE);
         glBindVertexArray(0);
 
         // Line strips face the camera: each segment widens across the view direction.
         std::vector<ColorVertex> strip;
-        const Vec3 eye = cam->transform().position();
+        const Vec3 eye = list.eye;
         for (LineRenderer* l : lines) {
             std::vector<Vec3> pts = l->world_positions();
             if (l->loop) pts.push_back(pts.front());
@@ -463,6 +861,15 @@ void Renderer::draw_scene(const Vec2& screen) {
             }
         }
         g.draw_colored(strip, GL_TRIANGLES, vp);
+
+        // Bars, then particles over them without writing depth: soft smoke first, glowing parts added.
+        g.draw_quads(list.bars, vp);
+        glDepthMask(GL_FALSE);
+        g.draw_quads(list.alpha, vp);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        g.draw_quads(list.additive, vp);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_TRUE);
 
         if (!debug.lines().empty()) {
             std::vector<ColorVertex> v;

@@ -1,6 +1,8 @@
 #pragma once
-// Draws the frame in a window: every live mesh and line renderer through every active camera in
-// depth order, lit by the live lights, then the UI canvases and the immediate-mode labels on top.
+// Draws the frame in a window: every live mesh renderer inside each active camera's view (in depth
+// order), instanced by mesh and material, lit by the live lights with the sun's shadow, under the
+// scene's sky and fog; then lines, world bars and particles, the UI canvases and the immediate-mode
+// labels on top.
 // Without a window (headless, or before one opens) it draws nothing.
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/core/module.h"
 #include "engine/render/debug_draw.h"
+#include "engine/render/render_list.h"
 
 namespace engine {
 
@@ -29,6 +32,9 @@ class Renderer : public EngineModule {
     // Light every lit surface gets regardless of the scene's lights.
     Color ambient{0.3f, 0.3f, 0.35f, 1};
 
+    // What the last drawn frame submitted, summed over its cameras.
+    const RenderStats& stats() const { return stats_; }
+
     // The debug view's lines for the running scene: the built-in markers, then the hooks'.
     void collect_debug_lines(DebugDraw& out) const;
 
@@ -45,6 +51,9 @@ class Renderer : public EngineModule {
     Window* window_ = nullptr;
     std::unique_ptr<Gpu> gpu_;
     std::unique_ptr<UiPainter> ui_;
+    RenderListBuilder builder_;
+    RenderList list_;
+    RenderStats stats_;
 };
 
 }  // namespace engine

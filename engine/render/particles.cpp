@@ -1,0 +1,155 @@
+#include "engine/render/particles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+T sample(const std::vector<T>& keys, float t, const T& fallback) {
+    if (keys.empty()) return fallback;
+    if (keys.size() == 1) return keys.front();
+    const float x = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(keys.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(x), keys.size() - 2);
+    const float f = x - static_cast<float>(i);
+    return keys[i] * (1 - f) + keys[i + 1] * f;
+}
+
+}  // namespace
+
+float ParticleEmitter::random01() {
+    if (rng_ == 0) {
+        // Emitters keep their own random stream: drawing from the game's would change what it plays.
+        rng_ = seed != 0 ? static_cast<uint32_t>(seed)
+                         : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) >> 4) | 1u;
+    }
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) / static_cast<float>(1u << 24);
+}
+
+void ParticleEmitter::on_enable() {
+    if (play_on_enable) play();
+}
+
+void ParticleEmitter::update() {
+    simulate(engine().clock().delta);
+}
+
+void ParticleEmitter::play() {
+    playing_ = true;
+    emitted_time_ = 0;
+    carry_ = 0;
+    if (burst > 0) emit(burst);
+}
+
+void ParticleEmitter::emit(int n) {
+    const Vec3 origin = world_space ? transform().position() : Vec3{0, 0, 0};
+    const Quat turn = world_space ? transform().rotation() : Quat{1, 0, 0, 0};
+    const float half = glm::radians(std::clamp(spread, 0.0f, 360.0f) * 0.5f);
+    for (int k = 0; k < n && static_cast<int>(particles_.size()) < max_particles; ++k) {
+        // A direction inside the cone around +Y, even over the cap's area.
+        const float cos_min = std::cos(std::min(half, glm::pi<float>()));
+        const float z = 1 - random01() * (1 - cos_min);
+        const float phi = random01() * glm::two_pi<float>();
+        const float r = std::sqrt(std::max(0.0f, 1 - z * z));
+        const Vec3 dir = turn * Vec3{r * std::cos(phi), z, r * std::sin(phi)};
+        Particle p;
+        p.position = origin;
+        if (emit_radius > 0) {
+            const Vec3 off{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
+            p.position += off * emit_radius;
+        }
+        p.velocity = dir * (speed * (1 - speed_jitter * random01()));
+        p.lifetime = std::max(0.001f, lifetime * (1 - lifetime_jitter * random01()));
+        p.size_scale = 1 - size_jitter * random01();
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEmitter::simulate(float dt) {
+    if (dt < 0) dt = 0;
+    // Age and move first, so a particle born this step starts at age zero.
+    const float keep = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1.0f;
+    const Vec3 fall{0, -gravity * dt, 0};
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity = p.velocity * keep + fall;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (!playing_) return;
+    float span = dt;
+    if (duration > 0) {
+        span = std::min(dt, duration - emitted_time_);
+        if (span <= 0) {
+            playing_ = false;
+            return;
+        }
+    }
+    emitted_time_ += span;
+    carry_ += rate * span;
+    const int n = static_cast<int>(carry_);
+    carry_ -= static_cast<float>(n);
+    if (n > 0) emit(n);
+}
+
+float ParticleEmitter::size_of(const Particle& p) const {
+    return sample(sizes, p.age / p.lifetime, 0.2f) * p.size_scale;
+}
+
+Color ParticleEmitter::color_of(const Particle& p) const {
+    if (colors.empty()) return Color::white();
+    const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    if (colors.size() == 1) return colors.front();
+    const float x = t * static_cast<float>(colors.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(x), colors.size() - 2);
+    const float f = x - static_cast<float>(i);
+    const Color& a = colors[i];
+    const Color& b = colors[i + 1];
+    return Color{a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+}
+
+Vec3 ParticleEmitter::world_position(const Particle& p) const {
+    return world_space ? p.position : transform().transform_point(p.position);
+}
+
+Vec3 ParticleEmitter::world_velocity(const Particle& p) const {
+    return world_space ? p.velocity : transform().transform_direction(p.velocity);
+}
+
+ENGINE_ENUM(ParticleBlend, "ParticleBlend",
+            {{"alpha", ParticleBlend::alpha}, {"additive", ParticleBlend::additive}});
+
+ENGINE_COMPONENT(ParticleEmitter, "ParticleEmitter") {
+    t.field("rate", &ParticleEmitter::rate);
+    t.field("burst", &ParticleEmitter::burst);
+    t.field("duration", &ParticleEmitter::duration);
+    t.field("play_on_enable", &ParticleEmitter::play_on_enable);
+    t.field("lifetime", &ParticleEmitter::lifetime);
+    t.field("lifetime_jitter", &ParticleEmitter::lifetime_jitter);
+    t.field("speed", &ParticleEmitter::speed);
+    t.field("speed_jitter", &ParticleEmitter::speed_jitter);
+    t.field("spread", &ParticleEmitter::spread);
+    t.field("emit_radius", &ParticleEmitter::emit_radius);
+    t.field("gravity", &ParticleEmitter::gravity);
+    t.field("drag", &ParticleEmitter::drag);
+    t.field("sizes", &ParticleEmitter::sizes);
+    t.field("size_jitter", &ParticleEmitter::size_jitter);
+    t.field("colors", &ParticleEmitter::colors);
+    t.field("blend", &ParticleEmitter::blend);
+    t.field("world_space", &ParticleEmitter::world_space);
+    t.field("stretch", &ParticleEmitter::stretch);
+    t.field("max_particles", &ParticleEmitter::max_particles);
+    t.field("seed", &ParticleEmitter::seed);
+    t.method("play", &ParticleEmitter::play);
+    t.method("stop", &ParticleEmitter::stop);
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// Particle emitters: short-lived points born at an object, moved by their speed and gravity, sized and
+// coloured over their life. They are simulated in the update phase everywhere (so a headless run can
+// count them) and drawn as camera-facing quads only in a window.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+enum class ParticleBlend { alpha, additive };
+
+struct Particle {
+    Vec3 position;  // world space, or the emitter's local space when it simulates locally
+    Vec3 velocity;
+    float age = 0;
+    float lifetime = 1;
+    float size_scale = 1;  // a random factor on the size curve
+};
+
+class ParticleEmitter : public Behaviour {
+  public:
+    float rate = 10;             // particles a second while emitting
+    int burst = 0;               // emitted at once each time it starts playing
+    float duration = 0;          // seconds of emission by rate after it starts; 0 keeps emitting
+    bool play_on_enable = true;  // starts playing (and bursts) whenever it becomes live
+    float lifetime = 1;
+    float lifetime_jitter = 0;  // 0..1: each particle lives lifetime * (1 - jitter * random)
+    float speed = 1;
+    float speed_jitter = 0;  // 0..1, like lifetime_jitter
+    float spread = 30;       // full cone angle in degrees around the object's up axis; 360 is every way
+    float emit_radius = 0;   // particles are born anywhere within this distance of the object
+    float gravity = 0;       // downward acceleration, units a second squared (negative rises)
+    float drag = 0;          // fraction of speed lost a second
+    std::vector<float> sizes{0.2f, 0.2f};                          // over life, evenly spaced
+    float size_jitter = 0;                                         // 0..1
+    std::vector<Color> colors{Color::white(), Color{1, 1, 1, 0}};  // over life, evenly spaced
+    ParticleBlend blend = ParticleBlend::additive;
+    bool world_space = true;  // else particles move with the object
+    float stretch = 0;        // quads stretch along the velocity by this many seconds of travel
+    int max_particles = 500;
+    int seed = 0;  // 0 draws one from the emitter's address; a fixed seed repeats the same particles
+
+    void on_enable() override;
+    void update() override;
+
+    // Starts emitting by rate again and bursts; stop() ends emission and leaves live particles to die.
+    void play();
+    void stop() { playing_ = false; }
+    bool playing() const { return playing_; }
+    // Emits n particles now (capped by max_particles).
+    void emit(int n);
+    // Ages, moves and emits for dt seconds; update() calls it with the frame's scaled delta.
+    void simulate(float dt);
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    size_t live_count() const { return particles_.size(); }
+    // Size and colour of a particle at its present age.
+    float size_of(const Particle& p) const;
+    Color color_of(const Particle& p) const;
+    // A particle's position in world space.
+    Vec3 world_position(const Particle& p) const;
+    Vec3 world_velocity(const Particle& p) const;
+
+  private:
+    float random01();
+    std::vector<Particle> particles_;
+    bool playing_ = false;
+    float emitted_time_ = 0;  // seconds emitted by rate since play()
+    float carry_ = 0;         // fraction of a particle owed to the rate
+    uint32_t rng_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,255 @@
+#include "engine/render/render_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/world_bar.h"
+
+namespace engine {
+
+Frustum Frustum::from(const glm::mat4& m) {
+    // Rows of the matrix give the clip planes (Gribb and Hartmann).
+    auto row = [&](int i) { return Vec4{m[0][i], m[1][i], m[2][i], m[3][i]}; };
+    Frustum f;
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    f.planes[0] = r3 + r0;
+    f.planes[1] = r3 - r0;
+    f.planes[2] = r3 + r1;
+    f.planes[3] = r3 - r1;
+    f.planes[4] = r3 + r2;
+    f.planes[5] = r3 - r2;
+    for (Vec4& p : f.planes) {
+        const float len = glm::length(Vec3(p));
+        if (len > 0) p /= len;
+    }
+    return f;
+}
+
+bool Frustum::intersects(const Vec3& c, const Vec3& e) const {
+    for (const Vec4& p : planes) {
+        const float reach = std::abs(p.x) * e.x + std::abs(p.y) * e.y + std::abs(p.z) * e.z;
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w + reach < 0) return false;
+    }
+    return true;
+}
+
+void RenderList::clear() {
+    batches.clear();
+    shadow_batches.clear();
+    instances.clear();
+    drawn.clear();
+    additive.clear();
+    alpha.clear();
+    bars.clear();
+    stats = {};
+    has_shadow = false;
+}
+
+const Bounds& RenderListBuilder::local_bounds(const Mesh& mesh) {
+    CachedBounds& c = bounds_[&mesh];
+    if (c.revision != mesh.revision() + 1 || c.vertices != mesh.positions.size()) {
+        c.bounds = mesh.bounds();
+        c.revision = mesh.revision() + 1;
+        c.vertices = mesh.positions.size();
+    }
+    return c.bounds;
+}
+
+void RenderListBuilder::flush(std::vector<Pending>& groups, std::unordered_map<Key, size_t, KeyHash>& index,
+                              std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent) {
+    if (sort_transparent)
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const Pending& a, const Pending& b) { return !a.transparent && b.transparent; });
+    for (Pending& g : groups) {
+        if (g.items.empty()) continue;
+        MeshBatch b;
+        b.mesh = g.mesh.get();
+        b.mesh_ref = g.mesh;
+        b.material = g.material;
+        b.transparent = g.transparent;
+        b.first = static_cast<uint32_t>(out.instances.size());
+        b.count = static_cast<uint32_t>(g.items.size());
+        out.instances.insert(out.instances.end(), g.items.begin(), g.items.end());
+        batches.push_back(std::move(b));
+    }
+    groups.clear();
+    index.clear();
+}
+
+namespace {
+
+InstanceData instance_of(const glm::mat4& model) {
+    InstanceData d;
+    const float* m = &model[0][0];
+    std::copy(m, m + 16, d.model);
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+    const float* nn = &n[0][0];
+    std::copy(nn, nn + 9, d.normal);
+    return d;
+}
+
+void push_quad(std::vector<QuadVertex>& out, const Vec3& c, const Vec3& right, const Vec3& up,
+               const Color& color, bool solid) {
+    const float u0 = solid ? -1.0f : 0.0f, u1 = solid ? -1.0f : 1.0f;
+    const QuadVertex a{c - right - up, color, {u0, u0}}, b{c + right - up, color, {u1, u0}},
+        d{c + right + up, color, {u1, u1}}, e{c - right + up, color, {u0, u1}};
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+}  // namespace
+
+void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect, RenderList& out) {
+    out.clear();
+    out.view = camera.view_matrix();
+    out.projection = camera.projection_matrix(aspect);
+    out.view_projection = out.projection * out.view;
+    out.eye = camera.transform().position();
+    const Frustum view = Frustum::from(out.view_projection);
+    const RenderSettings* settings = RenderSettings::current(engine);
+
+    // The sun: the first live directional light.
+    const Light* sun = nullptr;
+    for (Light* l : engine.find_objects_of_type<Light>())
+        if (l->is_live() && l->type == LightType::directional) {
+            sun = l;
+            break;
+        }
+    Frustum shadow_view{};
+    if (sun) {
+        out.sun_direction = glm::normalize(sun->transform().forward());
+        out.sun_color = Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity,
+                              sun->color.b * sun->intensity, 1};
+    }
+    if (sun && settings && settings->shadows && settings->shadow_distance > 0) {
+        // A box of the shadow distance around the part of the world in front of the camera, in the
+        // sun's axes; its centre moves by whole shadow-map texels so that edges do not crawl.
+        const float radius = settings->shadow_distance * 0.5f;
+        const Vec3 centre = out.eye + camera.transform().forward() * (radius * 0.8f);
+        const Vec3 dir = out.sun_direction;
+        const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+        glm::mat4 light_view = glm::lookAt(Vec3{0, 0, 0}, dir, up);
+        Vec4 c = light_view * Vec4(centre, 1);
+        const float texel = 2 * radius / 2048.0f;
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        const float depth = radius * 4;
+        const glm::mat4 proj =
+            glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth, -c.z + depth);
+        out.light_view_projection = proj * light_view;
+        shadow_view = Frustum::from(out.light_view_projection);
+        out.has_shadow = true;
+    }
+
+    const Material* fallback = nullptr;
+    static const Material kFallback;
+    fallback = &kFallback;
+    const PhysicsWorld* physics = engine.find_module<PhysicsWorld>();
+    for (MeshRenderer* r : engine.find_objects_of_type<MeshRenderer>()) {
+        if (!r->is_live() || !r->mesh) continue;
+        ++out.stats.candidates;
+        const Material* m = r->drawn_material() ? r->drawn_material() : fallback;
+        glm::mat4 model = r->transform().local_to_world();
+        if (physics) model = physics->interpolated(r->transform(), model);  // smooth between steps
+        const Bounds& b = local_bounds(*r->mesh);
+        // The world box of the mesh box: centre moved, extents through the absolute matrix.
+        const Vec3 lc = b.center(), le = b.size() * 0.5f;
+        const Vec3 wc = Vec3(model * Vec4(lc, 1));
+        const glm::mat3 a(glm::abs(Vec3(model[0])), glm::abs(Vec3(model[1])), glm::abs(Vec3(model[2])));
+        const Vec3 we = a * le;
+        const bool seen = view.intersects(wc, we);
+        const bool casts = out.has_shadow && m->shader.rfind("Unlit", 0) != 0 && m->color().a > 0.5f &&
+                           m->get_float("_NoShadow") == 0 && shadow_view.intersects(wc, we);
+        if (!seen && !casts) {
+            ++out.stats.culled;
+            continue;
+        }
+        const InstanceData inst = instance_of(model);
+        const Key key{r->mesh.get(), m};
+        if (seen) {
+            ++out.stats.visible;
+            out.drawn.push_back(r);
+            auto [it, fresh] = index_.try_emplace(key, groups_.size());
+            if (fresh) groups_.push_back({r->mesh, m, m->color().a < 0.999f, {}});
+            groups_[it->second].items.push_back(inst);
+        } else {
+            ++out.stats.culled;
+        }
+        if (casts) {
+            ++out.stats.shadow_casters;
+            auto [it, fresh] = shadow_index_.try_emplace(key, shadow_groups_.size());
+            if (fresh) shadow_groups_.push_back({r->mesh, m, false, {}});
+            shadow_groups_[it->second].items.push_back(inst);
+        }
+    }
+    flush(groups_, index_, out.batches, out, true);
+    flush(shadow_groups_, shadow_index_, out.shadow_batches, out, false);
+    out.stats.batches = static_cast<int>(out.batches.size());
+    out.stats.shadow_batches = static_cast<int>(out.shadow_batches.size());
+
+    // Camera-facing quads: the view's right and up axes in world space.
+    const glm::mat4 inv = glm::inverse(out.view);
+    const Vec3 cam_right = glm::normalize(Vec3(inv[0])), cam_up = glm::normalize(Vec3(inv[1]));
+    const Vec3 cam_fwd = camera.transform().forward();
+    for (ParticleEmitter* e : engine.find_objects_of_type<ParticleEmitter>()) {
+        if (!e->is_live() || e->particles().empty()) continue;
+        std::vector<QuadVertex>& dst = e->blend == ParticleBlend::additive ? out.additive : out.alpha;
+        for (const Particle& p : e->particles()) {
+            const Vec3 pos = e->world_position(p);
+            const float half = e->size_of(p) * 0.5f;
+            if (half <= 0 || !view.intersects(pos, Vec3{half, half, half} * (1 + e->stretch * 50))) continue;
+            Color c = e->color_of(p);
+            if (c.a <= 0.003f) continue;
+            ++out.stats.particles;
+            if (e->stretch > 0) {
+                // Streaks: long along the velocity as seen from the camera, thin across it.
+                const Vec3 v = e->world_velocity(p);
+                Vec3 along = v - cam_fwd * glm::dot(v, cam_fwd);
+                const float len = glm::length(along);
+                if (len > 1e-4f) {
+                    along /= len;
+                    const Vec3 across = glm::normalize(glm::cross(along, cam_fwd));
+                    push_quad(dst, pos - along * (len * e->stretch * 0.5f),
+                              along * (half + len * e->stretch * 0.5f), across * half, c, false);
+                    continue;
+                }
+            }
+            push_quad(dst, pos, cam_right * half, cam_up * half, c, false);
+        }
+    }
+
+    const float tan_half = std::tan(glm::radians(camera.field_of_view) * 0.5f);
+    for (WorldBar* bar : engine.find_objects_of_type<WorldBar>()) {
+        if (!bar->is_live()) continue;
+        const float fill = std::clamp(bar->fill, 0.0f, 1.0f);
+        if (bar->hide_when_full && fill >= 0.999f) continue;
+        const Vec3 pos = bar->transform().position() + bar->offset;
+        const float dist = glm::dot(pos - out.eye, cam_fwd);
+        if (dist <= camera.near_plane || !view.intersects(pos, Vec3{bar->size.x, bar->size.x, bar->size.x}))
+            continue;
+        // Grow with distance past the point where the bar would get thinner than its minimum on screen.
+        const float min_h = bar->min_screen_height * 2 * dist * tan_half;
+        const float k = std::max(1.0f, min_h / std::max(bar->size.y, 1e-4f));
+        const float hw = bar->size.x * 0.5f * k, hh = bar->size.y * 0.5f * k;
+        const float border = hh * 0.35f;
+        ++out.stats.bars;
+        push_quad(out.bars, pos, cam_right * (hw + border), cam_up * (hh + border), bar->frame, true);
+        const Color c{bar->empty.r + (bar->full.r - bar->empty.r) * fill,
+                      bar->empty.g + (bar->full.g - bar->empty.g) * fill,
+                      bar->empty.b + (bar->full.b - bar->empty.b) * fill, 1};
+        if (fill > 0) {
+            const Vec3 left = pos - cam_right * hw - cam_fwd * 0.01f;
+            push_quad(out.bars, left + cam_right * (hw * fill), cam_right * (hw * fill), cam_up * hh, c,
+                      true);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// What one camera's frame submits, worked out on the CPU: the mesh renderers inside the view grouped
+// into instanced batches by mesh and material, the sun's shadow casters, and the particle and bar
+// quads. The renderer uploads it; tests and the benchmark build it without a GPU.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+class Engine;
+class Camera;
+class Material;
+class MeshRenderer;
+class RenderSettings;
+
+struct Frustum {
+    Vec4 planes[6];  // inside where dot(plane.xyz, p) + plane.w >= 0
+    static Frustum from(const glm::mat4& view_projection);
+    bool intersects(const Vec3& center, const Vec3& half_extent) const;
+};
+
+// Per instance: the model matrix and the normal matrix's three columns.
+struct InstanceData {
+    float model[16];
+    float normal[9];
+};
+
+struct MeshBatch {
+    const Mesh* mesh = nullptr;
+    std::shared_ptr<Mesh> mesh_ref;  // keeps the mesh alive until the upload
+    const Material* material = nullptr;
+    uint32_t first = 0;  // into RenderList::instances
+    uint32_t count = 0;
+    bool transparent = false;
+};
+
+struct QuadVertex {
+    Vec3 position;
+    Color color;
+    Vec2 uv;  // 0..1 over a soft particle; negative for a solid quad
+};
+
+struct RenderStats {
+    int candidates = 0;  // live mesh renderers with a mesh
+    int visible = 0;     // inside the camera's view
+    int culled = 0;
+    int batches = 0;
+    int shadow_casters = 0;
+    int shadow_batches = 0;
+    int particles = 0;
+    int bars = 0;
+};
+
+struct RenderList {
+    std::vector<MeshBatch> batches;  // opaque first, then transparent
+    std::vector<MeshBatch> shadow_batches;
+    std::vector<InstanceData> instances;
+    std::vector<const MeshRenderer*> drawn;  // the visible renderers, for inspection
+    std::vector<QuadVertex> additive, alpha, bars;
+    RenderStats stats;
+    bool has_shadow = false;
+    glm::mat4 view{1}, projection{1}, view_projection{1}, light_view_projection{1};
+    Vec3 eye{0, 0, 0};
+    Vec3 sun_direction{0, -1, 0};  // where the sun's light travels
+    Color sun_color{0, 0, 0, 1};
+
+    void clear();
+};
+
+// Builds `out` for `camera` on a screen of this aspect ratio; reuses out's storage.
+class RenderListBuilder {
+  public:
+    void build(Engine& engine, const Camera& camera, float aspect, RenderList& out);
+
+  private:
+    struct Key {
+        const Mesh* mesh;
+        const Material* material;
+        bool operator==(const Key& o) const { return mesh == o.mesh && material == o.material; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.mesh) * 31 ^ std::hash<const void*>()(k.material);
+        }
+    };
+    struct Pending {
+        std::shared_ptr<Mesh> mesh;
+        const Material* material;
+        bool transparent;
+        std::vector<InstanceData> items;
+    };
+    struct CachedBounds {
+        uint64_t revision;
+        size_t vertices;
+        Bounds bounds;
+    };
+    const Bounds& local_bounds(const Mesh& mesh);
+    void flush(std::vector<Pending>& groups, std::unordered_map<Key, size_t, KeyHash>& index,
+               std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent);
+
+    std::unordered_map<const Mesh*, CachedBounds> bounds_;
+    std::vector<Pending> groups_, shadow_groups_;
+    std::unordered_map<Key, size_t, KeyHash> index_, shadow_index_;
+};
+
+}  // namespace engine
