@@ -2,9 +2,18 @@
 
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/explosives/car_destroy.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "gameplay/GameSounds.h"
+
+namespace {
+long g_enemy_hits = 0;
+}  // namespace
+
+long player_hits_on_enemies() {
+    return g_enemy_hits;
+}
 
 void OnPlayerProjectileHit(platform::ProjectileEffect& sender,
                            const std::optional<engine::RaycastHit>& collision) {
@@ -17,6 +26,11 @@ void OnPlayerProjectileHit(platform::ProjectileEffect& sender,
         if (auto* enemy = struck.get_component<AI_Contoller>()) {
             enemy->Health -= sender.damage;
             GameSounds::play_at(GameSounds::Cue::hit_enemy, collision->point);
+            ++g_enemy_hits;
+            // Sparks where it struck; a tree without the prefab just shows none.
+            std::string error;
+            if (engine::Ref<engine::SceneObject> spark = sender.engine().load_prefab("HitSpark", &error))
+                sender.engine().instantiate(*spark, collision->point, engine::kIdentity);
         }
     if (struck.compare_tag("car"))
         if (auto* car = struck.get_component<car_destroy>()) car->destoy_car();

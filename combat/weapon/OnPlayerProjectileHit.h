@@ -9,3 +9,7 @@
 
 void OnPlayerProjectileHit(platform::ProjectileEffect& sender,
                            const std::optional<engine::RaycastHit>& collision);
+
+// Strikes of the player's weapons on enemies since the program started; the HUD's hit marker shows
+// each new one.
+long player_hits_on_enemies();

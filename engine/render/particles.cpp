@@ -53,18 +53,23 @@ void ParticleEmitter::emit(int n) {
     const Vec3 origin = world_space ? transform().position() : Vec3{0, 0, 0};
     const Quat turn = world_space ? transform().rotation() : Quat{1, 0, 0, 0};
     const float half = glm::radians(std::clamp(spread, 0.0f, 360.0f) * 0.5f);
+    const float dlen = glm::length(direction);
+    const Quat axis = dlen > 1e-6f ? Quat(Vec3{0, 1, 0}, direction / dlen) : Quat{1, 0, 0, 0};
     for (int k = 0; k < n && static_cast<int>(particles_.size()) < max_particles; ++k) {
         // A direction inside the cone around +Y, even over the cap's area.
         const float cos_min = std::cos(std::min(half, glm::pi<float>()));
         const float z = 1 - random01() * (1 - cos_min);
         const float phi = random01() * glm::two_pi<float>();
         const float r = std::sqrt(std::max(0.0f, 1 - z * z));
-        const Vec3 dir = turn * Vec3{r * std::cos(phi), z, r * std::sin(phi)};
+        Vec3 dir = turn * (axis * Vec3{r * std::cos(phi), z, r * std::sin(phi)});
         Particle p;
         p.position = origin;
-        if (emit_radius > 0) {
+        if (inward && emit_radius > 0) {
+            p.position += dir * emit_radius;
+            dir = -dir;
+        } else if (emit_radius > 0) {
             const Vec3 off{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
-            p.position += off * emit_radius;
+            p.position += turn * off * emit_radius;
         }
         p.velocity = dir * (speed * (1 - speed_jitter * random01()));
         p.lifetime = std::max(0.001f, lifetime * (1 - lifetime_jitter * random01()));
@@ -94,6 +99,14 @@ void ParticleEmitter::simulate(float dt) {
         }
     }
     emitted_time_ += span;
+    if (min_move_speed > 0) {
+        const Vec3 here = transform().position();
+        const bool moving =
+            has_last_position_ && dt > 0 && glm::length(here - last_position_) / dt >= min_move_speed;
+        last_position_ = here;
+        has_last_position_ = true;
+        if (!moving) return;
+    }
     carry_ += rate * span;
     const int n = static_cast<int>(carry_);
     carry_ -= static_cast<float>(n);
@@ -137,7 +150,10 @@ ENGINE_COMPONENT(ParticleEmitter, "ParticleEmitter") {
     t.field("speed", &ParticleEmitter::speed);
     t.field("speed_jitter", &ParticleEmitter::speed_jitter);
     t.field("spread", &ParticleEmitter::spread);
+    t.field("direction", &ParticleEmitter::direction);
     t.field("emit_radius", &ParticleEmitter::emit_radius);
+    t.field("inward", &ParticleEmitter::inward);
+    t.field("min_move_speed", &ParticleEmitter::min_move_speed);
     t.field("gravity", &ParticleEmitter::gravity);
     t.field("drag", &ParticleEmitter::drag);
     t.field("sizes", &ParticleEmitter::sizes);

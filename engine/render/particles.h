@@ -28,13 +28,17 @@ class ParticleEmitter : public Behaviour {
     float lifetime = 1;
     float lifetime_jitter = 0;  // 0..1: each particle lives lifetime * (1 - jitter * random)
     float speed = 1;
-    float speed_jitter = 0;  // 0..1, like lifetime_jitter
-    float spread = 30;       // full cone angle in degrees around the object's up axis; 360 is every way
-    float emit_radius = 0;   // particles are born anywhere within this distance of the object
-    float gravity = 0;       // downward acceleration, units a second squared (negative rises)
-    float drag = 0;          // fraction of speed lost a second
-    std::vector<float> sizes{0.2f, 0.2f};                          // over life, evenly spaced
-    float size_jitter = 0;                                         // 0..1
+    float speed_jitter = 0;   // 0..1, like lifetime_jitter
+    float spread = 30;        // full cone angle in degrees around `direction`; 360 is every way
+    Vec3 direction{0, 1, 0};  // the cone's axis in the object's axes
+    float emit_radius = 0;    // particles are born anywhere within this distance of the object
+    bool inward = false;      // born on the sphere of emit_radius, flying to its centre (glows, portals)
+    // Emission by rate only while the object moves at least this fast (dust behind wheels); 0 always.
+    float min_move_speed = 0;
+    float gravity = 0;                     // downward acceleration, units a second squared (negative rises)
+    float drag = 0;                        // fraction of speed lost a second
+    std::vector<float> sizes{0.2f, 0.2f};  // over life, evenly spaced
+    float size_jitter = 0;                 // 0..1
     std::vector<Color> colors{Color::white(), Color{1, 1, 1, 0}};  // over life, evenly spaced
     ParticleBlend blend = ParticleBlend::additive;
     bool world_space = true;  // else particles move with the object
@@ -70,6 +74,8 @@ class ParticleEmitter : public Behaviour {
     float emitted_time_ = 0;  // seconds emitted by rate since play()
     float carry_ = 0;         // fraction of a particle owed to the rate
     uint32_t rng_ = 0;
+    Vec3 last_position_{0, 0, 0};
+    bool has_last_position_ = false;
 };
 
 }  // namespace engine

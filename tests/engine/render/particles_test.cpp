@@ -1,0 +1,129 @@
+// Particle emitters run headless: counts over time, lifetimes, bursts, and the prefabs' effects.
+#include <gtest/gtest.h>
+
+#include "engine/render/particles.h"
+#include "support/world.h"
+
+using namespace engine;
+using testing_support::World;
+
+namespace {
+
+// Set up while inactive, then switched on, as a spawned effect is.
+ParticleEmitter& emitter(World& world, float rate, int burst, float lifetime) {
+    SceneObject& o = world.create("Emitter");
+    o.set_active(false);
+    auto& e = o.add_component<ParticleEmitter>();
+    e.rate = rate;
+    e.burst = burst;
+    e.lifetime = lifetime;
+    e.seed = 7;
+    o.set_active(true);
+    return e;
+}
+
+}  // namespace
+
+TEST(Particles, RateEmitsOverTimeAndLifetimeCapsTheLiveCount) {
+    struct Case {
+        float rate, lifetime, seconds;
+        size_t expected;
+    };
+    // 60 frames a second: 20/s over 0.5 s is 10 born and none dead; with a 0.25 s life only the last
+    // quarter second (5) is alive; the cap holds a high rate to max_particles.
+    for (const Case c : {Case{20, 2, 0.5f, 10}, Case{20, 0.25f, 1.0f, 5}, Case{0, 1, 1.0f, 0}}) {
+        World world;
+        ParticleEmitter& e = emitter(world, c.rate, 0, c.lifetime);
+        world.step_seconds(c.seconds);
+        EXPECT_NEAR(static_cast<double>(e.live_count()), static_cast<double>(c.expected), 1.0)
+            << "rate " << c.rate << " lifetime " << c.lifetime;
+    }
+    World world;
+    ParticleEmitter& capped = emitter(world, 1000, 0, 5);
+    capped.max_particles = 30;
+    world.step_seconds(1);
+    EXPECT_EQ(capped.live_count(), 30u);
+}
+
+TEST(Particles, BurstComesAtOnceAndDiesAfterItsLifetime) {
+    World world;
+    ParticleEmitter& e = emitter(world, 0, 25, 0.5f);
+    EXPECT_EQ(e.live_count(), 25u);  // on enable, before any frame
+    world.step_seconds(0.3);
+    EXPECT_EQ(e.live_count(), 25u);
+    world.step_seconds(0.3);
+    EXPECT_EQ(e.live_count(), 0u);
+    // Playing again bursts again; a deactivated emitter bursts when it is activated again.
+    e.play();
+    EXPECT_EQ(e.live_count(), 25u);
+    e.object().set_active(false);
+    world.step_seconds(1);
+    e.object().set_active(true);
+    EXPECT_EQ(e.live_count(), 50u);  // the burst joins the ones that waited while it was inactive
+}
+
+TEST(Particles, DurationEndsEmissionAndLeavesTheLiveOnesToDie) {
+    World world;
+    ParticleEmitter& e = emitter(world, 60, 0, 0.2f);
+    e.duration = 0.5f;
+    world.step_seconds(0.5);
+    EXPECT_GT(e.live_count(), 5u);
+    EXPECT_FALSE(e.playing() && e.live_count() == 0);
+    world.step_seconds(0.4);
+    EXPECT_FALSE(e.playing());
+    EXPECT_EQ(e.live_count(), 0u);
+}
+
+TEST(Particles, MotionSizeAndColourOverLife) {
+    World world;
+    ParticleEmitter& e = emitter(world, 0, 0, 1);
+    e.speed = 0;
+    e.gravity = 10;
+    e.sizes = {1, 3};
+    e.colors = {Color{1, 0, 0, 1}, Color{0, 0, 1, 0}};
+    e.emit(1);
+    ASSERT_EQ(e.live_count(), 1u);
+    world.step_seconds(0.5);
+    const Particle& p = e.particles().back();
+    EXPECT_LT(p.position.y, -0.5f);  // fell under gravity
+    EXPECT_NEAR(e.size_of(p), 2.0f, 0.1f);
+    const Color c = e.color_of(p);
+    EXPECT_NEAR(c.r, 0.5f, 0.05f);
+    EXPECT_NEAR(c.b, 0.5f, 0.05f);
+}
+
+TEST(Particles, DustOnlyWhileMoving) {
+    World world;
+    ParticleEmitter& e = emitter(world, 60, 0, 5);
+    e.min_move_speed = 1;
+    world.step_seconds(0.5);
+    EXPECT_EQ(e.live_count(), 0u);
+    for (int i = 0; i < 30; ++i) {
+        e.transform().local_position.z += 0.1f;  // 6 units a second
+        world.step();
+    }
+    EXPECT_GT(e.live_count(), 20u);
+}
+
+TEST(Particles, GameEffectsBurstWhenSpawned) {
+    struct Case {
+        const char* prefab;
+        const char* child;
+        size_t at_least;
+    };
+    for (const Case c : {Case{"EnemyExplosion", "Fire", 40}, Case{"EnemyExplosion", "Debris", 20},
+                         Case{"ShotSpark", "Sparks", 15}, Case{"HitSpark", "Sparks", 15},
+                         Case{"BlastNuke", "Fireball", 150}}) {
+        World world;
+        std::string error;
+        Ref<SceneObject> templ = world.engine().load_prefab(c.prefab, &error);
+        ASSERT_TRUE(templ) << error;
+        SceneObject* copy = world.engine().instantiate(*templ, Vec3{0, 0, 0}, kIdentity);
+        world.step();
+        Transform* part = copy->transform().find(c.child);
+        ASSERT_NE(part, nullptr) << c.prefab << "/" << c.child;
+        auto* e = part->object().get_component<ParticleEmitter>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_GE(e->live_count(), c.at_least) << c.prefab << "/" << c.child;
+    }
+}
