@@ -14,8 +14,8 @@ using engine::json;
 
 namespace {
 
-const char* const kKinds[] = {"click", "call", "set",  "expect_log", "expect",
-                              "dump",  "quit", "load", "screenshot", "bot"};
+const char* const kKinds[] = {"click", "call", "set",        "expect_log", "expect", "dump",
+                              "quit",  "load", "screenshot", "bot",        "place",  "spawn"};
 
 engine::Component* find_component(engine::SceneObject& o, const std::string& type) {
     for (const auto& c : o.components()) {
@@ -24,6 +24,16 @@ engine::Component* find_component(engine::SceneObject& o, const std::string& typ
             if (info->name == type) return c.get();
     }
     return nullptr;
+}
+
+// [x, y, z] into `out`; false for anything else.
+bool read_vec3(const json& v, engine::Vec3& out) {
+    if (!v.is_array() || v.size() != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!v[static_cast<size_t>(i)].is_number()) return false;
+        out[i] = v[static_cast<size_t>(i)].get<float>();
+    }
+    return true;
 }
 
 engine::MethodArg to_arg(const json& v) {
@@ -72,7 +82,7 @@ std::string Script::parse(const json& doc) {
         if (kinds != 1)
             return where +
                    ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load, "
-                   "screenshot, bot";
+                   "screenshot, bot, place, spawn";
         if (s.contains("bot") && !(s["bot"] == "play" || s["bot"] == "idle"))
             return where + ": \"bot\" is \"play\" or \"idle\"";
         steps_.push_back(std::move(step));
@@ -219,6 +229,33 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
     }
     if (s.contains("dump")) {
         out << engine.dump_state().dump(2) << "\n";
+        return "";
+    }
+    if (s.contains("place") || s.contains("spawn")) {
+        // Staging for scripted shots: move an object, or put a prefab copy into the scene.
+        const bool place = s.contains("place");
+        const json& spec = place ? s["place"] : s["spawn"];
+        const char* key = place ? "object" : "prefab";
+        if (!spec.is_object() || !spec.contains(key) || !spec[key].is_string() || !spec.contains("position"))
+            return std::string("expected {\"") + key +
+                   "\": name, \"position\": [x, y, z], \"rotation\": [x, y, z]}";
+        engine::Vec3 at{0, 0, 0}, turn{0, 0, 0};
+        if (!read_vec3(spec["position"], at)) return "\"position\" is [x, y, z]";
+        if (spec.contains("rotation") && !read_vec3(spec["rotation"], turn))
+            return "\"rotation\" is [x, y, z] degrees";
+        const std::string name = spec[key].get<std::string>();
+        if (place) {
+            engine::SceneObject* o = find_any(engine, name);
+            if (!o) return "no object '" + name + "'";
+            o->transform().set_position(at);
+            if (spec.contains("rotation")) o->transform().set_euler_angles(turn);
+            return "";
+        }
+        std::string error;
+        engine::Ref<engine::SceneObject> templ = engine.load_prefab(name, &error);
+        if (!templ) return "cannot spawn '" + name + "': " + error;
+        engine::SceneObject* copy = engine.instantiate(*templ, at, engine::euler(turn));
+        if (spec.contains("name") && spec["name"].is_string()) copy->name = spec["name"].get<std::string>();
         return "";
     }
     if (s.contains("screenshot")) {

@@ -46,6 +46,7 @@ void ParticleEmitter::play() {
     playing_ = true;
     emitted_time_ = 0;
     carry_ = 0;
+    has_trail_point_ = false;
     if (burst > 0) emit(burst);
 }
 
@@ -80,6 +81,13 @@ void ParticleEmitter::emit(int n) {
 
 void ParticleEmitter::simulate(float dt) {
     if (dt < 0) dt = 0;
+    struct TrailMark {
+        ParticleEmitter& e;
+        ~TrailMark() {
+            e.trail_point_ = e.transform().position();
+            e.has_trail_point_ = true;
+        }
+    } mark{*this};
     // Age and move first, so a particle born this step starts at age zero.
     const float keep = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1.0f;
     const Vec3 fall{0, -gravity * dt, 0};
@@ -110,7 +118,21 @@ void ParticleEmitter::simulate(float dt) {
     carry_ += rate * span;
     const int n = static_cast<int>(carry_);
     carry_ -= static_cast<float>(n);
-    if (n > 0) emit(n);
+    if (n <= 0) return;
+    const size_t first = particles_.size();
+    emit(n);
+    // Particles due at moments through the step are born along the path the emitter took since the
+    // last one and aged to match, so a trail stays a line even at a low frame rate.
+    if (!world_space || !has_trail_point_) return;
+    const Vec3 here = transform().position();
+    const size_t born = particles_.size() - first;
+    for (size_t k = 0; k < born; ++k) {
+        Particle& p = particles_[first + k];
+        const float back = 1 - (static_cast<float>(k) + 1) / static_cast<float>(born);  // 0 for the newest
+        p.position += (trail_point_ - here) * back;
+        p.age = std::min(back * dt, p.lifetime * 0.99f);
+        p.position += p.velocity * p.age;
+    }
 }
 
 float ParticleEmitter::size_of(const Particle& p) const {

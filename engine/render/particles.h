@@ -75,6 +75,8 @@ class ParticleEmitter : public Behaviour {
     float carry_ = 0;         // fraction of a particle owed to the rate
     uint32_t rng_ = 0;
     Vec3 last_position_{0, 0, 0};
+    Vec3 trail_point_{0, 0, 0};  // where the emitter was at the end of the last step
+    bool has_trail_point_ = false;
     bool has_last_position_ = false;
 };
 

@@ -180,6 +180,7 @@ void main() {
         // Glowing parts keep some of their light through the haze.
         color = mix(color, u_fog_color, f * f * (3.0 - 2.0 * f) * (u_emission == vec3(0.0) ? 1.0 : 0.6));
     }
+    color += (hash(gl_FragCoord.xy + 17.0) - 0.5) / 255.0;  // no banding in the fog's long gradients
     frag_color = vec4(color, u_color.a);
 }
 )";

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -40,6 +41,20 @@ std::string key_name(SDL_Keycode key) {
 std::map<SDL_JoystickID, SDL_GameController*>& controllers() {
     static std::map<SDL_JoystickID, SDL_GameController*> open;
     return open;
+}
+
+constexpr const char* kUiFontFile = "DejaVuSans-Bold.ttf";
+
+std::string ui_font_file() {
+    for (const char* dir :
+         {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/"}) {
+        const std::string path = std::string(dir) + kUiFontFile;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            return path;
+        }
+    }
+    return "";
 }
 
 std::string display_name() {
@@ -118,11 +133,21 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no layout file next to wherever the game was started
     io.LogFilename = nullptr;
-    io.Fonts->AddFontDefault();
-    // UI texts are drawn from a larger bake of the font so that big sizes stay sharp.
+    // DejaVu Sans Bold from the system's fonts (fonts-dejavu-core): a small bake for small texts and
+    // a large one that big sizes scale down from. Without the file the built-in pixel font stands in.
+    const std::string face = ui_font_file();
+    ImFontConfig small;
+    small.OversampleH = 2;
     ImFontConfig big;
-    big.SizePixels = 32;
-    w->ui_font_ = io.Fonts->AddFontDefault(&big);
+    big.OversampleH = 2;
+    if (!face.empty() && io.Fonts->AddFontFromFileTTF(face.c_str(), 18.0f, &small)) {
+        w->ui_font_ = io.Fonts->AddFontFromFileTTF(face.c_str(), 48.0f, &big);
+    } else {
+        log_warning("the UI font " + std::string(kUiFontFile) + " is not installed; using the built-in one");
+        io.Fonts->AddFontDefault();
+        big.SizePixels = 32;
+        w->ui_font_ = io.Fonts->AddFontDefault(&big);
+    }
     w->imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_context_);
     w->imgui_gl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!w->imgui_sdl_ || !w->imgui_gl_) {

@@ -1,6 +1,8 @@
 // Particle emitters run headless: counts over time, lifetimes, bursts, and the prefabs' effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/particles.h"
 #include "support/world.h"
 
@@ -126,4 +128,24 @@ TEST(Particles, GameEffectsBurstWhenSpawned) {
         ASSERT_NE(e, nullptr);
         EXPECT_GE(e->live_count(), c.at_least) << c.prefab << "/" << c.child;
     }
+}
+
+TEST(Particles, ATrailFillsThePathOfOneLongStep) {
+    // A shot's tracer at a low frame rate: one frame moves it 4 units; the particles due in that
+    // frame spread along those 4 units instead of piling up at its end.
+    testing_support::WorldOptions slow;
+    slow.frame_time = 0.1;
+    World world(slow);
+    ParticleEmitter& e = emitter(world, 100, 0, 1);
+    e.speed = 0;
+    world.step();
+    e.transform().local_position.z = 4;
+    world.step();
+    float lo = 1e9f, hi = -1e9f;
+    for (const Particle& p : e.particles()) {
+        lo = std::min(lo, p.position.z);
+        hi = std::max(hi, p.position.z);
+    }
+    EXPECT_LT(lo, 0.5f);
+    EXPECT_GT(hi, 3.5f);
 }
