@@ -137,7 +137,7 @@ void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect
         const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
         glm::mat4 light_view = glm::lookAt(Vec3{0, 0, 0}, dir, up);
         Vec4 c = light_view * Vec4(centre, 1);
-        const float texel = 2 * radius / 2048.0f;
+        const float texel = 2 * radius / 1024.0f;  // the shadow map's size
         c.x = std::floor(c.x / texel) * texel;
         c.y = std::floor(c.y / texel) * texel;
         const float depth = radius * 4;

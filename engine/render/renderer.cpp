@@ -53,7 +53,9 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+// Compiled once per combination of the switches in front of it (see lit_source()), so that a
+// software rasteriser runs only the code a material uses.
+const char* kLitFragment = R"(
 #define MAX_LIGHTS 8
 in vec3 v_world;
 in vec3 v_normal;
@@ -63,18 +65,15 @@ uniform vec3 u_emission;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform vec3 u_eye;
-uniform int u_unlit;
-uniform int u_flat;
-uniform int u_pattern;          // 0 plain, 1 mottled, 2 tiles, 3 windows, 4 stripes, 5 panels
+// UNLIT, FLAT, PATTERN (0 plain, 1 mottled, 2 tiles, 3 windows, 4 stripes, 5 panels), SHADOWS, FOG,
+// LIGHTS and GLOSS come from the switches.
 uniform vec3 u_pattern_color;
 uniform float u_pattern_scale;
 uniform float u_gloss;
 uniform vec3 u_sun_direction;   // where the sunlight travels
 uniform vec3 u_sun_color;       // colour times intensity; black without a sun
-uniform int u_shadow_on;
 uniform float u_shadow_strength;
 uniform sampler2DShadow u_shadow_map;
-uniform int u_fog_on;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
 uniform int u_light_count;
@@ -86,7 +85,11 @@ uniform float u_light_range[MAX_LIGHTS];
 uniform float u_light_cos_half[MAX_LIGHTS];
 out vec4 frag_color;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
@@ -96,21 +99,21 @@ float noise(vec2 p) {
 // The material's pattern in world space, projected on the face's main plane.
 vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
     glow = vec3(0.0);
-    if (u_pattern == 0) return base;
+    if (PATTERN == 0) return base;
     vec3 an = abs(n);
     bool top = an.y > max(an.x, an.z);
     vec2 uv = (top ? v_world.xz : (an.x > an.z ? v_world.zy : v_world.xy)) * u_pattern_scale;
-    if (u_pattern == 1) {
-        float v = noise(uv * 0.35) * 0.55 + noise(uv * 1.7) * 0.3 + noise(uv * 7.0) * 0.15;
+    if (PATTERN == 1) {
+        float v = noise(uv * 0.35) * 0.62 + noise(uv * 1.9) * 0.38;
         return mix(base, u_pattern_color, smoothstep(0.2, 0.85, v));
     }
     vec2 id = floor(uv), f = fract(uv);
-    if (u_pattern == 2) {
+    if (PATTERN == 2) {
         float edge = max(abs(f.x - 0.5), abs(f.y - 0.5));
         vec3 c = base * (0.88 + 0.24 * hash(id)) * (0.92 + 0.16 * noise(uv * 6.0));
         return mix(c, u_pattern_color, smoothstep(0.46, 0.49, edge));
     }
-    if (u_pattern == 3) {
+    if (PATTERN == 3) {
         if (top) return base * 0.75;
         float win = step(0.22, f.x) * step(f.x, 0.78) * step(0.28, f.y) * step(f.y, 0.82);
         float lit = step(0.55, hash(id + 7.0));
@@ -118,7 +121,7 @@ vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
         glow = win * lit * u_pattern_color * (0.6 + 0.4 * hash(id + 3.0));
         return mix(c, c * 0.25, win);
     }
-    if (u_pattern == 4) {
+    if (PATTERN == 4) {
         float s = step(0.5, fract((uv.x + uv.y) * 0.5));
         return mix(base, u_pattern_color, s);
     }
@@ -127,28 +130,28 @@ vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
 }
 
 float sun_visibility(vec3 n) {
-    if (u_shadow_on == 0) return 1.0;
+    if (SHADOWS == 0) return 1.0;
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, -u_sun_direction), 0.0, 1.0));
-    float texel = 1.0 / 2048.0;
-    float s = 0.0;
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z - bias));
-    return mix(1.0 - u_shadow_strength, 1.0, s * 0.25);
+    // One lookup: the depth texture's linear filter already blends four comparisons.
+    float s = texture(u_shadow_map, vec3(p.xy, p.z - bias));
+    return mix(1.0 - u_shadow_strength, 1.0, s);
 }
 
 void main() {
     vec3 to_eye = normalize(u_eye - v_world);
-    vec3 n = u_flat != 0 ? cross(dFdx(v_world), dFdy(v_world)) : v_normal;
+    #if FLAT
+    vec3 n = cross(dFdx(v_world), dFdy(v_world));
+#else
+    vec3 n = v_normal;
+#endif
     n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 1.0, 0.0);
     if (dot(n, to_eye) < 0.0) n = -n;  // open meshes and quads light from either side
     vec3 glow;
     vec3 base = patterned(u_color.rgb, n, glow);
     vec3 color;
-    if (u_unlit != 0) {
+    if (UNLIT != 0) {
         color = base + u_emission;
     } else {
         vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
@@ -156,11 +159,11 @@ void main() {
         float ndl = max(dot(n, -u_sun_direction), 0.0);
         light += u_sun_color * ndl * vis;
         vec3 spec = vec3(0.0);
-        if (u_gloss > 0.0) {
+        if (GLOSS != 0) {
             vec3 h = normalize(to_eye - u_sun_direction);
             spec = u_sun_color * pow(max(dot(n, h), 0.0), 48.0) * u_gloss * vis * step(0.0, ndl);
         }
-        for (int i = 0; i < u_light_count; ++i) {
+        for (int i = 0; i < (LIGHTS != 0 ? u_light_count : 0); ++i) {
             vec3 d = u_light_position[i] - v_world;
             float dist = length(d);
             vec3 to_light = dist > 0.0 ? d / dist : vec3(0.0, 1.0, 0.0);
@@ -174,7 +177,7 @@ void main() {
         }
         color = base * light + spec + u_emission + glow;
     }
-    if (u_fog_on != 0) {
+    if (FOG != 0) {
         float d = length(v_world - u_eye);
         float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
         // Glowing parts keep some of their light through the haze.
@@ -202,44 +205,50 @@ void main() {}
 )";
 
 const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_vp;
+uniform vec3 u_eye;
+out vec3 v_dir;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    v_ndc = p;
+    // Points of the far plane are affine in the screen position, so the direction interpolates.
+    vec4 far = u_inverse_vp * vec4(p, 1.0, 1.0);
+    v_dir = far.xyz / far.w - u_eye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_vp;
-uniform vec3 u_eye;
+in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
 out vec4 frag_color;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
     return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 void main() {
-    vec4 far = u_inverse_vp * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_eye);
+    vec3 dir = normalize(v_dir);
     float y = dir.y;
-    vec3 c = y >= 0.0 ? mix(u_horizon, u_zenith, pow(clamp(y, 0.0, 1.0), 0.5))
-                      : mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
+    vec3 c = y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(y)) : mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
     if (y > 0.0) {
-        // Thin streaks of cloud, flattened towards the horizon.
+        // Streaks of cloud, flattened towards the horizon.
         vec2 uv = dir.xz / (y + 0.12);
-        float cl = noise(uv * 1.3) * 0.6 + noise(uv * 3.1) * 0.3 + noise(uv * 7.0) * 0.1;
-        c = mix(c, u_horizon * 1.08 + vec3(0.05), smoothstep(0.55, 0.85, cl) * 0.45 * clamp(y * 4.0, 0.0, 1.0));
+        float cl = noise(uv * vec2(0.9, 2.2));
+        c = mix(c, u_horizon * 1.08 + vec3(0.05), smoothstep(0.6, 0.9, cl) * 0.4 * clamp(y * 4.0, 0.0, 1.0));
     }
     float s = max(dot(dir, -u_sun_direction), 0.0);
-    c += u_sun_color * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.18);
+    float s4 = s * s;
+    s4 *= s4;
+    c += u_sun_color * (smoothstep(0.9993, 0.9997, s) * 1.5 + s4 * s4 * s4 * 0.18);
     c += (hash(gl_FragCoord.xy) - 0.5) / 255.0;  // no banding in the long gradient
     frag_color = vec4(c, 1.0);
 }
@@ -339,7 +348,7 @@ struct ColorVertex {
     Color color;
 };
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 
 }  // namespace
 
@@ -351,16 +360,64 @@ struct Renderer::Gpu {
         std::weak_ptr<Mesh> owner;
     };
 
-    GLuint lit = 0, colored = 0, shadow = 0, sky = 0, quads = 0;
-    struct {
-        GLint view_projection, light_vp, color, emission, ambient_sky, ambient_ground, eye, unlit, flat,
-            pattern, pattern_color, pattern_scale, gloss, sun_direction, sun_color, shadow_on,
-            shadow_strength, shadow_map, fog_on, fog_color, fog_range, light_count;
-    } u{};
-    // Per element: array elements need not have consecutive locations.
-    struct LightSlots {
-        GLint type, position, direction, color, range, cos_half;
-    } light_slots[kMaxLights]{};
+    // One lit program per combination of switches (Variant), built on first use.
+    struct Variant {
+        bool unlit = false, flat = false, shadows = false, fog = false, lights = false, gloss = false;
+        int pattern = 0;
+        int key() const {
+            return (unlit ? 1 : 0) | (flat ? 2 : 0) | (shadows ? 4 : 0) | (fog ? 8 : 0) | (lights ? 16 : 0) |
+                   (gloss ? 32 : 0) | (pattern << 6);
+        }
+    };
+    struct LitProgram {
+        GLuint id = 0;
+        struct {
+            GLint view_projection, light_vp, color, emission, ambient_sky, ambient_ground, eye, pattern_color,
+                pattern_scale, gloss, sun_direction, sun_color, shadow_strength, shadow_map, fog_color,
+                fog_range, light_count;
+        } u{};
+        // Per element: array elements need not have consecutive locations.
+        struct LightSlots {
+            GLint type, position, direction, color, range, cos_half;
+        } light_slots[kMaxLights]{};
+        uint64_t frame_set = 0;  // the draw_scene pass whose shared uniforms it holds
+    };
+    std::unordered_map<int, LitProgram> lit;
+    GLuint colored = 0, shadow = 0, sky = 0, quads = 0;
+
+    // The program of a variant, or null when it does not build (reported once).
+    LitProgram* lit_program(const Variant& v) {
+        auto [it, fresh] = lit.try_emplace(v.key());
+        LitProgram& p = it->second;
+        if (!fresh) return p.id ? &p : nullptr;
+        const std::string source = std::string("#version 330 core\n") + "#define UNLIT " +
+                                   (v.unlit ? "1" : "0") + "\n#define FLAT " + (v.flat ? "1" : "0") +
+                                   "\n#define SHADOWS " + (v.shadows ? "1" : "0") + "\n#define FOG " +
+                                   (v.fog ? "1" : "0") + "\n#define LIGHTS " + (v.lights ? "1" : "0") +
+                                   "\n#define GLOSS " + (v.gloss ? "1" : "0") + "\n#define PATTERN " +
+                                   std::to_string(v.pattern) + "\n" + kLitFragment;
+        std::string error;
+        p.id = link_program(kLitVertex, source.c_str(), error);
+        if (!p.id) {
+            log_error("a material's shader variant is not drawn: " + error);
+            return nullptr;
+        }
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.u = {
+            loc("u_view_projection"), loc("u_light_vp"),       loc("u_color"),         loc("u_emission"),
+            loc("u_ambient_sky"),     loc("u_ambient_ground"), loc("u_eye"),           loc("u_pattern_color"),
+            loc("u_pattern_scale"),   loc("u_gloss"),          loc("u_sun_direction"), loc("u_sun_color"),
+            loc("u_shadow_strength"), loc("u_shadow_map"),     loc("u_fog_color"),     loc("u_fog_range"),
+            loc("u_light_count")};
+        for (int i = 0; i < kMaxLights; ++i) {
+            auto at = [&](const char* n) {
+                return loc((std::string(n) + "[" + std::to_string(i) + "]").c_str());
+            };
+            p.light_slots[i] = {at("u_light_type"),  at("u_light_position"), at("u_light_direction"),
+                                at("u_light_color"), at("u_light_range"),    at("u_light_cos_half")};
+        }
+        return &p;
+    }
     GLint colored_view_projection = -1, shadow_light_vp = -1, quads_view_projection = -1;
     struct {
         GLint inverse_vp, eye, zenith, horizon, ground, sun_direction, sun_color;
@@ -371,8 +428,15 @@ struct Renderer::Gpu {
     std::vector<std::shared_ptr<Mesh>> rejected;  // reported once each
 
     bool init(std::string& error) {
-        lit = link_program(kLitVertex, kLitFragment, error);
-        if (!lit) return false;
+        // The plain variant must build: a driver that cannot compile it cannot draw the scene.
+        const std::string plain = std::string(
+                                      "#version 330 core\n#define UNLIT 0\n#define FLAT 0\n"
+                                      "#define SHADOWS 0\n#define FOG 0\n#define LIGHTS 0\n"
+                                      "#define GLOSS 0\n#define PATTERN 0\n") +
+                                  kLitFragment;
+        const GLuint probe = link_program(kLitVertex, plain.c_str(), error);
+        if (!probe) return false;
+        glDeleteProgram(probe);
         colored = link_program(kColorVertex, kColorFragment, error);
         if (!colored) return false;
         shadow = link_program(kShadowVertex, kShadowFragment, error);
@@ -381,39 +445,9 @@ struct Renderer::Gpu {
         if (!sky) return false;
         quads = link_program(kQuadVertex, kQuadFragment, error);
         if (!quads) return false;
-        auto loc = [&](const char* n) { return glGetUniformLocation(lit, n); };
-        u = {loc("u_view_projection"),
-             loc("u_light_vp"),
-             loc("u_color"),
-             loc("u_emission"),
-             loc("u_ambient_sky"),
-             loc("u_ambient_ground"),
-             loc("u_eye"),
-             loc("u_unlit"),
-             loc("u_flat"),
-             loc("u_pattern"),
-             loc("u_pattern_color"),
-             loc("u_pattern_scale"),
-             loc("u_gloss"),
-             loc("u_sun_direction"),
-             loc("u_sun_color"),
-             loc("u_shadow_on"),
-             loc("u_shadow_strength"),
-             loc("u_shadow_map"),
-             loc("u_fog_on"),
-             loc("u_fog_color"),
-             loc("u_fog_range"),
-             loc("u_light_count")};
-        for (int i = 0; i < kMaxLights; ++i) {
-            auto at = [&](const char* n) {
-                return loc((std::string(n) + "[" + std::to_string(i) + "]").c_str());
-            };
-            light_slots[i] = {at("u_light_type"),  at("u_light_position"), at("u_light_direction"),
-                              at("u_light_color"), at("u_light_range"),    at("u_light_cos_half")};
-        }
         auto sl = [&](const char* n) { return glGetUniformLocation(sky, n); };
         s = {sl("u_inverse_vp"), sl("u_eye"),           sl("u_zenith"),   sl("u_horizon"),
-             sl("u_ground"),     sl("u_sun_direction"), sl("u_sun_color")};
+             sl("u_ground"),     sl("u_sun_direction"), sl("u_sun_color")};  // every one is used
         colored_view_projection = glGetUniformLocation(colored, "u_view_projection");
         shadow_light_vp = glGetUniformLocation(shadow, "u_light_vp");
         quads_view_projection = glGetUniformLocation(quads, "u_view_projection");
@@ -477,7 +511,9 @@ struct Renderer::Gpu {
             if (b) glDeleteBuffers(1, &b);
         for (GLuint a : {color_vao, quad_vao, empty_vao})
             if (a) glDeleteVertexArrays(1, &a);
-        for (GLuint p : {lit, colored, shadow, sky, quads})
+        for (auto& [_, p] : lit)
+            if (p.id) glDeleteProgram(p.id);
+        for (GLuint p : {colored, shadow, sky, quads})
             if (p) glDeleteProgram(p);
     }
 
@@ -529,11 +565,19 @@ struct Renderer::Gpu {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        // Per-instance matrices come from the shared instance buffer, pointed at per batch.
+        // Per-instance matrices come from the shared instance buffer, refilled for every batch.
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
         for (GLuint i = 3; i <= 9; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribDivisor(i, 1);
         }
+        const GLsizei istride = sizeof(InstanceData);
+        for (GLuint k = 0; k < 4; ++k)
+            glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                                  reinterpret_cast<void*>(offsetof(InstanceData, model) + k * 16));
+        for (GLuint k = 0; k < 3; ++k)
+            glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, istride,
+                                  reinterpret_cast<void*>(offsetof(InstanceData, normal) + k * 12));
         glBindVertexArray(0);
         b.count = static_cast<GLsizei>(mesh->indices.size());
         b.revision = mesh->revision();
@@ -541,17 +585,13 @@ struct Renderer::Gpu {
         return &b;
     }
 
-    // Points the bound mesh's instance attributes at a batch's run of the instance buffer.
-    void point_instances(uint32_t first) const {
+    // Fills the instance buffer with one batch's instances. Each batch gets the buffer to itself from
+    // its start, so the attribute layout never changes between draws: a software driver rebuilds its
+    // vertex code when it does.
+    void upload_instances(const RenderList& list, const MeshBatch& b) const {
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
-        const GLsizei stride = sizeof(InstanceData);
-        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
-        for (GLuint k = 0; k < 4; ++k)
-            glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + k * 16));
-        for (GLuint k = 0; k < 3; ++k)
-            glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + k * 12));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)),
+                     list.instances.data() + b.first, GL_STREAM_DRAW);
     }
 
     // Drops the buffers of meshes nobody holds any more.
@@ -722,10 +762,6 @@ void Renderer::draw_scene(const Vec2& screen) {
         stats_.bars += list.stats.bars;
         const glm::mat4& vp = list.view_projection;
 
-        glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.instances.size() * sizeof(InstanceData)),
-                     list.instances.data(), GL_STREAM_DRAW);
-
         // The sun's depth from its side, for the shadows this camera's view receives.
         const bool shadowed = list.has_shadow && g.shadow_fbo && !list.shadow_batches.empty();
         if (shadowed) {
@@ -742,7 +778,7 @@ void Renderer::draw_scene(const Vec2& screen) {
                 const Gpu::MeshBuffers* mb = g.buffers(b.mesh_ref);
                 if (!mb) continue;
                 glBindVertexArray(mb->vao);
-                g.point_instances(b.first);
+                g.upload_instances(list, b);
                 glDrawElementsInstanced(GL_TRIANGLES, mb->count, GL_UNSIGNED_INT, nullptr,
                                         static_cast<GLsizei>(b.count));
             }
@@ -783,60 +819,78 @@ void Renderer::draw_scene(const Vec2& screen) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
 
-        glUseProgram(g.lit);
-        glUniformMatrix4fv(g.u.view_projection, 1, GL_FALSE, &vp[0][0]);
-        glUniformMatrix4fv(g.u.light_vp, 1, GL_FALSE, &list.light_view_projection[0][0]);
-        glUniform3fv(g.u.eye, 1, &list.eye.x);
+        ++frame_number_;
         const Color sky_amb = settings ? settings->ambient_sky : ambient;
         const Color ground_amb = settings ? settings->ambient_ground : ambient;
-        glUniform3f(g.u.ambient_sky, sky_amb.r + extra_directional.x, sky_amb.g + extra_directional.y,
-                    sky_amb.b + extra_directional.z);
-        glUniform3f(g.u.ambient_ground, ground_amb.r, ground_amb.g, ground_amb.b);
-        glUniform3fv(g.u.sun_direction, 1, &list.sun_direction.x);
-        if (sun_seen)
-            glUniform3f(g.u.sun_color, list.sun_color.r, list.sun_color.g, list.sun_color.b);
-        else
-            glUniform3f(g.u.sun_color, 0, 0, 0);
-        glUniform1i(g.u.shadow_on, shadowed ? 1 : 0);
-        glUniform1f(g.u.shadow_strength, settings ? settings->shadow_strength : 0.0f);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, g.shadow_tex);
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(g.u.shadow_map, 1);
-        glUniform1i(g.u.fog_on, settings ? 1 : 0);
-        if (settings) {
-            glUniform3f(g.u.fog_color, settings->fog_color.r, settings->fog_color.g, settings->fog_color.b);
-            glUniform2f(g.u.fog_range, settings->fog_start, settings->fog_end);
-        }
-        glUniform1i(g.u.light_count, static_cast<GLint>(lights.size()));
-        for (size_t i = 0; i < lights.size(); ++i) {
-            const Gpu::LightSlots& slot = g.light_slots[i];
-            glUniform1i(slot.type, lights[i].type);
-            glUniform3fv(slot.position, 1, &lights[i].position.x);
-            glUniform3fv(slot.direction, 1, &lights[i].direction.x);
-            glUniform3fv(slot.color, 1, &lights[i].color.x);
-            glUniform1f(slot.range, lights[i].range);
-            glUniform1f(slot.cos_half, lights[i].cos_half);
-        }
+        // The uniforms every lit program shares this pass, set when a program is first used in it.
+        auto share = [&](Gpu::LitProgram& p) {
+            if (p.frame_set == frame_number_) return;
+            p.frame_set = frame_number_;
+            glUniformMatrix4fv(p.u.view_projection, 1, GL_FALSE, &vp[0][0]);
+            glUniformMatrix4fv(p.u.light_vp, 1, GL_FALSE, &list.light_view_projection[0][0]);
+            glUniform3fv(p.u.eye, 1, &list.eye.x);
+            glUniform3f(p.u.ambient_sky, sky_amb.r + extra_directional.x, sky_amb.g + extra_directional.y,
+                        sky_amb.b + extra_directional.z);
+            glUniform3f(p.u.ambient_ground, ground_amb.r, ground_amb.g, ground_amb.b);
+            glUniform3fv(p.u.sun_direction, 1, &list.sun_direction.x);
+            if (sun_seen)
+                glUniform3f(p.u.sun_color, list.sun_color.r, list.sun_color.g, list.sun_color.b);
+            else
+                glUniform3f(p.u.sun_color, 0, 0, 0);
+            glUniform1f(p.u.shadow_strength, settings ? settings->shadow_strength : 0.0f);
+            glUniform1i(p.u.shadow_map, 1);
+            if (settings) {
+                glUniform3f(p.u.fog_color, settings->fog_color.r, settings->fog_color.g,
+                            settings->fog_color.b);
+                glUniform2f(p.u.fog_range, settings->fog_start, settings->fog_end);
+            }
+            glUniform1i(p.u.light_count, static_cast<GLint>(lights.size()));
+            for (size_t i = 0; i < lights.size(); ++i) {
+                const Gpu::LitProgram::LightSlots& slot = p.light_slots[i];
+                glUniform1i(slot.type, lights[i].type);
+                glUniform3fv(slot.position, 1, &lights[i].position.x);
+                glUniform3fv(slot.direction, 1, &lights[i].direction.x);
+                glUniform3fv(slot.color, 1, &lights[i].color.x);
+                glUniform1f(slot.range, lights[i].range);
+                glUniform1f(slot.cos_half, lights[i].cos_half);
+            }
+        };
+        GLuint bound = 0;
         for (const MeshBatch& b : list.batches) {
             const Gpu::MeshBuffers* mb = g.buffers(b.mesh_ref);
             if (!mb) continue;
             const Material& m = *b.material;
+            Gpu::Variant v;
+            v.unlit = m.shader.rfind("Unlit", 0) == 0;
+            v.flat = !v.unlit && m.get_float("_Flat") != 0;
+            v.pattern = std::clamp(static_cast<int>(m.get_float("_Pattern")), 0, 5);
+            v.shadows = !v.unlit && shadowed;
+            v.fog = settings != nullptr;
+            v.lights = !v.unlit && !lights.empty();
+            const float gloss = settings ? (m.has_float("_Gloss") ? m.get_float("_Gloss") : 0.15f) : 0.0f;
+            v.gloss = !v.unlit && gloss > 0 && sun_seen;
+            Gpu::LitProgram* p = g.lit_program(v);
+            if (!p) continue;
+            if (p->id != bound) {
+                glUseProgram(p->id);
+                bound = p->id;
+            }
+            share(*p);
             const Color c = m.color();
             const Color e = m.get_color("_EmissionColor");
-            glUniform4f(g.u.color, c.r, c.g, c.b, c.a);
-            glUniform3f(g.u.emission, e.r, e.g, e.b);
-            glUniform1i(g.u.unlit, m.shader.rfind("Unlit", 0) == 0 ? 1 : 0);
-            glUniform1i(g.u.flat, m.get_float("_Flat") != 0 ? 1 : 0);
-            glUniform1i(g.u.pattern, static_cast<GLint>(m.get_float("_Pattern")));
+            glUniform4f(p->u.color, c.r, c.g, c.b, c.a);
+            glUniform3f(p->u.emission, e.r, e.g, e.b);
             const Color pc = m.has_color("_PatternColor") ? m.get_color("_PatternColor") : c;
-            glUniform3f(g.u.pattern_color, pc.r, pc.g, pc.b);
-            glUniform1f(g.u.pattern_scale,
+            glUniform3f(p->u.pattern_color, pc.r, pc.g, pc.b);
+            glUniform1f(p->u.pattern_scale,
                         m.has_float("_PatternScale") ? m.get_float("_PatternScale") : 1.0f);
-            glUniform1f(g.u.gloss, settings ? (m.has_float("_Gloss") ? m.get_float("_Gloss") : 0.15f) : 0.0f);
+            glUniform1f(p->u.gloss, gloss);
             if (b.transparent) glDepthMask(GL_FALSE);
             glBindVertexArray(mb->vao);
-            g.point_instances(b.first);
+            g.upload_instances(list, b);
             glDrawElementsInstanced(GL_TRIANGLES, mb->count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(b.count));
         }

@@ -54,6 +54,7 @@ class Renderer : public EngineModule {
     RenderListBuilder builder_;
     RenderList list_;
     RenderStats stats_;
+    uint64_t frame_number_ = 0;  // counts camera passes, so programs know when their shared values are stale
 };
 
 }  // namespace engine

@@ -168,7 +168,8 @@ void UiPainter::draw(Engine& engine, const Vec2& screen, ImFont* font) {
             for (const auto& c : o.components()) {
                 if (auto* img = dynamic_cast<Image*>(c.get()); img && img->is_live()) {
                     const float fill = img->filled ? std::clamp(img->fill_amount, 0.0f, 1.0f) : 1.0f;
-                    if (fill <= 0) continue;
+                    // Fully transparent images (a flash between hits) cost a blended quad and show nothing.
+                    if (fill <= 0 || img->color.a <= 0) continue;
                     const ImVec2 a(left, top), b(left + r.w * fill, top + r.h);
                     if (const unsigned tex = texture_of(img->sprite))
                         list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b,
