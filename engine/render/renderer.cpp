@@ -105,7 +105,10 @@ vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
     vec2 uv = (top ? v_world.xz : (an.x > an.z ? v_world.zy : v_world.xy)) * u_pattern_scale;
     if (PATTERN == 1) {
         float v = noise(uv * 0.35) * 0.62 + noise(uv * 1.9) * 0.38;
-        return mix(base, u_pattern_color, smoothstep(0.2, 0.85, v));
+        vec3 c = mix(base, u_pattern_color, smoothstep(0.2, 0.85, v));
+        // Blades and grit up close, faded out with distance before they would shimmer.
+        float near = clamp(1.0 - length(v_world - u_eye) / 45.0, 0.0, 1.0);
+        return c * (1.0 + (hash(floor(v_world.xz * 7.0)) - 0.5) * 0.22 * near);
     }
     vec2 id = floor(uv), f = fract(uv);
     if (PATTERN == 2) {
