@@ -108,7 +108,7 @@ vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
         vec3 c = mix(base, u_pattern_color, smoothstep(0.2, 0.85, v));
         // Blades and grit up close, faded out with distance before they would shimmer.
         float near = clamp(1.0 - length(v_world - u_eye) / 45.0, 0.0, 1.0);
-        return c * (1.0 + (hash(floor(v_world.xz * 7.0)) - 0.5) * 0.22 * near);
+        return c * (1.0 + (hash(floor(v_world.xz * 10.0)) - 0.5) * 0.2 * near);
     }
     vec2 id = floor(uv), f = fract(uv);
     if (PATTERN == 2) {
@@ -793,30 +793,11 @@ void Renderer::draw_scene(const Vec2& screen) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         // The lowest camera clears to its background (or the sky); the ones above draw over it.
+        bool sky_pending = false;
         if (first) {
             glClearColor(cam->background.r, cam->background.g, cam->background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (settings) {
-                glDisable(GL_DEPTH_TEST);
-                glDepthMask(GL_FALSE);
-                glUseProgram(g.sky);
-                const glm::mat4 inv = glm::inverse(vp);
-                glUniformMatrix4fv(g.s.inverse_vp, 1, GL_FALSE, &inv[0][0]);
-                glUniform3fv(g.s.eye, 1, &list.eye.x);
-                glUniform3f(g.s.zenith, settings->sky_zenith.r, settings->sky_zenith.g,
-                            settings->sky_zenith.b);
-                glUniform3f(g.s.horizon, settings->sky_horizon.r, settings->sky_horizon.g,
-                            settings->sky_horizon.b);
-                glUniform3f(g.s.ground, settings->sky_ground.r, settings->sky_ground.g,
-                            settings->sky_ground.b);
-                glUniform3fv(g.s.sun_direction, 1, &list.sun_direction.x);
-                glUniform3f(g.s.sun_color, list.sun_color.r, list.sun_color.g, list.sun_color.b);
-                glBindVertexArray(g.empty_vao);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                glBindVertexArray(0);
-                glEnable(GL_DEPTH_TEST);
-                glDepthMask(GL_TRUE);
-            }
+            sky_pending = settings != nullptr;
             first = false;
         } else {
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -862,7 +843,31 @@ void Renderer::draw_scene(const Vec2& screen) {
             }
         };
         GLuint bound = 0;
+        // The sky goes in after the solid batches, only where they left the far depth: a software
+        // rasteriser then shades just the pixels that show it.
+        auto draw_sky = [&] {
+            if (!sky_pending) return;
+            sky_pending = false;
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LEQUAL);
+            glUseProgram(g.sky);
+            bound = g.sky;
+            const glm::mat4 inv = glm::inverse(vp);
+            glUniformMatrix4fv(g.s.inverse_vp, 1, GL_FALSE, &inv[0][0]);
+            glUniform3fv(g.s.eye, 1, &list.eye.x);
+            glUniform3f(g.s.zenith, settings->sky_zenith.r, settings->sky_zenith.g, settings->sky_zenith.b);
+            glUniform3f(g.s.horizon, settings->sky_horizon.r, settings->sky_horizon.g,
+                        settings->sky_horizon.b);
+            glUniform3f(g.s.ground, settings->sky_ground.r, settings->sky_ground.g, settings->sky_ground.b);
+            glUniform3fv(g.s.sun_direction, 1, &list.sun_direction.x);
+            glUniform3f(g.s.sun_color, list.sun_color.r, list.sun_color.g, list.sun_color.b);
+            glBindVertexArray(g.empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+            glDepthMask(GL_TRUE);
+        };
         for (const MeshBatch& b : list.batches) {
+            if (b.transparent) draw_sky();
             const Gpu::MeshBuffers* mb = g.buffers(b.mesh_ref);
             if (!mb) continue;
             const Material& m = *b.material;
@@ -897,6 +902,7 @@ void Renderer::draw_scene(const Vec2& screen) {
             glDrawElementsInstanced(GL_TRIANGLES, mb->count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(b.count));
         }
+        draw_sky();
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
 
