@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the game's UI pictures into assets/sprites/: the three promotion tiles, the menu backdrop,
+"""Draws the game's UI pictures into assets/sprites/: the three promotion tiles, the loading-screen backdrop,
 the coin, the enemy-kind icons, the missile icon, the hit marker and the damage vignette.
 
 Every picture is built from distance-field shapes (circles, rounded boxes, capsules, triangles), so
