@@ -168,5 +168,3 @@ void BM_SimulateParticles(benchmark::State& state) {
 BENCHMARK(BM_SimulateParticles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

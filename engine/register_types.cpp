@@ -13,6 +13,9 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/world_bar.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -32,6 +35,10 @@ void register_types() {
     engine::register_type<Light>();
     engine::register_type<LineRenderer>();
     engine::register_type<MeshRenderer>();
+    engine::register_type<ParticleBlend>();
+    engine::register_type<ParticleEmitter>();
+    engine::register_type<RenderSettings>();
+    engine::register_type<WorldBar>();
     engine::register_type<CanvasMode>();
     engine::register_type<TextAlign>();
     engine::register_type<Binding>();

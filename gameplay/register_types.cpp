@@ -32,6 +32,7 @@
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/GameSounds.h"
+#include "gameplay/HudFeedback.h"
 #include "gameplay/LevelBounds.h"
 #include "gameplay/RobotWardrobe.h"
 #include "menu/Audio_pause.h"
@@ -110,6 +111,7 @@ void register_types() {
     engine::register_type<SceneButton>();
     engine::register_type<LockedFeedback>();
     engine::register_type<LevelBounds>();
+    engine::register_type<HudFeedback>();
 }
 
 }  // namespace game

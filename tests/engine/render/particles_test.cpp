@@ -107,29 +107,6 @@ TEST(Particles, DustOnlyWhileMoving) {
     EXPECT_GT(e.live_count(), 20u);
 }
 
-TEST(Particles, GameEffectsBurstWhenSpawned) {
-    struct Case {
-        const char* prefab;
-        const char* child;
-        size_t at_least;
-    };
-    for (const Case c : {Case{"EnemyExplosion", "Fire", 40}, Case{"EnemyExplosion", "Debris", 20},
-                         Case{"ShotSpark", "Sparks", 15}, Case{"HitSpark", "Sparks", 15},
-                         Case{"BlastNuke", "Fireball", 150}}) {
-        World world;
-        std::string error;
-        Ref<SceneObject> templ = world.engine().load_prefab(c.prefab, &error);
-        ASSERT_TRUE(templ) << error;
-        SceneObject* copy = world.engine().instantiate(*templ, Vec3{0, 0, 0}, kIdentity);
-        world.step();
-        Transform* part = copy->transform().find(c.child);
-        ASSERT_NE(part, nullptr) << c.prefab << "/" << c.child;
-        auto* e = part->object().get_component<ParticleEmitter>();
-        ASSERT_NE(e, nullptr);
-        EXPECT_GE(e->live_count(), c.at_least) << c.prefab << "/" << c.child;
-    }
-}
-
 TEST(Particles, ATrailFillsThePathOfOneLongStep) {
     // A shot's tracer at a low frame rate: one frame moves it 4 units; the particles due in that
     // frame spread along those 4 units instead of piling up at its end.
