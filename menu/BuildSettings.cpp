@@ -1,6 +1,7 @@
 #include "menu/BuildSettings.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,14 @@ BuildSettings BuildSettings::load() {
         engine::log_error(file + ": the build's link settings are missing");
         return s;
     }
-    const json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string parse_error;
+    const std::optional<json> parsed = engine::parse_json(*text, parse_error);
+    if (!parsed) {
+        engine::log_error(file + ": " + parse_error);
+        return s;
+    }
+    const json& doc = *parsed;
+    if (!doc.is_object()) {
         engine::log_error(file + ": the build's link settings are not a JSON object");
         return s;
     }

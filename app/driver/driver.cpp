@@ -1,13 +1,18 @@
 #include "app/driver/driver.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
+#include <tuple>
 
 #include "ads/mediation/AdConfigurationCheck.h"
 #include "app/bot/bot.h"
@@ -28,6 +33,8 @@ struct Options {
     double seconds = -1;
     std::string prefs;
     uint64_t seed = 1;
+    // Read as text and checked here: the option parser wraps -1 and clamps huge numbers without a word.
+    std::string frames_text, seconds_text, seed_text;
     std::string script;
     bool dump = false;
     std::string assets;
@@ -67,12 +74,35 @@ std::filesystem::path demo_script(const std::string& assets) {
     return (assets.empty() ? engine::assets_dir() : std::filesystem::path(assets)) / "scripts" / "demo.json";
 }
 
+constexpr size_t kCaptureLines = 5000;
+
 struct Progress {
     int32_t coins = 0, unlocked = 0;
 };
 
 Progress progress(engine::Prefs& prefs) {
     return {prefs.get_int("TotalEarnings"), prefs.get_int("UnlockedLevels")};
+}
+
+// A whole number from 0 to the type's maximum, digits only; "" or the reason it is not one.
+template <typename T>
+std::string read_count(const std::string& text, T& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] == '-' || text[0] == '+' || ec == std::errc::invalid_argument ||
+        end != text.data() + text.size())
+        return "'" + text + "' is not a whole number of 0 or more";
+    if (ec == std::errc::result_out_of_range)
+        return text + " is out of range (at most " + std::to_string(std::numeric_limits<T>::max()) + ")";
+    return "";
+}
+
+std::string read_seconds(const std::string& text, double& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return "'" + text + "' is not a number of seconds";
+    // NaN compares false with every clock value, so the run would never reach it.
+    if (!std::isfinite(value) || value < 0) return "'" + text + "' is not a finite number of 0 or more";
+    return "";
 }
 
 struct SinkGuard {
@@ -91,16 +121,17 @@ int run(int argc, char** argv) {
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options opt;
     CLI::App cli{"robot-game: a 3D robot action game", "robot-game"};
-    cli.add_flag("--headless", opt.headless, "Run without a window, audio or GPU, with a fixed frame time");
+    cli.add_flag("--headless", opt.headless,
+                 "Run without a window, audio or GPU, with a fixed frame time; without --script, --frames, "
+                 "--seconds or --scene it plays the demo run (or 10 seconds) and stops");
     cli.add_option("--scene", opt.scene, "Start in this scene instead of build index 0");
-    auto* frames =
-        cli.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", opt.seconds,
+    auto* frames = cli.add_option("--frames", opt.frames_text, "Stop after this many frames");
+    cli.add_option("--seconds", opt.seconds_text,
                    "Stop after this many seconds of real (headless: simulated) time")
-        ->check(CLI::NonNegativeNumber)
         ->excludes(frames);
     cli.add_option("--prefs", opt.prefs, "Preferences file (default: the user's data folder)");
-    cli.add_option("--seed", opt.seed, "Seed of the random source");
+    cli.add_option("--seed", opt.seed_text,
+                   "Seed of the random source, 0 to 18446744073709551615 (default 1)");
     cli.add_option("--script", opt.script, "Run the timed steps of this JSON script")
         ->check(CLI::ExistingFile);
     cli.add_flag("--dump", opt.dump, "Print the scene, clocks, preferences and objects as JSON at exit");
@@ -131,6 +162,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << "robot-game: " << e.what() << "\n";
         return 2;
     }
+    for (const auto& [name, text, problem] :
+         {std::tuple{"--frames", &opt.frames_text, read_count(opt.frames_text, opt.frames)},
+          std::tuple{"--seconds", &opt.seconds_text, read_seconds(opt.seconds_text, opt.seconds)},
+          std::tuple{"--seed", &opt.seed_text, read_count(opt.seed_text, opt.seed)}}) {
+        if (!text->empty() && !problem.empty()) {
+            err << "robot-game: " << name << ": " << problem << "\n";
+            return 2;
+        }
+    }
     if (!opt.check_ads.empty()) {
         if (!opt.assets.empty()) engine::set_assets_dir(opt.assets);  // pictures are found under it
         return Quillon::RunAdConfigurationCheck(opt.check_ads, out);
@@ -156,7 +196,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     SinkGuard terminal_guard(&terminal);
     engine::FileSink file_sink(opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file);
     SinkGuard file_guard(&file_sink);
-    engine::CaptureSink capture;
+    // What "expect_log" steps look through: the latest lines only, or a long run's memory would grow
+    // with every line it logs.
+    engine::CaptureSink capture(kCaptureLines);
     SinkGuard capture_guard(&capture);
 
     int window_width = 0, window_height = 0;
@@ -167,17 +209,16 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 
     bool headless = opt.headless;
-    bool fell_back = false;
     if (!headless && (!have_display() || !window_runner())) {
         headless = true;
-        fell_back = true;
         engine::log_message(have_display() ? "this build has no window; running headless"
                                            : "no display found; running headless");
     }
 
-    // Without a display and without limits, the game plays its demo run when it has one.
+    // Headless and without limits, the game plays its demo run when it has one: a run that nothing
+    // stops would never end.
     std::string script_path = opt.script;
-    const bool demo = fell_back && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 &&
+    const bool demo = headless && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 &&
                       opt.scene.empty() && std::filesystem::exists(demo_script(opt.assets));
     if (demo) script_path = demo_script(opt.assets).string();
 
@@ -186,13 +227,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     bool have_script = false;
     if (!script_path.empty()) {
         const auto text = engine::read_file(script_path);
-        engine::json doc(engine::json::value_t::discarded);
-        if (text) doc = engine::json::parse(*text, nullptr, false);
-        if (doc.is_discarded()) {
-            err << "robot-game: " << script_path << ": not valid JSON\n";
+        if (!text) {
+            err << "robot-game: " << script_path << ": cannot read the file\n";
             return 2;
         }
-        const std::string error = script.parse(doc);
+        std::string parse_error;
+        const auto doc = engine::parse_json(*text, parse_error);
+        if (!doc) {
+            err << "robot-game: " << script_path << ": " << parse_error << "\n";
+            return 2;
+        }
+        const std::string error = script.parse(*doc);
         if (!error.empty()) {
             err << "robot-game: " << script_path << ": " << error << "\n";
             return 2;
@@ -209,6 +254,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (demo && opt.prefs.empty()) config.prefs_path.clear();
     if (!opt.assets.empty()) config.assets_dir = opt.assets;
     engine::Engine engine(config);
+    if (!engine.prefs().load_error().empty()) {
+        err << "robot-game: " << engine.prefs().load_error() << "\n";
+        return 1;
+    }
     // Before the first scene: its ads are requested as it loads. A broken file is logged and the
     // defaults are used.
     if (!opt.ad_sim.empty()) engine.module<ad_sim::AdSim>().load_settings(opt.ad_sim);
@@ -247,10 +296,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 1;
     }
 
-    // Without a display, limits or a demo, a headless run plays a short stretch and stops.
+    // Without limits or a demo, a headless run plays a short stretch and stops.
     const Progress before = progress(engine.prefs());
     double seconds = opt.seconds;
-    if (fell_back && opt.frames < 0 && seconds < 0 && !have_script) seconds = 10;
+    if (headless && opt.frames < 0 && seconds < 0 && !have_script) seconds = 10;
 
     std::string failure;
     auto keep_going = [&]() {

@@ -1,6 +1,7 @@
 #include "app/driver/script.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <ostream>
 
 #include "app/bot/bot.h"
@@ -44,6 +45,61 @@ engine::MethodArg to_arg(const json& v) {
     return {};
 }
 
+bool only_keys(const json& o, std::initializer_list<const char*> allowed, std::string& unknown) {
+    for (const auto& [key, value] : o.items()) {
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
+            unknown = key;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_text(const json& o, const char* key) {
+    return o.contains(key) && o[key].is_string();
+}
+
+// Checks a step's own value before the run starts, so a step that could never fail is refused
+// instead of passing; "" or the reason.
+std::string check_step(const json& s, const std::string& kind) {
+    const json& v = s[kind];
+    std::string unknown;
+    if (kind == "click" || kind == "expect_log" || kind == "load" || kind == "screenshot") {
+        if (!v.is_string()) return "\"" + kind + "\" is a text";
+    } else if (kind == "dump" || kind == "quit") {
+        if (v != true) return "\"" + kind + "\" is true (leave the step out otherwise)";
+    } else if (kind == "call" || kind == "set") {
+        if (!v.is_object() || !is_text(v, "object") || !is_text(v, "component"))
+            return "\"" + kind + "\" is {\"object\": path, \"component\": type, ...}";
+        if (kind == "call") {
+            if (!is_text(v, "method")) return "a call names a \"method\"";
+            if (!only_keys(v, {"object", "component", "method", "arg"}, unknown))
+                return "a call has no \"" + unknown + "\"";
+            if (v.contains("arg") && !v["arg"].is_boolean() && !v["arg"].is_number() && !v["arg"].is_string())
+                return "\"arg\" is true or false, a number or a text";
+        } else {
+            if (!is_text(v, "field") || !v.contains("value"))
+                return "a set names a \"field\" and a \"value\"";
+            if (!only_keys(v, {"object", "component", "field", "value"}, unknown))
+                return "a set has no \"" + unknown + "\"";
+        }
+    } else if (kind == "expect") {
+        if (!v.is_object() || (!v.contains("object") && !v.contains("scene")))
+            return "\"expect\" is {\"object\": path, \"active\": bool, \"exists\": bool} and/or {\"scene\": "
+                   "name}";
+        if (!only_keys(v, {"object", "active", "exists", "scene"}, unknown))
+            return "\"expect\" has no \"" + unknown + "\"";
+        if (v.contains("object") && !v["object"].is_string()) return "\"object\" is a path";
+        if (v.contains("scene") && !v["scene"].is_string()) return "\"scene\" is a name";
+        for (const char* flag : {"active", "exists"}) {
+            if (!v.contains(flag)) continue;
+            if (!v[flag].is_boolean()) return std::string("\"") + flag + "\" is true or false";
+            if (!v.contains("object")) return std::string("\"") + flag + "\" needs an \"object\"";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 engine::SceneObject* find_any(engine::Engine& engine, std::string_view path) {
@@ -78,13 +134,22 @@ std::string Script::parse(const json& doc) {
             step.frame = s["frame"].get<int64_t>();
         }
         int kinds = 0;
-        for (const char* k : kKinds) kinds += s.contains(k) ? 1 : 0;
+        std::string kind;
+        for (const char* k : kKinds) {
+            if (!s.contains(k)) continue;
+            ++kinds;
+            kind = k;
+        }
         if (kinds != 1)
             return where +
                    ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load, "
                    "screenshot, bot, place, spawn";
         if (s.contains("bot") && !(s["bot"] == "play" || s["bot"] == "idle"))
             return where + ": \"bot\" is \"play\" or \"idle\"";
+        std::string unknown;
+        if (!only_keys(s, {"at", "frame", "comment", kind.c_str()}, unknown))
+            return where + ": a step has no \"" + unknown + "\"";
+        if (std::string problem = check_step(s, kind); !problem.empty()) return where + ": " + problem;
         steps_.push_back(std::move(step));
     }
     return "";
@@ -207,15 +272,15 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
             (e.contains("object") && !e["object"].is_string()))
             return "\"expect\" is {\"object\": path, \"active\": bool, \"exists\": bool} and/or {\"scene\": "
                    "name}";
-        const std::string path = e.contains("object") ? e["object"].get<std::string>() : std::string();
-        engine::SceneObject* o = path.empty() ? nullptr : find_any(engine, path);
-        if (e.contains("exists") && e["exists"].is_boolean() && !path.empty()) {
-            if ((o != nullptr) != e["exists"].get<bool>())
-                return "expected '" + path + "' to " + (o ? "be gone" : "exist");
-        }
-        if (e.contains("active") && !path.empty()) {
+        const bool has_object = e.contains("object");
+        const std::string path = has_object ? e["object"].get<std::string>() : std::string();
+        engine::SceneObject* o = has_object ? find_any(engine, path) : nullptr;
+        // An object named without "exists": false must be there, whatever else is checked.
+        const bool want = !e.contains("exists") || e["exists"].get<bool>();
+        if (has_object && (o != nullptr) != want)
+            return "expected '" + path + "' to " + (o ? "be gone" : "exist");
+        if (e.contains("active")) {
             if (!o) return "no object '" + path + "'";
-            if (!e["active"].is_boolean()) return "\"active\" is true or false";
             if (o->active_in_hierarchy() != e["active"].get<bool>())
                 return "expected '" + path + "' to be " + (e["active"].get<bool>() ? "active" : "inactive");
         }

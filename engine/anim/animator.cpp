@@ -1,6 +1,7 @@
 #include "engine/anim/animator.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <cmath>
 #include <fstream>
@@ -83,11 +84,13 @@ const AnimatorState* AnimatorController::find(const std::string& name) const {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text, std::string& error) {
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON";
+    std::string parse_error;
+    const std::optional<json> parsed = parse_json(text, parse_error);
+    if (!parsed) {
+        error = parse_error;
         return nullptr;
     }
+    const json& doc = *parsed;
     if (!EntryReader(doc, "controller", error).check_keys({"states", "transitions"})) return nullptr;
     if (!doc.contains("states") || !doc["states"].is_array() || doc["states"].empty()) {
         error = "'states' must be a list of at least one state";

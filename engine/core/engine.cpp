@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 #include "engine/core/guarded.h"
 #include "engine/core/paths.h"
 #include "engine/core/registry.h"
@@ -96,8 +97,11 @@ std::string Engine::load_build_index() {
     const auto file = assets_dir() / "scenes" / "build.json";
     std::string text;
     if (!read_text(file, text)) return "no build index at " + file.string();
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    std::string parse_error;
+    const std::optional<json> parsed = parse_json(text, parse_error);
+    if (!parsed) return file.string() + ": " + parse_error;
+    const json& doc = *parsed;
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         return file.string() + ": expected {\"scenes\": [names...]}";
     build_scenes_.clear();
     for (const auto& s : doc["scenes"]) {
@@ -234,7 +238,7 @@ void Engine::end_of_frame() {
         const std::string error = load_scene_file(next.file, next.name);
         if (!error.empty()) log_error("scene '" + next.name + "' was not loaded: " + error);
     }
-    if (prefs_->dirty()) prefs_->commit();
+    if (prefs_->dirty()) prefs_->commit_when_due(clock_.unscaled_time);
     if (behaviours_dirty_) {
         std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
         behaviours_dirty_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/guarded.h"
+#include "engine/core/json_read.h"
 #include "engine/core/paths.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
@@ -59,11 +60,12 @@ std::string Engine::load_scene_file(const std::filesystem::path& file, const std
     make_current();
     std::string text;
     if (!read_text(file, text)) return file.string() + ": cannot read the file";
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return file.string() + ": not valid JSON";
+    std::string parse_error;
+    const std::optional<json> doc = parse_json(text, parse_error);
+    if (!doc) return file.string() + ": " + parse_error;
     StagedTree tree;
     try {
-        tree = SceneBuilder(*this, file.string()).build_scene(doc);
+        tree = SceneBuilder(*this, file.string()).build_scene(*doc);
     } catch (const LoadError& e) {
         return e.what();
     }
@@ -133,15 +135,16 @@ Ref<SceneObject> Engine::load_prefab_text(const std::string& name, const std::st
         if (error) *error = label + ": the prefab contains itself";
         return {};
     }
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        if (error) *error = label + ": not valid JSON";
+    std::string parse_error;
+    const std::optional<json> doc = parse_json(text, parse_error);
+    if (!doc) {
+        if (error) *error = label + ": " + parse_error;
         return {};
     }
     prefabs_loading_.push_back(name);
     StagedTree tree;
     try {
-        tree = SceneBuilder(*this, label).build_prefab(doc);
+        tree = SceneBuilder(*this, label).build_prefab(*doc);
     } catch (const LoadError& e) {
         prefabs_loading_.pop_back();
         if (error) *error = e.what();

@@ -82,6 +82,15 @@ void FileSink::write(const LogEntry& entry) {
     }
 }
 
+void CaptureSink::write(const LogEntry& entry) {
+    // Dropped in halves, so each entry is moved at most once on average.
+    if (limit_ > 0 && entries.size() >= 2 * limit_) {
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(limit_));
+        dropped_ += limit_;
+    }
+    entries.push_back(entry);
+}
+
 bool CaptureSink::contains(std::string_view text) const {
     return count(text) > 0;
 }

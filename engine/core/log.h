@@ -44,15 +44,23 @@ class FileSink : public LogSink {
     std::FILE* file_ = nullptr;
 };
 
-// Keeps every entry for tests and the scripted driver.
+// Keeps the entries for tests and the scripted driver: every one, or with a limit the latest
+// `limit` to 2 * `limit` of them, so a long run's memory stays bounded.
 class CaptureSink : public LogSink {
   public:
-    void write(const LogEntry& entry) override { entries.push_back(entry); }
+    explicit CaptureSink(size_t limit = 0) : limit_(limit) {}
+    void write(const LogEntry& entry) override;
     bool contains(std::string_view text) const;
     size_t count(std::string_view text) const;
     std::vector<std::string> texts() const;
     void clear() { entries.clear(); }
+    // Entries dropped to keep within the limit.
+    size_t dropped() const { return dropped_; }
     std::vector<LogEntry> entries;
+
+  private:
+    size_t limit_;
+    size_t dropped_ = 0;
 };
 
 class Log {

@@ -1,5 +1,6 @@
 #include "engine/core/prefs.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <system_error>
 
 namespace engine {
@@ -29,19 +31,59 @@ std::string errno_text(int err) {
     return std::strerror(err);
 }
 
-// nullopt for a file that is not there; `error` set for one that cannot be read.
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// The path with its symbolic links followed, so a commit replaces the link's target, not the link.
+bool follow_links(const std::filesystem::path& path, std::filesystem::path& out, std::string& error) {
+    out = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(out, ec);
+        if (ec || !std::filesystem::is_symlink(status)) return true;
+        const std::filesystem::path next = std::filesystem::read_symlink(out, ec);
+        if (ec) {
+            error = "cannot read the link " + out.string() + ": " + ec.message();
+            return false;
+        }
+        out = next.is_absolute() ? next : out.parent_path() / next;
+    }
+    error = "too many levels of symbolic links";
+    return false;
+}
+
+// nullopt for a file that is not there; `error` set for anything else that cannot be read as a
+// regular file. Only the type of what was opened counts, so nothing can swap it in between.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rbe");
-    if (!f) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) error = errno_text(errno);
         return std::nullopt;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno_text(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = kind_of(st.st_mode);
+    }
     std::string text;
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    if (std::ferror(f)) error = errno_text(errno);
-    std::fclose(f);
+    while (error.empty()) {
+        char buffer[8192];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = errno_text(errno);
+        }
+    }
+    ::close(fd);
     if (!error.empty()) return std::nullopt;
     return text;
 }
@@ -71,6 +113,35 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& pat
             error = errno_text(errno);
             return std::nullopt;
         }
+    }
+    error = "too many damaged copies already";
+    return std::nullopt;
+}
+
+// Keeps the original bytes of a file that was partly read, next to it under a damaged name.
+std::optional<std::filesystem::path> copy_aside(const std::filesystem::path& path, const std::string& text,
+                                                std::string& error) {
+    const std::string base = path.string() + ".damaged-" + timestamp();
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error = errno_text(errno);
+            return std::nullopt;
+        }
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += static_cast<size_t>(w);
+        }
+        const bool ok = done == text.size() && ::fsync(fd) == 0;
+        if (!ok) error = errno_text(errno);
+        ::close(fd);
+        if (!ok) return std::nullopt;
+        return target;
     }
     error = "too many damaged copies already";
     return std::nullopt;
@@ -116,18 +187,43 @@ bool sync_folder(const std::filesystem::path& folder, std::string& error) {
 }  // namespace
 
 Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
-    remove_stale_temps(path_);
     std::string reason;
-    std::optional<std::string> text = read_file(path_, reason);
+    if (!follow_links(path_, target_, reason)) {
+        load_error_ = fmt::format("preferences file {}: {}", path_.string(), reason);
+        log_error(load_error_);
+        return;
+    }
+    remove_stale_temps(target_);
+    std::optional<std::string> text = read_file(target_, reason);
     if (!text && reason.empty()) return;  // no file yet: a first run
-    if (text) {
-        if (auto parsed = parse(*text, reason)) {
-            values_ = std::move(*parsed);
-            return;
-        }
+    if (!text) {
+        // Only a regular file is ever moved aside: a folder or a device named by mistake stays as it is.
+        load_error_ = fmt::format("preferences file {} cannot be used ({}); it is left as it is",
+                                  path_.string(), reason);
+        log_error(load_error_);
+        return;
+    }
+    std::vector<std::string> problems;
+    if (auto parsed = parse_keeping_good(*text, problems, reason)) {
+        values_ = std::move(*parsed);
+        if (problems.empty()) return;
+        // The good keys stay; the file is rewritten without the bad ones at the next commit.
+        dirty_ = true;
+        const std::string what =
+            std::accumulate(std::next(problems.begin()), problems.end(), problems.front(),
+                            [](const std::string& a, const std::string& b) { return a + "; " + b; });
+        std::string copy_error;
+        damaged_ = copy_aside(target_, *text, copy_error);
+        log_warning(
+            fmt::format("preferences file {} has bad values ({}); reset those to their defaults and "
+                        "kept the rest{}",
+                        path_.string(), what,
+                        damaged_ ? "; the original is kept as " + damaged_->string()
+                                 : "; no copy of the original could be kept (" + copy_error + ")"));
+        return;
     }
     std::string move_error;
-    damaged_ = move_aside(path_, move_error);
+    damaged_ = move_aside(target_, move_error);
     if (damaged_) {
         log_warning(
             fmt::format("preferences file {} is damaged ({}); moved it to {} and started from defaults",
@@ -140,10 +236,16 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
     }
 }
 
+void Prefs::warn_type(const std::string& key, const char* wanted) const {
+    if (!type_warned_.insert(key).second) return;
+    log_warning(fmt::format("preferences: \"{}\" does not hold {}; read as its default", key, wanted));
+}
+
 int32_t Prefs::get_int(const std::string& key, int32_t fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     const int32_t* v = std::get_if<int32_t>(&it->second);
+    if (!v) warn_type(key, "an integer");
     return v ? *v : fallback;
 }
 
@@ -151,6 +253,7 @@ float Prefs::get_float(const std::string& key, float fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     const float* v = std::get_if<float>(&it->second);
+    if (!v) warn_type(key, "a float");
     return v ? *v : fallback;
 }
 
@@ -204,12 +307,19 @@ bool Prefs::commit() {
         dirty_ = false;
         return true;
     }
-    const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
-    const std::filesystem::path temp = path_.string() + ".tmp-" + std::to_string(::getpid());
+    if (!load_error_.empty()) return false;  // said once at load: nothing is written there
+    const std::filesystem::path& file = target_;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::filesystem::path temp = file.string() + ".tmp-" + std::to_string(::getpid());
     auto fail = [&](const std::string& reason) {
         std::error_code ec;
         std::filesystem::remove(temp, ec);
-        log_error(fmt::format("could not save preferences to {}: {}", path_.string(), reason));
+        // A full disk or a read-only folder fails every frame until it is mended; one line says it.
+        if (!failing_)
+            log_error(fmt::format("could not save preferences to {}: {}; will retry, and say when it works",
+                                  path_.string(), reason));
+        failing_ = true;
+        retry_delay_ = std::min(60.0, retry_delay_ > 0 ? retry_delay_ * 2 : 1.0);
         return false;
     };
 
@@ -229,32 +339,48 @@ bool Prefs::commit() {
         problem = "cannot write " + temp.string() + ": " + errno_text(errno);
     if (!problem.empty()) return fail(problem);
 
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
         return fail("cannot replace the file: " + errno_text(errno));
     }
     std::string sync_error;
     if (!sync_folder(folder, sync_error)) return fail(sync_error);
+    if (failing_) log_message(fmt::format("preferences saved to {} again", path_.string()));
+    failing_ = false;
+    retry_delay_ = 0;
     dirty_ = false;
     return true;
 }
 
+bool Prefs::commit_when_due(double now) {
+    if (!dirty_) return true;
+    if (failing_ && now < retry_at_) return false;
+    const bool ok = commit();
+    if (!ok) retry_at_ = now + retry_delay_;
+    return ok;
+}
+
 std::optional<std::map<std::string, Prefs::Value>> Prefs::parse(const std::string& text, std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        error = fmt::format("invalid JSON: {}", e.what());
+    std::vector<std::string> problems;
+    auto values = parse_keeping_good(text, problems, error);
+    if (values && !problems.empty()) {
+        error = problems.front();
         return std::nullopt;
     }
+    return values;
+}
+
+std::optional<std::map<std::string, Prefs::Value>> Prefs::parse_keeping_good(
+    const std::string& text, std::vector<std::string>& problems, std::string& error) {
+    std::string parse_error;
+    const std::optional<nlohmann::json> parsed = parse_json(text, parse_error);
+    if (!parsed) {
+        error = parse_error;
+        return std::nullopt;
+    }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = "the document is not an object";
         return std::nullopt;
-    }
-    for (const auto& [name, member] : doc.items()) {
-        if (name != "version" && name != "values") {
-            error = fmt::format("unknown field \"{}\"", name);
-            return std::nullopt;
-        }
     }
     if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"] != format_version) {
         error = fmt::format("\"version\" must be {}", format_version);
@@ -264,18 +390,23 @@ std::optional<std::map<std::string, Prefs::Value>> Prefs::parse(const std::strin
         error = "\"values\" must be an object";
         return std::nullopt;
     }
+    for (const auto& [name, member] : doc.items()) {
+        if (name != "version" && name != "values")
+            problems.push_back(fmt::format("unknown field \"{}\"", name));
+    }
 
     std::map<std::string, Value> values;
     for (const auto& [key, entry] : doc["values"].items()) {
-        if (!entry.is_object() || entry.size() != 1) {
-            error = fmt::format("value \"{}\" must be an object with one field, \"int\" or \"float\"", key);
-            return std::nullopt;
-        }
-        if (entry.contains("int")) {
-            const json& v = entry["int"];
+        if (!entry.is_object() || entry.size() != 1 || (!entry.contains("int") && !entry.contains("float"))) {
+            problems.push_back(
+                fmt::format("value \"{}\" must be an object with one field, \"int\" or \"float\"", key));
+        } else if (entry.contains("int")) {
+            const auto& v = entry["int"];
             if (!v.is_number_integer()) {
-                error = fmt::format("value \"{}\": \"int\" must be an integer", key);
-                return std::nullopt;
+                // A float here is no integer: it is reported, never cut to a whole number or to 0.
+                problems.push_back(
+                    fmt::format("value \"{}\": \"int\" must be an integer, not {}", key, v.dump()));
+                continue;
             }
             // Compared in the type nlohmann stored it as, so huge unsigned numbers do not wrap into range.
             const bool in_range = v.is_number_unsigned()
@@ -283,26 +414,25 @@ std::optional<std::map<std::string, Prefs::Value>> Prefs::parse(const std::strin
                                       : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                             v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
             if (!in_range) {
-                error = fmt::format("value \"{}\": {} does not fit a 32-bit integer", key, v.dump());
-                return std::nullopt;
+                problems.push_back(
+                    fmt::format("value \"{}\": {} does not fit a 32-bit integer", key, v.dump()));
+                continue;
             }
             values.emplace(key, static_cast<int32_t>(v.get<int64_t>()));
-        } else if (entry.contains("float")) {
-            const json& v = entry["float"];
+        } else {
+            const auto& v = entry["float"];
             if (!v.is_number()) {
-                error = fmt::format("value \"{}\": \"float\" must be a number", key);
-                return std::nullopt;
+                problems.push_back(
+                    fmt::format("value \"{}\": \"float\" must be a number, not {}", key, v.dump()));
+                continue;
             }
             const double d = v.get<double>();
             const float f = static_cast<float>(d);
             if (!std::isfinite(d) || !std::isfinite(f)) {
-                error = fmt::format("value \"{}\": {} is not a finite float", key, v.dump());
-                return std::nullopt;
+                problems.push_back(fmt::format("value \"{}\": {} is not a finite float", key, v.dump()));
+                continue;
             }
             values.emplace(key, f);
-        } else {
-            error = fmt::format("value \"{}\" must be an object with one field, \"int\" or \"float\"", key);
-            return std::nullopt;
         }
     }
     return values;

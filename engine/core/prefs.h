@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -16,8 +18,12 @@ class Prefs {
 
     // In memory only: nothing is read or written.
     Prefs() = default;
-    // Loads `path`. A damaged file is moved aside (see damaged_path()), a warning is logged and the
-    // values start empty. A missing file is simply empty.
+    // Loads `path`; a symbolic link is followed and commits write its target. A file that is not a
+    // preferences file is moved aside (see damaged_path()), a warning is logged and the values start
+    // empty. A file with some bad values keeps the good ones: only the bad keys are dropped, with a
+    // warning naming them, and a copy of the original is kept beside it. A missing file is simply
+    // empty. A path that is a folder, a device or cannot be read is left alone: load_error() says
+    // why, and nothing is ever written there.
     explicit Prefs(std::filesystem::path path);
 
     int32_t get_int(const std::string& key, int32_t fallback = 0) const;
@@ -30,21 +36,40 @@ class Prefs {
 
     const std::map<std::string, Value>& values() const { return values_; }
     bool dirty() const { return dirty_; }
-    // Writes the file if anything changed since the last commit. Returns false (and logs) on an I/O error.
+    // Writes the file if anything changed since the last commit. Returns false on an I/O error; the
+    // first failure of a run of them is logged, and the first success after it.
     bool commit();
+    // commit() for the end of every frame: after a failure, the next tries wait 1, 2, 4 ... up to 60
+    // seconds of `now`, so a full disk is not retried (and logged) every frame.
+    bool commit_when_due(double now);
     const std::filesystem::path& path() const { return path_; }
+    // Why the path cannot be used; empty when it can.
+    const std::string& load_error() const { return load_error_; }
     // Where the last damaged file was moved, if one was.
     const std::optional<std::filesystem::path>& damaged_path() const { return damaged_; }
 
     // Parses the file format; nullopt with `error` set when the text is not a valid preferences file.
     static std::optional<std::map<std::string, Value>> parse(const std::string& text, std::string& error);
+    // The values that read well; `problems` names each bad key or field. nullopt with `error` set when
+    // the text is not a preferences file at all.
+    static std::optional<std::map<std::string, Value>> parse_keeping_good(const std::string& text,
+                                                                          std::vector<std::string>& problems,
+                                                                          std::string& error);
     static std::string serialize(const std::map<std::string, Value>& values);
 
   private:
+    void warn_type(const std::string& key, const char* wanted) const;
+
     std::filesystem::path path_;
+    std::filesystem::path target_;  // path_ with its links followed: the file that is written
+    std::string load_error_;
     std::map<std::string, Value> values_;
     std::optional<std::filesystem::path> damaged_;
     bool dirty_ = false;
+    bool failing_ = false;  // the last commit failed
+    double retry_at_ = 0;
+    double retry_delay_ = 0;
+    mutable std::set<std::string> type_warned_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/material.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <fstream>
 #include <sstream>
@@ -32,11 +33,13 @@ float Material::get_float(const std::string& property) const {
 
 std::shared_ptr<Material> Material::parse(const std::string& text, const std::string& source,
                                           std::string& error) {
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = source + ": not valid JSON";
+    std::string parse_error;
+    const std::optional<json> parsed = parse_json(text, parse_error);
+    if (!parsed) {
+        error = source + ": " + parse_error;
         return nullptr;
     }
+    const json& doc = *parsed;
     ReadContext ctx;
     ctx.file = source;
     auto m = std::make_shared<Material>();

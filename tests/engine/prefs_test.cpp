@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,13 +211,13 @@ TEST(Prefs, DamagedFileIsMovedAsideAndPlayStartsFromDefaults) {
         const char* reason;  // part of the warning
     };
     const Case cases[] = {
-        {"truncated JSON", R"({"version": 1, "values": {"Level": {"int": 3})", "invalid JSON"},
-        {"wrong shape", R"({"version": 1, "values": {"Level": 3}})", "Level"},
-        {"int too large", R"({"version": 1, "values": {"Level": {"int": 2147483648}}})", "32-bit"},
-        {"empty file", "", "invalid JSON"},
-        {"float beyond float range", R"({"version": 1, "values": {"sound_value": {"float": 1e39}}})",
-         "finite"},
-        {"binary junk", std::string("\0\xff\x13garbage", 10), "invalid JSON"},
+        {"truncated JSON", R"({"version": 1, "values": {"Level": {"int": 3})", "line 1, column 46"},
+        {"empty file", "", "not valid JSON"},
+        {"binary junk", std::string("\0\xff\x13garbage", 10), "not valid JSON"},
+        {"another format", R"({"version": 2, "values": {"Level": {"int": 3}}})", "\"version\" must be 1"},
+        {"nested too deep",
+         R"({"version": 1, "values": )" + std::string(300, '[') + std::string(300, ']') + "}",
+         "nested deeper than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,18 +269,174 @@ TEST(Prefs, RepeatedDamageKeepsEveryCopy) {
     EXPECT_EQ(capture.of(Severity::warning).size(), 3u);
 }
 
-TEST(Prefs, UnreadablePathIsMovedAsideToo) {
+TEST(Prefs, BadValuesAreResetAloneAndTheRestOfTheProgressIsKept) {
+    const std::string good =
+        R"("UnlockedLevels": {"int": 4}, "Char_01": {"int": 0}, "sound_value": {"float": 0.0})";
+    struct Case {
+        const char* what;
+        std::string entry;  // the "TotalEarnings" entry
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a text for the entry", R"("lots")", "must be an object"},
+        {"a text for the int", R"({"int": "lots"})", "must be an integer"},
+        {"a float for the int", R"({"int": 5.5})", "must be an integer, not 5.5"},
+        {"an int past 32 bits", R"({"int": 2147483648})", "32-bit"},
+        {"a float past float range", R"({"float": 1e39})", "finite"},
+        {"two types at once", R"({"int": 1, "float": 1.0})", "one field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const fs::path path = dir.path / "prefs.json";
+        const std::string bytes =
+            R"({"version": 1, "values": {"TotalEarnings": )" + c.entry + ", " + good + "}}";
+        write_bytes(path, bytes);
+        ScopedCapture capture;
+
+        Prefs prefs(path);
+        EXPECT_TRUE(prefs.load_error().empty());
+        EXPECT_FALSE(prefs.has_key("TotalEarnings"));
+        EXPECT_EQ(prefs.get_int("TotalEarnings"), 0);
+        EXPECT_EQ(prefs.get_int("UnlockedLevels"), 4);
+        EXPECT_TRUE(prefs.has_key("Char_01"));
+        EXPECT_EQ(prefs.get_float("sound_value", 1.0f), 0.0f);
+
+        const std::vector<std::string> warnings = capture.of(Severity::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("TotalEarnings"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
+        ASSERT_TRUE(prefs.damaged_path());
+        EXPECT_NE(warnings[0].find(prefs.damaged_path()->string()), std::string::npos) << warnings[0];
+        EXPECT_TRUE(prefs.damaged_path()->filename().string().starts_with("prefs.json.damaged-"));
+        EXPECT_EQ(read_bytes(*prefs.damaged_path()), bytes) << "the original is kept beside the file";
+        EXPECT_EQ(read_bytes(path), bytes) << "the file itself waits for the next commit";
+
+        // The next commit writes the good keys back without the bad one.
+        EXPECT_TRUE(prefs.dirty());
+        ASSERT_TRUE(prefs.commit());
+        Prefs reread(path);
+        EXPECT_FALSE(reread.damaged_path());
+        EXPECT_EQ(reread.values().size(), 3u);
+        EXPECT_EQ(reread.get_int("UnlockedLevels"), 4);
+    }
+}
+
+TEST(Prefs, AValueOfTheOtherTypeIsReadAsTheDefaultWithAWarning) {
     ScratchDir dir;
     const fs::path path = dir.path / "prefs.json";
-    fs::create_directory(path);  // reading a folder fails
+    write_bytes(path,
+                R"({"version": 1, "values": {"TotalEarnings": {"float": 5.5}, "sound_value": {"int": 1}}})");
     ScopedCapture capture;
     Prefs prefs(path);
-    ASSERT_TRUE(prefs.damaged_path());
-    EXPECT_TRUE(fs::is_directory(*prefs.damaged_path()));
-    EXPECT_EQ(capture.of(Severity::warning).size(), 1u);
-    prefs.set_int("Level", 4);
+    EXPECT_EQ(prefs.get_int("TotalEarnings", 7), 7);
+    EXPECT_EQ(prefs.get_int("TotalEarnings", 7), 7);
+    EXPECT_EQ(prefs.get_float("sound_value", 1.0f), 1.0f);
+    const std::vector<std::string> warnings = capture.of(Severity::warning);
+    ASSERT_EQ(warnings.size(), 2u) << "once per key";
+    EXPECT_NE(warnings[0].find("\"TotalEarnings\" does not hold an integer"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("\"sound_value\" does not hold a float"), std::string::npos) << warnings[1];
+}
+
+TEST(Prefs, APathThatIsNoRegularFileIsAnErrorAndIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "a folder"},
+        {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "a device"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a pipe"},
+        {"a link that loops", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "levels"},
+    };
+    // The permission bits do not stop root.
+    if (geteuid() != 0)
+        cases.push_back({"an unreadable file",
+                         [](const fs::path& p) {
+                             write_bytes(p, "{}");
+                             fs::permissions(p, fs::perms::none);
+                         },
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const fs::path path = dir.path / "prefs.json";
+        c.make(path);
+        const std::vector<std::string> before = names_in(dir.path);
+        ScopedCapture capture;
+
+        Prefs prefs(path);
+        EXPECT_FALSE(prefs.damaged_path());
+        EXPECT_NE(prefs.load_error().find(path.string()), std::string::npos) << prefs.load_error();
+        EXPECT_NE(prefs.load_error().find(c.reason), std::string::npos) << prefs.load_error();
+        EXPECT_EQ(capture.of(Severity::error), std::vector<std::string>{prefs.load_error()});
+
+        prefs.set_int("Level", 4);
+        EXPECT_FALSE(prefs.commit());
+        EXPECT_EQ(names_in(dir.path), before) << "nothing moved, replaced or created";
+        EXPECT_EQ(capture.sink.entries.size(), 1u);
+    }
+}
+
+TEST(Prefs, ALinkedFileIsReadAndWrittenThroughItsLink) {
+    ScratchDir dir;
+    fs::create_directories(dir.path / "real");
+    const fs::path target = dir.path / "real" / "saves.json";
+    write_bytes(target, R"({"version": 1, "values": {"TotalEarnings": {"int": 300}}})");
+    const fs::path link = dir.path / "prefs.json";
+    fs::create_symlink(fs::path("real") / "saves.json", link);  // relative, as users often make them
+    const fs::path dangling = dir.path / "other.json";
+    fs::create_symlink(dir.path / "real" / "later.json", dangling);
+
+    Prefs prefs(link);
+    EXPECT_EQ(prefs.get_int("TotalEarnings"), 300);
+    prefs.set_int("TotalEarnings", 400);
     ASSERT_TRUE(prefs.commit());
-    EXPECT_EQ(Prefs(path).get_int("Level"), 4);
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(Prefs(target).get_int("TotalEarnings"), 400);
+
+    Prefs fresh(dangling);
+    fresh.set_int("Level", 2);
+    ASSERT_TRUE(fresh.commit());
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(Prefs(dir.path / "real" / "later.json").get_int("Level"), 2);
+    EXPECT_EQ(names_in(dir.path / "real"), (std::vector<std::string>{"later.json", "saves.json"}));
+}
+
+TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgain) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "blocker" / "prefs.json";
+    write_bytes(dir.path / "blocker", "x");  // a file where the folder should be
+    ScopedCapture capture;
+    Prefs prefs(path);
+
+    // Ten seconds of frames at 60 a second, each with a change: one error line.
+    for (int frame = 0; frame < 600; ++frame) {
+        prefs.set_int("Level", frame);
+        EXPECT_FALSE(prefs.commit_when_due(frame / 60.0));
+    }
+    ASSERT_EQ(capture.of(Severity::error).size(), 1u);
+    EXPECT_NE(capture.of(Severity::error)[0].find(path.string()), std::string::npos);
+
+    // Mended: not tried before the back-off has passed, then saved and said so.
+    fs::remove(dir.path / "blocker");
+    EXPECT_FALSE(prefs.commit_when_due(10.0));
+    EXPECT_TRUE(prefs.dirty());
+    EXPECT_TRUE(prefs.commit_when_due(30.0));
+    EXPECT_FALSE(prefs.dirty());
+    EXPECT_EQ(Prefs(path).get_int("Level"), 599);
+    const std::vector<std::string> messages = capture.of(Severity::message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("saved to " + path.string() + " again"), std::string::npos) << messages[0];
+
+    // A later failure is news again.
+    fs::remove_all(dir.path / "blocker");
+    write_bytes(dir.path / "blocker", "x");
+    prefs.set_int("Level", 1);
+    EXPECT_FALSE(prefs.commit_when_due(31.0));
+    EXPECT_EQ(capture.of(Severity::error).size(), 2u);
 }
 
 TEST(Prefs, ParseAcceptsOnlyTheFileFormat) {

@@ -1,6 +1,7 @@
 #include "ads/mediation/base/AdSequence.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <fmt/format.h>
 
@@ -97,16 +98,10 @@ std::shared_ptr<AdSequence> AdSequence::Load(const std::filesystem::path& file, 
 
 std::optional<nlohmann::json> AdSequence::ParseJson(const std::string& text, const std::string& file,
                                                     std::string& error) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        // A syntax error, or a number out of double range (1e309) that the parser refuses with an
-        // out-of-range error. Its own "[json.exception...] " prefix says nothing to whoever edits the file.
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        error = file + ": not valid JSON: " + what;
-        return std::nullopt;
-    }
+    std::string parse_error;
+    auto doc = engine::parse_json(text, parse_error);
+    if (!doc) error = file + ": " + parse_error;
+    return doc;
 }
 
 std::shared_ptr<AdSequence> AdSequence::FromJson(const nlohmann::json& data, const std::string& file,

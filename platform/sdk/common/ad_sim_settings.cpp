@@ -1,5 +1,6 @@
 // The simulation's settings: the names of networks and formats, and the reader of the settings file.
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <nlohmann/json.hpp>
 
@@ -182,18 +183,13 @@ std::string no_fill_text(Network n) {
 Settings parse_settings(const std::string& text, const std::string& file_name,
                         std::vector<std::string>& errors) {
     Settings out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // The parser's own message needs exceptions; parse again only to word the error.
-        std::string why = "not valid JSON";
-        try {
-            json ignored = json::parse(text);
-        } catch (const json::exception& e) {  // a number out of range (1e309) is not a parse error
-            why += std::string(" (") + e.what() + ")";
-        }
+    std::string why;
+    const std::optional<json> parsed = engine::parse_json(text, why);
+    if (!parsed) {
         errors.push_back(file_name + ": " + why + "; using the default ad simulation");
         return out;
     }
+    const json& doc = *parsed;
     SettingsReader reader{file_name, errors};
     if (!doc.is_object()) {
         errors.push_back(file_name + ": expected an object of networks, got " + shown_value(doc) +

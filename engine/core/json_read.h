@@ -1,0 +1,23 @@
+#pragma once
+// The one JSON parse step of every loader: a depth limit, and syntax errors by line and column.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Deeper documents are refused before anything is built from them: the object builder, copies and
+// dumps of a document all recurse once per level. No file the game ships comes near it.
+inline constexpr int kMaxJsonDepth = 256;
+
+// The document, or nullopt with `error` set to "not valid JSON: parse error at line L, column C: ..." or
+// "nested deeper than N levels (line L, column C)". The error does not name the file; callers add it.
+std::optional<nlohmann::json> parse_json(std::string_view text, std::string& error,
+                                         int max_depth = kMaxJsonDepth);
+
+// Line and column (both from 1) of the byte at `offset`.
+std::string line_and_column(std::string_view text, size_t offset);
+
+}  // namespace engine
