@@ -240,7 +240,7 @@ TEST_F(MainMenu, DamagedLinkSettingsAreReportedAndOpenNothing) {
         const char* reported;
     } cases[] = {
         {nullptr, "missing"},
-        {"{\"more_games\": ", "not valid JSON: parse error at line 1, column 15"},
+        {"{\"more_games\": ", "not valid JSON: parse error at line 1, column 16"},
         {"[1]", "not a JSON object"},
         {R"({"more_games": 7})", "\"more_games\" must be a text"},
         {R"({"more_games": "file:///etc/passwd"})", "file:///etc/passwd"},
