@@ -20,18 +20,20 @@ struct GameRun {
 };
 
 // Runs robot-game with the arguments (already shell-quoted where needed), capturing both streams.
-GameRun run_game(const std::string& args, const TempDir& dir) {
+// A run that does not end within a minute is killed, and its status is then not below 128.
+GameRun run_game(const std::string& args, const TempDir& dir, bool own_prefs = true) {
     const auto err_file = dir.path() / "stderr.txt";
-    const std::string cmd = std::string("'") + ROBOT_GAME_BINARY + "' " + args + " --prefs '" +
-                            (dir.path() / "prefs.json").string() + "' --log '" +
-                            (dir.path() / "game.log").string() + "' 2>'" + err_file.string() + "'";
+    const std::string prefs = own_prefs ? " --prefs '" + (dir.path() / "prefs.json").string() + "'" : "";
+    const std::string cmd = std::string("timeout -s KILL 60 '") + ROBOT_GAME_BINARY + "' " + args + prefs +
+                            " --log '" + (dir.path() / "game.log").string() + "' 2>'" + err_file.string() +
+                            "'";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
     size_t n;
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
     const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::ifstream in(err_file);
     r.err.assign(std::istreambuf_iterator<char>(in), {});
     return r;
@@ -128,4 +130,145 @@ TEST(Driver, ScriptStepsRunAtTheirTimesAndAFailedExpectationFailsTheRun) {
     GameRun malformed = run_game(with_assets + "--headless --script '" + script.string() + "'", dir);
     EXPECT_EQ(malformed.status, 2);
     EXPECT_NE(malformed.err.find("step 1"), std::string::npos) << malformed.err;
+}
+
+TEST(Driver, CommandLineValuesThatCouldNeverEndARunAreRefused) {
+    TempDir dir;
+    const char* refused[][2] = {
+        {"--seconds NaN", "--seconds"}, {"--seconds inf", "--seconds"},
+        {"--seconds -1", "--seconds"},  {"--frames 99999999999999999999", "out of range"},
+        {"--frames -1", "--frames"},    {"--frames 1.5", "--frames"},
+        {"--seed -1", "--seed"},        {"--seed 18446744073709551616", "out of range"},
+        {"--seed 12abc", "--seed"},
+    };
+    for (const auto& [args, reason] : refused) {
+        SCOPED_TRACE(args);
+        GameRun r = run_game(std::string("--headless ") + args, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line:\n" << r.err;
+    }
+    GameRun largest_seed = run_game("--headless --frames 2 --seed 18446744073709551615", dir);
+    EXPECT_EQ(largest_seed.status, 0) << largest_seed.err;
+}
+
+TEST(Driver, HeadlessWithNothingElseStopsTheWayARunWithoutADisplayDoes) {
+    TempDir dir;
+    const auto assets = dir.path() / "assets";
+    write(assets / "scenes" / "build.json", R"({"scenes": ["Yard"]})");
+    write(assets / "scenes" / "Yard.json", R"({"objects": [{"name": "Robot"}]})");
+    // Without a demo script, 10 simulated seconds.
+    GameRun r = run_game("--headless --dump --assets '" + assets.string() + "'", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << r.out;
+    EXPECT_NEAR(doc["time"]["unscaled_time"].get<double>(), 10.0, 0.02);
+}
+
+TEST(Driver, APrefsPathThatIsAFolderIsRefusedAndLeftWhereItIs) {
+    TempDir dir;
+    const auto folder = dir.path() / "Documents";
+    write(folder / "letter.txt", "dear");
+    GameRun r = run_game("--headless --frames 2 --prefs '" + folder.string() + "'", dir, false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("robot-game: preferences file " + folder.string() + " cannot be used (a folder)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "letter.txt"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+}
+
+TEST(Driver, ScriptStepsThatCouldNotFailAreRefusedAndAMissingObjectFailsItsStep) {
+    TempDir dir;
+    const auto assets = dir.path() / "assets";
+    write(assets / "scenes" / "build.json", R"({"scenes": ["Yard"]})");
+    write(assets / "scenes" / "Yard.json", R"({"objects": [{"name": "Robot"}]})");
+    const std::string with_assets = "--headless --assets '" + assets.string() + "' --script '" +
+                                    (dir.path() / "script.json").string() + "'";
+    struct Case {
+        const char* step;
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"at": 0.1, "expect": {"object": "NoSuchObject"}})", 1, "expected 'NoSuchObject' to exist"},
+        {R"({"at": 0.1, "expect": {"object": "NoSuchObject", "active": false}})", 1,
+         "expected 'NoSuchObject' to exist"},
+        {R"({"at": 0.1, "expect": {"object": "Robot", "exists": "no"}})", 2, "\"exists\" is true or false"},
+        {R"({"at": 0.1, "expect": {"object": "Robot", "active": 1}})", 2, "\"active\" is true or false"},
+        {R"({"at": 0.1, "expect": {"object": "Robot", "activ": true}})", 2, "\"expect\" has no \"activ\""},
+        {R"({"at": 0.1, "expect": {"exists": true}})", 2, "\"expect\" is"},
+        {R"({"at": 0.1, "expect": {"scene": 3}})", 2, "\"scene\" is a name"},
+        {R"({"at": 0.1, "quit": false})", 2, "\"quit\" is true"},
+        {R"({"at": 0.1, "dump": 0})", 2, "\"dump\" is true"},
+        {R"({"at": 0.1, "click": 5})", 2, "\"click\" is a text"},
+        {R"({"at": 0.1, "load": "Yard", "quit": true})", 2, "exactly one"},
+        {R"({"at": 0.1, "quit": true, "when": 3})", 2, "a step has no \"when\""},
+        {R"({"at": 0.1, "call": {"object": "Robot", "component": "X"}})", 2, "a call names a \"method\""},
+        {R"({"at": 0.1, "set": {"object": "Robot", "component": "X", "field": "F"}})", 2, "a \"value\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        write(dir.path() / "script.json", std::string("[") + c.step + R"(, {"at": 0.5, "quit": true}])");
+        GameRun r = run_game(with_assets, dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+    write(dir.path() / "script.json", R"([{"at": 0.1, "expect": {"object": "Robot"}},
+        {"at": 0.1, "expect": {"object": "Gone", "exists": false}}, {"at": 0.5, "quit": true}])");
+    GameRun ok = run_game(with_assets, dir);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+
+    write(dir.path() / "script.json", "[\n  {\"at\": 0.1, \"quit\": true},\n  {\"at\" 0.2}\n]");
+    GameRun syntax = run_game(with_assets, dir);
+    EXPECT_EQ(syntax.status, 2);
+    EXPECT_NE(syntax.err.find("script.json: not valid JSON: parse error at line 3, column 11"),
+              std::string::npos)
+        << syntax.err;
+}
+
+TEST(Driver, DeeplyNestedInputToEveryLoaderIsRefusedWithAMessage) {
+    TempDir dir;
+    const size_t levels = 100000;
+    const std::string open_lists(levels, '['), close_lists(levels, ']');
+    std::string objects;
+    for (size_t i = 0; i < levels; ++i) objects += R"({"name": "a", "children": [)";
+    for (size_t i = 0; i < levels; ++i) objects += "]}";
+    const auto assets = dir.path() / "assets";
+    write(assets / "scenes" / "build.json", R"({"scenes": ["Deep", "Deeper"]})");
+    write(assets / "scenes" / "Deep.json", R"({"objects": [)" + objects + "]}");
+    write(assets / "scenes" / "Deeper.json", R"({"objects": [{"name": "a", "prefab": "Deep"}]})");
+    write(assets / "prefabs" / "Deep.json", objects);
+    write(dir.path() / "ads.json", R"({"sequence": )" + open_lists + close_lists + "}");
+    write(dir.path() / "sim.json", R"({"admob": )" + open_lists + close_lists + "}");
+    write(dir.path() / "script.json", open_lists + close_lists);
+    write(dir.path() / "deep_prefs.json", R"({"version": 1, "values": )" + open_lists + close_lists + "}");
+
+    struct Case {
+        std::string args;
+        bool own_prefs;
+        int status;
+        const char* names;
+    };
+    const std::string a = "--headless --frames 2 --assets '" + assets.string() + "' ";
+    const Case cases[] = {
+        {a + "--scene Deep", true, 1, "Deep.json: nested deeper than 256 levels"},
+        {a + "--scene Deeper", true, 1, "Deep.json: nested deeper than 256 levels"},
+        {"--check-ads '" + (dir.path() / "ads.json").string() + "'", true, 1,
+         "nested deeper than 256 levels"},
+        {"--headless --frames 2 --ad-sim '" + (dir.path() / "sim.json").string() + "'", true, 0,
+         "sim.json: nested deeper than 256 levels"},
+        {"--headless --script '" + (dir.path() / "script.json").string() + "'", true, 2,
+         "script.json: nested deeper than 256 levels"},
+        {"--headless --frames 2 --prefs '" + (dir.path() / "deep_prefs.json").string() + "'", false, 0,
+         "deep_prefs.json is damaged (nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        GameRun r = run_game(c.args, dir, c.own_prefs);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.names), std::string::npos) << r.out << r.err;
+    }
 }
