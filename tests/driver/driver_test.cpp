@@ -229,22 +229,24 @@ TEST(Driver, ScriptStepsThatCouldNotFailAreRefusedAndAMissingObjectFailsItsStep)
         << syntax.err;
 }
 
-TEST(Driver, DeeplyNestedInputToEveryLoaderIsRefusedWithAMessage) {
+TEST(Driver, HeldCrashInputsOfEveryLoaderEndTheRunWithAMessage) {
     TempDir dir;
-    const size_t levels = 100000;
-    const std::string open_lists(levels, '['), close_lists(levels, ']');
-    std::string objects;
-    for (size_t i = 0; i < levels; ++i) objects += R"({"name": "a", "children": [)";
-    for (size_t i = 0; i < levels; ++i) objects += "]}";
+    const std::filesystem::path held = std::filesystem::path(ROBOT_GAME_TEST_FIXTURES) / "fuzz";
+    auto copy = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    };
     const auto assets = dir.path() / "assets";
     write(assets / "scenes" / "build.json", R"({"scenes": ["Deep", "Deeper"]})");
-    write(assets / "scenes" / "Deep.json", R"({"objects": [)" + objects + "]}");
+    copy(held / "scene" / "deep_children.json", assets / "scenes" / "Deep.json");
     write(assets / "scenes" / "Deeper.json", R"({"objects": [{"name": "a", "prefab": "Deep"}]})");
-    write(assets / "prefabs" / "Deep.json", objects);
-    write(dir.path() / "ads.json", R"({"sequence": )" + open_lists + close_lists + "}");
-    write(dir.path() / "sim.json", R"({"admob": )" + open_lists + close_lists + "}");
-    write(dir.path() / "script.json", open_lists + close_lists);
-    write(dir.path() / "deep_prefs.json", R"({"version": 1, "values": )" + open_lists + close_lists + "}");
+    copy(held / "prefab" / "deep_children.json", assets / "prefabs" / "Deep.json");
+    copy(held / "ad_check" / "deep_sequence.json", dir.path() / "ads.json");
+    copy(held / "ad_config" / "number_out_of_range.json", dir.path() / "ads_number.json");
+    copy(held / "ad_sim" / "deep_settings.json", dir.path() / "sim.json");
+    copy(held / "ad_sim" / "number_out_of_range.json", dir.path() / "sim_number.json");
+    copy(held / "script" / "deep_steps.json", dir.path() / "script.json");
+    copy(held / "prefs" / "deep_values.json", dir.path() / "deep_prefs.json");
 
     struct Case {
         std::string args;
@@ -260,6 +262,9 @@ TEST(Driver, DeeplyNestedInputToEveryLoaderIsRefusedWithAMessage) {
          "nested deeper than 256 levels"},
         {"--headless --frames 2 --ad-sim '" + (dir.path() / "sim.json").string() + "'", true, 0,
          "sim.json: nested deeper than 256 levels"},
+        {"--check-ads '" + (dir.path() / "ads_number.json").string() + "'", true, 1, "number overflow"},
+        {"--headless --frames 2 --ad-sim '" + (dir.path() / "sim_number.json").string() + "'", true, 0,
+         "number overflow"},
         {"--headless --script '" + (dir.path() / "script.json").string() + "'", true, 2,
          "script.json: nested deeper than 256 levels"},
         {"--headless --frames 2 --prefs '" + (dir.path() / "deep_prefs.json").string() + "'", false, 0,
@@ -267,6 +272,7 @@ TEST(Driver, DeeplyNestedInputToEveryLoaderIsRefusedWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
+        // A hang is killed after a minute and shows as a status of 128 or more.
         GameRun r = run_game(c.args, dir, c.own_prefs);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE((r.out + r.err).find(c.names), std::string::npos) << r.out << r.err;

@@ -1,0 +1,156 @@
+#include "fuzz/entries.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "ads/adapters/register_adapter_types.h"
+#include "ads/mediation/AdConfigurationCheck.h"
+#include "ads/mediation/base/AdSequence.h"
+#include "ads/mediation/base/register_types.h"
+#include "ads/mediation/register_types.h"
+#include "app/driver/register_types.h"
+#include "app/driver/script.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/json_read.h"
+#include "engine/core/scene_loader.h"
+#include "engine/engine.h"
+#include "engine/register_types.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/rich_text.h"
+#include "gameplay/register_types.h"
+#include "platform/register_types.h"
+#include "platform/sdk/common/ad_sim.h"
+
+namespace fuzz {
+
+namespace {
+
+// One headless engine on the shipped assets, so scenes and prefabs can name the game's prefabs.
+engine::Engine& world() {
+    static engine::Engine* e = [] {
+        // Every layer, in layer order, as the game's own main does.
+        engine::register_types();
+        platform::register_types();
+        Quillon::Base::register_types();
+        Quillon::Adpater::register_types();
+        Quillon::register_types();
+        game::register_types();
+        robot_game::register_types();
+        engine::EngineConfig config;
+        config.headless = true;
+        config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;
+        return new engine::Engine(config);  // lives for the whole run
+    }();
+    return *e;
+}
+
+// A loader that only reads files gets its input through one scratch file per process.
+std::filesystem::path scratch_file(std::string_view bytes) {
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("robot-game-fuzz-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+void build(bool prefab, const std::string& text) {
+    std::string error;
+    const auto doc = engine::parse_json(text, error);
+    if (!doc) return;
+    engine::Engine& e = world();
+    try {
+        engine::SceneBuilder builder(e, "fuzz.json");
+        engine::StagedTree tree = prefab ? builder.build_prefab(*doc) : builder.build_scene(*doc);
+    } catch (const engine::LoadError&) {
+    }
+}
+
+using Entry = std::function<void(const std::string&)>;
+
+const std::map<std::string, Entry>& entries() {
+    static const std::map<std::string, Entry> all = {
+        {"scene", [](const std::string& t) { build(false, t); }},
+        {"prefab", [](const std::string& t) { build(true, t); }},
+        {"prefs",
+         [](const std::string& t) {
+             std::vector<std::string> problems;
+             std::string error;
+             if (auto values = engine::Prefs::parse_keeping_good(t, problems, error)) {
+                 // What is kept must read back as it was written.
+                 std::string again;
+                 if (!engine::Prefs::parse(engine::Prefs::serialize(*values), again)) __builtin_trap();
+             }
+         }},
+        {"ad_config",
+         [](const std::string& t) {
+             std::string error;
+             if (auto doc = Quillon::SO::AdSequence::ParseJson(t, "fuzz.json", error))
+                 Quillon::SO::AdSequence::FromJson(*doc, "fuzz.json", error);
+         }},
+        {"ad_check", [](const std::string& t) { Quillon::CheckAdConfiguration(scratch_file(t)); }},
+        {"ad_sim",
+         [](const std::string& t) {
+             std::vector<std::string> errors;
+             ad_sim::parse_settings(t, "fuzz.json", errors);
+         }},
+        {"script",
+         [](const std::string& t) {
+             std::string error;
+             if (auto doc = engine::parse_json(t, error)) robot_game::Script().parse(*doc);
+         }},
+        {"material",
+         [](const std::string& t) {
+             std::string error;
+             engine::Material::parse(t, "fuzz.json", error);
+         }},
+        {"animator",
+         [](const std::string& t) {
+             std::string error;
+             engine::AnimatorController::parse(t, error);
+         }},
+        {"rich_text",
+         [](const std::string& t) {
+             engine::parse_rich_text(t, engine::Color{1, 1, 1, 1});
+             engine::strip_rich_text(t);
+         }},
+        {"mesh",
+         [](const std::string& t) {
+             std::string error;
+             engine::Mesh::parse_obj(t, "fuzz.obj", error);
+         }},
+        {"wav",
+         [](const std::string& t) {
+             std::string error;
+             engine::AudioClip::from_wav(std::vector<uint8_t>(t.begin(), t.end()), "fuzz.wav", error);
+         }},
+    };
+    return all;
+}
+
+}  // namespace
+
+const std::vector<std::string>& targets() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& [name, entry] : entries()) out.push_back(name);
+        return out;
+    }();
+    return names;
+}
+
+bool run(const std::string& target, const uint8_t* data, size_t size) {
+    const auto it = entries().find(target);
+    if (it == entries().end()) return false;
+    it->second(std::string(reinterpret_cast<const char*>(data), size));
+    return true;
+}
+
+}  // namespace fuzz
