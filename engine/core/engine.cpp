@@ -78,7 +78,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
     make_current();
     destroy_now(std::vector<SceneObject*>(roots_));
-    prefs_->commit();
+    if (prefs_->dirty() && !prefs_->commit() && prefs_->load_error().empty())
+        log_error("the preferences changed since the last save could not be saved at exit");
     routines_.reset();
     modules_.clear();
     prefabs_.clear();

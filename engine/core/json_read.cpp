@@ -28,12 +28,16 @@ class DepthCheck : public nlohmann::json_sax<json> {
     bool start_array(std::size_t) override { return open(); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        // The parser names line and column itself; its "[json.exception...] " prefix says nothing to
-        // whoever edits the file.
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        // The parser counts a column past a lookahead newline as 0 of the next line; the place is
+        // counted here instead, as the last character read (the parser's position counts from 1).
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        error = "not valid JSON: " + what;
+        if (what.rfind("parse error", 0) == 0)
+            if (auto at = what.find(": "); at != std::string::npos) what = what.substr(at + 2);
+        error = fmt::format("not valid JSON: parse error at {}: {}",
+                            line_and_column(text_, position > 0 ? position - 1 : 0), what);
         return false;
     }
 

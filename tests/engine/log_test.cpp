@@ -156,3 +156,16 @@ TEST(Log, UnwritableFileSinkNotesOnceThenStaysQuiet) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.find("entry-alpha"), std::string::npos) << err;
 }
+
+TEST(Log, ABoundedCaptureKeepsTheLatestLinesOnly) {
+    engine::CaptureSink capture(100);
+    engine::Log::instance().add_sink(&capture);
+    for (int i = 0; i < 100000; ++i) engine::log_message("line " + std::to_string(i));
+    engine::Log::instance().remove_sink(&capture);
+    EXPECT_GE(capture.entries.size(), 100u);
+    EXPECT_LE(capture.entries.size(), 200u);
+    EXPECT_EQ(capture.entries.back().text, "line 99999");
+    EXPECT_TRUE(capture.contains("line 99900"));
+    EXPECT_NE(capture.entries.front().text, "line 0");
+    EXPECT_EQ(capture.dropped() + capture.entries.size(), 100000u);
+}

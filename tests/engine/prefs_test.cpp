@@ -1,5 +1,6 @@
 #include "engine/core/prefs.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
@@ -437,6 +438,27 @@ TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgai
     prefs.set_int("Level", 1);
     EXPECT_FALSE(prefs.commit_when_due(31.0));
     EXPECT_EQ(capture.of(Severity::error).size(), 2u);
+}
+
+TEST(Prefs, AnEngineOnAFailingDiskLogsOneLineNotOnePerFrame) {
+    ScratchDir dir;
+    write_bytes(dir.path / "blocker", "x");
+    ScopedCapture capture;
+    {
+        engine::EngineConfig config;
+        config.headless = true;
+        config.prefs_path = dir.path / "blocker" / "prefs.json";
+        engine::Engine e(config);
+        for (int frame = 0; frame < 600; ++frame) {
+            e.prefs().set_int("Level", frame);
+            e.step();
+        }
+    }
+    size_t lines = 0;
+    for (const std::string& text : capture.of(Severity::error))
+        lines += text.find("could not save preferences") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_TRUE(capture.sink.contains("could not be saved at exit"));
 }
 
 TEST(Prefs, ParseAcceptsOnlyTheFileFormat) {
