@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/files.h"
-#include "engine/core/json_read.h"
 #include "engine/core/guarded.h"
+#include "engine/core/json_read.h"
 #include "engine/core/paths.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine_scheduler.h"
