@@ -567,8 +567,9 @@ namespace {
 
 constexpr const char* crash_keys[] = {"Level", "Coins", "Stars", "Deaths"};
 
-// Runs in the forked child: no gtest here, only exit codes.
-[[noreturn]] void commit_until_killed(const fs::path& path) {
+// Runs in the forked child: no gtest here, only exit codes. Each value whose commit returned is
+// reported on `done`, so the parent knows what the file must never fall behind.
+[[noreturn]] void commit_until_killed(const fs::path& path, int done) {
     try {
         Prefs prefs(path);
         if (prefs.damaged_path()) _exit(3);
@@ -578,6 +579,7 @@ constexpr const char* crash_keys[] = {"Level", "Coins", "Stars", "Deaths"};
             for (const char* key : crash_keys) prefs.set_int(key, counter);
             prefs.set_float("sound_value", static_cast<float>(counter) * 0.25f);
             if (!prefs.commit()) _exit(4);
+            if (write(done, &counter, sizeof counter) != sizeof counter) _exit(6);
         }
         _exit(0);
     } catch (...) {
@@ -597,9 +599,15 @@ TEST(Prefs, KilledMidCommitNeverLeavesATornOrMixedFile) {
 
     int32_t last = 0;
     for (int round = 0; round < 300; ++round) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         const pid_t child = fork();
         ASSERT_NE(child, -1);
-        if (child == 0) commit_until_killed(path);
+        if (child == 0) {
+            close(done[0]);
+            commit_until_killed(path, done[1]);
+        }
+        close(done[1]);
 
         if (round == 0) {
             // Let one commit land first, so every later kill hits a file that already exists.
@@ -625,6 +633,11 @@ TEST(Prefs, KilledMidCommitNeverLeavesATornOrMixedFile) {
         for (const char* key : crash_keys) ASSERT_EQ(std::get<int32_t>(values->at(key)), counter) << text;
         ASSERT_EQ(std::get<float>(values->at("sound_value")), static_cast<float>(counter) * 0.25f) << text;
         ASSERT_GE(counter, last) << "a committed value was lost in round " << round;
+        // Every commit the child saw succeed is in the file.
+        int32_t reported = last, value = 0;
+        while (read(done[0], &value, sizeof value) == sizeof value) reported = value;
+        close(done[0]);
+        ASSERT_GE(counter, reported) << "the file fell behind a commit that had returned, in round " << round;
         last = counter;
     }
     EXPECT_GT(last, 0);
