@@ -46,7 +46,8 @@ engine::MethodArg to_arg(const json& v) {
 }
 
 bool only_keys(const json& o, std::initializer_list<const char*> allowed, std::string& unknown) {
-    for (const auto& [key, value] : o.items()) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const std::string& key = it.key();
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             unknown = key;
             return false;
