@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 
@@ -61,8 +62,12 @@ std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path
     if (!std::filesystem::exists(path, ec)) return warnings;
     const std::string file = path.string();
     const auto text = read_file(path);
-    json doc = text ? json::parse(*text, nullptr, false) : json();
-    if (!text || doc.is_discarded() || !doc.is_object()) {
+    std::string parse_error = "cannot read the file";
+    const std::optional<json> parsed = text ? parse_json(*text, parse_error) : std::nullopt;
+    const json doc = parsed ? *parsed : json();
+    if (!parsed) {
+        warnings.push_back(file + ": " + parse_error + "; using the default settings");
+    } else if (!doc.is_object()) {
         warnings.push_back(file + ": not a settings file (a JSON object); using the default settings");
     } else {
         DesktopValues& v = values;
