@@ -125,13 +125,16 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                  "Run without a window, audio or GPU, with a fixed frame time; without --script, --frames, "
                  "--seconds or --scene it plays the demo run (or 10 seconds) and stops");
     cli.add_option("--scene", opt.scene, "Start in this scene instead of build index 0");
-    auto* frames = cli.add_option("--frames", opt.frames_text, "Stop after this many frames");
+    auto* frames =
+        cli.add_option("--frames", opt.frames_text, "Stop after this many frames")->type_name("UINT");
     cli.add_option("--seconds", opt.seconds_text,
                    "Stop after this many seconds of real (headless: simulated) time")
+        ->type_name("FLOAT")
         ->excludes(frames);
     cli.add_option("--prefs", opt.prefs, "Preferences file (default: the user's data folder)");
     cli.add_option("--seed", opt.seed_text,
-                   "Seed of the random source, 0 to 18446744073709551615 (default 1)");
+                   "Seed of the random source, 0 to 18446744073709551615 (default 1)")
+        ->type_name("UINT");
     cli.add_option("--script", opt.script, "Run the timed steps of this JSON script")
         ->check(CLI::ExistingFile);
     cli.add_flag("--dump", opt.dump, "Print the scene, clocks, preferences and objects as JSON at exit");
