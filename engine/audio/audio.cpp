@@ -19,7 +19,30 @@ namespace {
 
 // The clip's length as SDL2's own WAV loader reads the bytes (no audio device needed), or false and
 // `error` set.
+// SDL allocates what a chunk's header claims before it reads it, so a few bytes claiming 4 GB
+// would take that much memory; every chunk must fit in the file.
+bool chunks_fit(const std::vector<uint8_t>& b, std::string& error) {
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+               static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    };
+    if (b.size() < 12) return true;  // SDL refuses it with its own reason
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint64_t size = u32(at + 4);
+        if (at + 8 + size > b.size()) {
+            error = "not a WAV file SDL can read: the '" +
+                    std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                b.begin() + static_cast<std::ptrdiff_t>(at + 4)) +
+                    "' chunk claims " + std::to_string(size) + " bytes past the end of the file";
+            return false;
+        }
+        at += 8 + size + (size & 1);  // chunks are padded to even sizes
+    }
+    return true;
+}
+
 bool wav_length(const std::vector<uint8_t>& b, float& length, std::string& error) {
+    if (!chunks_fit(b, error)) return false;
     // A file cut short is refused, not played in part.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));

@@ -126,6 +126,18 @@ std::shared_ptr<Mesh> Mesh::parse_obj(const std::string& text, const std::string
             const auto key = std::make_tuple(i.vertex_index, i.texcoord_index, i.normal_index);
             auto it = corners.find(key);
             if (it == corners.end()) {
+                // The library passes on indices it could not match to a vertex; reading them would run
+                // past its arrays.
+                const auto fits = [](int index, size_t width, size_t size) {
+                    return index >= 0 && (static_cast<size_t>(index) + 1) * width <= size;
+                };
+                if (!fits(i.vertex_index, 3, a.vertices.size()) ||
+                    (i.normal_index >= 0 && !fits(i.normal_index, 3, a.normals.size())) ||
+                    (i.texcoord_index >= 0 && !fits(i.texcoord_index, 2, a.texcoords.size()))) {
+                    error =
+                        source + ": a face names a vertex, normal or texture coordinate that is not there";
+                    return nullptr;
+                }
                 const size_t p = static_cast<size_t>(i.vertex_index) * 3;
                 mesh->positions.push_back({a.vertices[p], a.vertices[p + 1], a.vertices[p + 2]});
                 if (i.normal_index >= 0) {

@@ -165,7 +165,9 @@ TEST(AudioClip, RejectsWhatIsNotAPlainWav) {
         {"compressed, extensible", make_wav({.format = 0x55, .extensible = true}),
          "Unknown WAVE format GUID: 00000055"},
         {"no channels", make_wav({.channels = 0}), "Invalid number of channels"},
-        {"cut short", make_wav({.data_size_lie = 1000}), "Could not read data"},
+        {"cut short", make_wav({.data_size_lie = 1000}), "chunk claims 9000 bytes past the end of the file"},
+        // SDL would allocate the claimed 4 GB before finding the file short.
+        {"a huge claim", make_wav({.data_size_lie = -0x20000}), "past the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
