@@ -16,6 +16,8 @@
 
 #include "ads/mediation/AdConfigurationCheck.h"
 #include "app/bot/bot.h"
+#include "app/driver/component_list.h"
+#include "app/driver/scene_check.h"
 #include "app/driver/script.h"
 #include "app/driver/window_runner.h"
 #include "engine/core/desktop_settings.h"
@@ -45,6 +47,9 @@ struct Options {
     bool fullscreen = false;
     std::string bot;
     std::string bot_style = "play";
+    bool dump_full = false;
+    std::string check_scene, check_prefab;
+    bool strict = false;
 };
 
 // "1600x900" into its two numbers; false for anything else.
@@ -138,6 +143,19 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     cli.add_option("--script", opt.script, "Run the timed steps of this JSON script")
         ->check(CLI::ExistingFile);
     cli.add_flag("--dump", opt.dump, "Print the scene, clocks, preferences and objects as JSON at exit");
+    cli.add_flag(
+        "--dump-full", opt.dump_full,
+        "Like --dump, with each object's world position, rotation and scale and its components' fields");
+    std::string list_type;
+    auto* list =
+        cli.add_option("--list-components", list_type,
+                       "Print every component type (or the one named) with its fields and methods, and exit")
+            ->expected(0, 1);
+    cli.add_option("--check-scene", opt.check_scene,
+                   "Check a scene (name or file): print every problem, errors first, and exit");
+    cli.add_option("--check-prefab", opt.check_prefab,
+                   "Check a prefab (name or file): print every problem, errors first, and exit");
+    cli.add_flag("--strict", opt.strict, "With --check-scene or --check-prefab: warnings fail the check too");
     cli.add_option("--assets", opt.assets, "Assets folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--log", opt.log_file, "Log file (default: the user's state folder)");
@@ -173,6 +191,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             err << "robot-game: " << name << ": " << problem << "\n";
             return 2;
         }
+    }
+    if (list->count() > 0 || !opt.check_scene.empty() || !opt.check_prefab.empty()) {
+        engine::EngineConfig config;
+        config.headless = true;
+        if (!opt.assets.empty()) config.assets_dir = opt.assets;
+        if (list->count() > 0) {
+            engine::Engine engine(config);  // some types' defaults come from the running engine
+            return list_components(list_type, out, err);
+        }
+        CheckOptions check;
+        check.target = opt.check_scene.empty() ? opt.check_prefab : opt.check_scene;
+        check.prefab = opt.check_scene.empty();
+        check.strict = opt.strict;
+        check.assets = opt.assets;
+        return check_file(check, out, err);
     }
     if (!opt.check_ads.empty()) {
         if (!opt.assets.empty()) engine::set_assets_dir(opt.assets);  // pictures are found under it
@@ -291,7 +324,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         scene = engine.build_scenes().front();
     }
     if (engine.build_index_of(scene) < 0) {
-        err << "robot-game: unknown scene '" << scene << "'\n";
+        err << "robot-game: " << engine.unknown_scene_message(scene) << "\n";
         return 1;
     }
     if (const std::string error = engine.load_scene_now(scene); !error.empty()) {
@@ -325,10 +358,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         window_runner()(engine, keep_going, after_frame);
     }
 
-    if (opt.dump) out << engine.dump_state().dump(2) << "\n";
+    if (opt.dump || opt.dump_full) out << engine.dump_state(opt.dump_full).dump(2) << "\n";
     if (demo) {
         // Beside a dump, stdout holds the one JSON document.
-        std::ostream& report = opt.dump ? err : out;
+        std::ostream& report = opt.dump || opt.dump_full ? err : out;
         const Progress after = progress(engine.prefs());
         // Completed is what the save says: coins paid and the next level open.
         const bool completed = after.coins > before.coins && after.unlocked > before.unlocked;

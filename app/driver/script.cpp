@@ -1,12 +1,14 @@
 #include "app/driver/script.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 
 #include "app/bot/bot.h"
 #include "engine/core/events.h"
 #include "engine/core/registry.h"
+#include "engine/core/suggest.h"
 #include "engine/render/window.h"
 
 namespace robot_game {
@@ -31,16 +33,14 @@ engine::Component* find_component(engine::SceneObject& o, const std::string& typ
 bool read_vec3(const json& v, engine::Vec3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!v[static_cast<size_t>(i)].is_number()) return false;
-        out[i] = v[static_cast<size_t>(i)].get<float>();
+        if (!engine::json_to_float(v[static_cast<size_t>(i)], out[i]).empty()) return false;
     }
     return true;
 }
 
-engine::MethodArg to_arg(const json& v) {
+engine::MethodArg to_arg(const json& v, std::string& error) {
     if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<int>();
-    if (v.is_number()) return v.get<float>();
+    if (v.is_number()) return engine::method_arg_from_number(v, error);
     if (v.is_string()) return v.get<std::string>();
     return {};
 }
@@ -99,6 +99,22 @@ std::string check_step(const json& s, const std::string& kind) {
         }
     }
     return "";
+}
+
+std::vector<std::string> object_paths(engine::Engine& engine) {
+    std::vector<std::string> out;
+    std::function<void(const engine::SceneObject&, const std::string&)> walk =
+        [&](const engine::SceneObject& o, const std::string& prefix) {
+            const std::string p = prefix.empty() ? o.name : prefix + "/" + o.name;
+            out.push_back(p);
+            for (const engine::Transform* c : o.transform().children()) walk(c->object(), p);
+        };
+    for (const engine::SceneObject* r : engine.roots()) walk(*r, "");
+    return out;
+}
+
+std::string no_object(engine::Engine& engine, const std::string& path) {
+    return "no object '" + path + "'" + engine::did_you_mean(path, object_paths(engine));
 }
 
 }  // namespace
@@ -230,25 +246,40 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
             return "expected {\"object\": path, \"component\": type, ...}";
         const std::string path = action["object"].get<std::string>();
         engine::SceneObject* o = find_any(engine, path);
-        if (!o) return "no object '" + path + "'";
+        if (!o) return no_object(engine, path);
         const std::string type = action["component"].get<std::string>();
         engine::Component* c = find_component(*o, type);
-        if (!c) return "'" + path + "' has no component " + type;
+        if (!c) {
+            std::vector<std::string> types;
+            for (const auto& comp : o->components())
+                if (comp->type_info()) types.push_back(comp->type_info()->name);
+            return "'" + path + "' has no component " + type + engine::did_you_mean(type, types) +
+                   " (it has: " + engine::join_names(types) + ")";
+        }
         if (call) {
             if (!action.contains("method") || !action["method"].is_string())
                 return "a call names a \"method\"";
             const std::string method = action["method"].get<std::string>();
             if (!c->type_info() || !c->type_info()->find_method(method))
                 return type + " has no method " + method;
-            engine::call_method(*c, method,
-                                action.contains("arg") ? to_arg(action["arg"]) : engine::MethodArg{});
+            std::string error;
+            const engine::MethodArg arg =
+                action.contains("arg") ? to_arg(action["arg"], error) : engine::MethodArg{};
+            if (!error.empty()) return "\"arg\": " + error;
+            engine::call_method(*c, method, arg);
             return "";
         }
         if (!action.contains("field") || !action["field"].is_string() || !action.contains("value"))
             return "a set names a \"field\" and a \"value\"";
         const std::string field = action["field"].get<std::string>();
         const engine::FieldInfo* f = c->type_info() ? c->type_info()->find_field(field) : nullptr;
-        if (!f) return type + " has no field " + field;
+        if (!f) {
+            std::vector<std::string> names;
+            if (c->type_info())
+                for (const engine::FieldInfo* fi : c->type_info()->all_fields()) names.push_back(fi->name);
+            return type + " has no field " + field + engine::did_you_mean(field, names) +
+                   " (fields: " + engine::join_names(names) + ")";
+        }
         engine::ReadContext ctx;
         ctx.file = "script";
         ctx.object_path = path;
@@ -281,7 +312,7 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
         if (has_object && (o != nullptr) != want)
             return "expected '" + path + "' to " + (o ? "be gone" : "exist");
         if (e.contains("active")) {
-            if (!o) return "no object '" + path + "'";
+            if (!o) return no_object(engine, path);
             if (o->active_in_hierarchy() != e["active"].get<bool>())
                 return "expected '" + path + "' to be " + (e["active"].get<bool>() ? "active" : "inactive");
         }
@@ -334,7 +365,7 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
     if (s.contains("load")) {
         if (!s["load"].is_string()) return "\"load\" names a scene";
         if (!engine.load_scene(s["load"].get<std::string>()))
-            return "unknown scene '" + s["load"].get<std::string>() + "'";
+            return engine.unknown_scene_message(s["load"].get<std::string>());
         return "";
     }
     engine.app().quit();

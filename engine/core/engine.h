@@ -168,6 +168,11 @@ class Engine {
     // Loads a scene file that need not be in the build index (tests, tools).
     std::string load_scene_file(const std::filesystem::path& file, const std::string& name = "");
     const SceneInfo& active_scene() const { return scene_; }
+    // "unknown scene 'X'", saying when the file is there but not in the build index, or which listed
+    // scene the name is near.
+    std::string unknown_scene_message(const std::string& name) const;
+    // The names of assets/prefabs/*.json.
+    std::vector<std::string> prefab_names() const;
 
     using ListenerId = uint64_t;
     // Called after every scene load, once the new objects are awake and enabled. A listener with an
@@ -184,8 +189,9 @@ class Engine {
 
     // ---- state read-out ----
     // The scene, the clocks, the preferences and the object tree, as the driver's --dump prints it,
-    // and every section added below.
-    json dump_state() const;
+    // and every section added below. `full` adds each object's world position, rotation (Euler
+    // degrees) and scale and each component's field values (--dump-full).
+    json dump_state(bool full = false) const;
     // Layers above the engine add their own part of the dump under a name of their own; a later
     // section of the same name replaces the earlier one. Class-wide, as the layers are.
     using DumpSection = std::function<json(const Engine&)>;

@@ -22,7 +22,26 @@ void Engine::add_dump_section(const std::string& name, DumpSection section) {
 
 // ---- state read-out ----
 
-json Engine::dump_state() const {
+namespace {
+
+json vec(const Vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
+
+// Field values as the scene format writes them; the transform has its own entry.
+json component_values(const Component& c) {
+    json entry = {{"type", c.type_info() ? c.type_info()->name : std::string("?")}};
+    if (auto* b = dynamic_cast<const Behaviour*>(&c)) entry["enabled"] = b->enabled();
+    json fields = json::object();
+    if (const TypeInfo* info = c.type_info())
+        for (const FieldInfo* f : info->all_fields()) fields[f->name] = f->write(&c);
+    entry["fields"] = fields;
+    return entry;
+}
+
+}  // namespace
+
+json Engine::dump_state(bool full) const {
     json out;
     out["scene"] = {{"name", scene_.name}, {"build_index", scene_.build_index}};
     out["time"] = {{"time", clock_.time},
@@ -54,6 +73,16 @@ json Engine::dump_state() const {
         }
         n["components"] = comps;
         if (o.kept_across_loads()) n["kept"] = true;
+        if (full) {
+            const Transform& t = o.transform();
+            n["world"] = {{"position", vec(t.position())},
+                          {"rotation", vec(t.euler_angles())},
+                          {"scale", vec(t.lossy_scale())}};
+            json values = json::array();
+            for (const auto& c : o.components())
+                if (c.get() != &o.transform()) values.push_back(component_values(*c));
+            n["component_fields"] = values;
+        }
         json kids = json::array();
         for (const Transform* t : o.transform().children()) kids.push_back(node(t->object()));
         n["children"] = kids;

@@ -6,6 +6,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/suggest.h"
 
 namespace engine {
 
@@ -36,7 +37,7 @@ int Engine::build_index_of(std::string_view name) const {
 bool Engine::load_scene(const std::string& name) {
     const int index = build_index_of(name);
     if (index < 0) {
-        log_error("scene '" + name + "' is not in the build index");
+        log_error(unknown_scene_message(name));
         return false;
     }
     pending_load_ = SceneInfo{name, index, assets_dir() / "scenes" / (name + ".json")};
@@ -51,8 +52,26 @@ bool Engine::load_scene(int index) {
     return load_scene(build_scenes_[static_cast<size_t>(index)]);
 }
 
+std::string Engine::unknown_scene_message(const std::string& name) const {
+    std::string m = "unknown scene '" + name + "'";
+    const auto file = assets_dir() / "scenes" / (name + ".json");
+    std::error_code ec;
+    if (safe_asset_name(name) && std::filesystem::is_regular_file(file, ec))
+        return m + ": " + file.string() + " exists but is not listed in scenes/build.json";
+    return m + did_you_mean(name, build_scenes_);
+}
+
+std::vector<std::string> Engine::prefab_names() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(assets_dir() / "prefabs", ec))
+        if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::string Engine::load_scene_now(const std::string& name) {
-    if (build_index_of(name) < 0) return "unknown scene '" + name + "'";
+    if (build_index_of(name) < 0) return unknown_scene_message(name);
     return load_scene_file(assets_dir() / "scenes" / (name + ".json"), name);
 }
 
@@ -122,7 +141,11 @@ Ref<SceneObject> Engine::load_prefab(const std::string& name, std::string* error
     const auto file = assets_dir() / "prefabs" / (name + ".json");
     std::string text;
     if (!read_text(file, text)) {
-        if (error) *error = file.string() + ": cannot read the file";
+        std::error_code ec;
+        if (error)
+            *error = std::filesystem::exists(file, ec)
+                         ? file.string() + ": cannot read the file"
+                         : "no prefab file " + file.string() + did_you_mean(name, prefab_names());
         return {};
     }
     return load_prefab_text(name, text, error);

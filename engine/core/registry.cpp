@@ -1,12 +1,16 @@
 #include "engine/core/registry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/suggest.h"
 
 namespace engine {
 
@@ -67,6 +71,96 @@ bool json_is_integral(const json& v) {
     return false;
 }
 
+std::string json_number_text(const json& v) {
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isnan(d)) return "NaN";
+        if (std::isinf(d)) return d > 0 ? "infinity" : "-infinity";
+    }
+    if (v.is_number()) return v.dump();
+    return json_type_name(v);
+}
+
+std::string json_to_integer(const json& v, int64_t lo, int64_t hi, int64_t& out) {
+    const std::string range = "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+    if (v.is_number_unsigned()) {
+        const uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) return "expected " + range + ", got " + v.dump();
+        out = static_cast<int64_t>(u);
+        return "";
+    }
+    if (v.is_number_integer()) {
+        const int64_t i = v.get<int64_t>();
+        if (i < lo || i > hi) return "expected " + range + ", got " + v.dump();
+        out = i;
+        return "";
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) return "expected an integer, got " + json_number_text(v);
+        if (std::floor(d) != d) return "expected an integer, got the fraction " + json_number_text(v);
+        // Compared as doubles before converting: converting a double beyond the range is undefined.
+        // 2^63 is the first double past int64's top, which itself rounds up to it.
+        if (d < static_cast<double>(lo) || d >= std::ldexp(1.0, 63) || d > static_cast<double>(hi))
+            return "expected " + range + ", got " + json_number_text(v);
+        out = static_cast<int64_t>(d);
+        return "";
+    }
+    return "expected an integer, got " + json_type_name(v);
+}
+
+std::string json_to_double(const json& v, double& out) {
+    if (!v.is_number()) return "expected a number, got " + json_type_name(v);
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return "expected a finite number, got " + json_number_text(v);
+    out = d;
+    return "";
+}
+
+std::string json_to_float(const json& v, float& out) {
+    double d = 0;
+    if (std::string error = json_to_double(v, d); !error.empty()) return error;
+    if (std::fabs(d) > static_cast<double>(FLT_MAX))
+        return fmt::format("expected a number from {:g} to {:g}, got {}", -FLT_MAX, FLT_MAX,
+                           json_number_text(v));
+    out = static_cast<float>(d);
+    return "";
+}
+
+std::string enum_value_list(const EnumInfo& info) {
+    std::string out;
+    for (const auto& [n, x] : info.values)
+        out += (out.empty() ? "" : ", ") + n + " (" + std::to_string(x) + ")";
+    return out;
+}
+
+void read_enum_value(const EnumInfo* info, const json& v, int64_t lo, int64_t hi, int& out,
+                     ReadContext& ctx) {
+    if (!info) ctx.fail("enumeration type is not registered");
+    if (v.is_string()) {
+        const std::string name = v.get<std::string>();
+        const int* n = info->value_of(name);
+        if (!n) {
+            std::vector<std::string> names;
+            for (const auto& value : info->values) names.push_back(value.first);
+            ctx.fail("'" + name + "' is not a value of " + info->name + did_you_mean(name, names) +
+                     " (values: " + enum_value_list(*info) + ")");
+        }
+        out = *n;
+        return;
+    }
+    if (!v.is_number())
+        ctx.fail("expected a name of " + info->name + ", got " + json_type_name(v) +
+                 " (values: " + enum_value_list(*info) + ")");
+    int64_t n = 0;
+    const std::string error = json_to_integer(v, lo, hi, n);
+    if (!error.empty()) ctx.fail(error + " (values of " + info->name + ": " + enum_value_list(*info) + ")");
+    if (!info->any_number && !info->name_of(static_cast<int>(n)))
+        ctx.fail(std::to_string(n) + " is not a value of " + info->name +
+                 " (values: " + enum_value_list(*info) + ")");
+    out = static_cast<int>(n);
+}
+
 // ---- codecs ----
 
 namespace {
@@ -76,7 +170,8 @@ void read_floats(const json& v, float* out, ReadContext& ctx, const char* what) 
         ctx.fail(std::string("expected ") + what + ", got " + json_type_name(v));
     for (int i = 0; i < N; ++i) {
         if (!v[i].is_number()) ctx.fail(std::string("expected ") + what + " of numbers");
-        out[i] = v[i].get<float>();
+        if (const std::string error = json_to_float(v[i], out[i]); !error.empty())
+            ctx.fail(std::string(what) + ": " + error);
     }
 }
 }  // namespace
@@ -146,7 +241,12 @@ void read_record(const RecordInfo& info, void* obj, const json& v, ReadContext& 
     for (auto it = v.begin(); it != v.end(); ++it) {
         const FieldInfo* f = info.find_field(it.key());
         ctx.fields.push_back(it.key());
-        if (!f) ctx.fail("unknown field of " + info.name);
+        if (!f) {
+            std::vector<std::string> names;
+            for (const auto& field : info.fields) names.push_back(field.name);
+            ctx.fail("unknown field of " + info.name + did_you_mean(it.key(), names) +
+                     " (fields: " + join_names(names) + ")");
+        }
         f->read(obj, it.value(), ctx);
         ctx.fields.pop_back();
     }
@@ -183,15 +283,27 @@ std::shared_ptr<Asset> load_asset_cached(
     return a;
 }
 
+MethodArg method_arg_from_number(const json& v, std::string& error) {
+    // Whole numbers written as integers stay integers; everything else is a float.
+    if (v.is_number_integer()) {
+        int64_t n = 0;
+        error = json_to_integer(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n);
+        return static_cast<int>(n);
+    }
+    float f = 0;
+    error = json_to_float(v, f);
+    return f;
+}
+
 void FieldCodec<MethodArg>::read(const json& v, MethodArg& out, ReadContext& ctx) {
     if (v.is_null()) {
         out = std::monostate{};
     } else if (v.is_boolean()) {
         out = v.get<bool>();
-    } else if (v.is_number_integer()) {
-        out = v.get<int>();
     } else if (v.is_number()) {
-        out = v.get<float>();
+        std::string error;
+        out = method_arg_from_number(v, error);
+        if (!error.empty()) ctx.fail(error);
     } else if (v.is_string()) {
         out = v.get<std::string>();
     } else if (v.is_object() && v.size() == 1 && v.contains("object")) {
@@ -237,7 +349,11 @@ bool method_arg_to(const MethodArg& a, bool& out) {
 }
 bool method_arg_to(const MethodArg& a, int& out) {
     if (auto* i = std::get_if<int>(&a)) return out = *i, true;
-    if (auto* f = std::get_if<float>(&a)) return out = static_cast<int>(*f), true;
+    if (auto* f = std::get_if<float>(&a)) {
+        // A float beyond int's range has no int to become.
+        if (!(*f >= -2147483648.0f && *f < 2147483648.0f)) return false;
+        return out = static_cast<int>(*f), true;
+    }
     if (std::holds_alternative<std::monostate>(a)) return out = 0, true;
     return false;
 }
@@ -357,6 +473,23 @@ std::vector<std::string> TypeRegistry::type_names() const {
     std::vector<std::string> out;
     for (const auto& [n, _] : by_name_) out.push_back(n);
     return out;
+}
+std::vector<const RecordInfo*> TypeRegistry::records() const {
+    std::vector<const RecordInfo*> out;
+    for (const auto& [_, r] : records_) out.push_back(r.get());
+    std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
+    return out;
+}
+std::vector<const EnumInfo*> TypeRegistry::enumerations() const {
+    std::vector<const EnumInfo*> out;
+    for (const auto& [_, e] : enums_) out.push_back(&e);
+    std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
+    return out;
+}
+
+std::string registered_type_name(std::type_index t) {
+    const TypeInfo* info = TypeRegistry::instance().find(t);
+    return info ? info->name : std::string("component");
 }
 
 bool TypeRegistry::begin_layer(std::string_view layer) {

@@ -12,6 +12,8 @@
 //   engine::register_type<Turret>();
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -65,9 +67,18 @@ struct CopyContext {
     }
 };
 
+struct RecordInfo;
+struct EnumInfo;
+
 struct FieldInfo {
     std::string name;
     std::string kind;
+    // For the component reference: the value's type as a designer writes it ("int", "list of float",
+    // "AssigningEnemy"), and the enumeration or record it holds, if any (lists included). Looked up
+    // when asked, since enumerations may register after the components that use them.
+    std::function<std::string()> type_name;
+    std::function<const EnumInfo*()> enum_info;
+    std::function<const RecordInfo*()> record_info;
     std::function<void(void* owner, const json& value, ReadContext& ctx)> read;
     std::function<json(const void* owner)> write;
     std::function<void(void* dst, const void* src, CopyContext& ctx)> copy;
@@ -85,12 +96,15 @@ struct MethodInfo {
 struct RecordInfo {
     std::string name;
     std::vector<FieldInfo> fields;
+    std::function<json()> defaults;  // a default-made record as data, for the reference
     const FieldInfo* find_field(std::string_view n) const;
 };
 
 struct EnumInfo {
     std::string name;
     std::vector<std::pair<std::string, int>> values;
+    // Any 32-bit number reads, named or not; a later check of the data reports the unnamed ones.
+    bool any_number = false;
     const std::string* name_of(int v) const;
     const int* value_of(std::string_view n) const;
 };
@@ -129,6 +143,60 @@ const RecordInfo* find_record_info(std::type_index t);
 const EnumInfo* find_enum_info(std::type_index t);
 std::string json_type_name(const json& v);
 
+// Checked conversions for numbers read from data. Each returns "" or why the value does not fit,
+// naming the value it got: a number beyond the type's range, a fraction where an integer is
+// expected, a number that is not finite.
+std::string json_to_integer(const json& v, int64_t lo, int64_t hi, int64_t& out);
+std::string json_to_float(const json& v, float& out);
+std::string json_to_double(const json& v, double& out);
+// A number as a message shows it ("2.5", "1e+30", "NaN").
+std::string json_number_text(const json& v);
+// The names of an enumeration's values, for messages: "a, b, c".
+std::string enum_value_list(const EnumInfo& info);
+
+bool json_is_integral(const json& v);
+
+template <class I>
+struct IntegerCodec {
+    static void read(const json& v, I& out, ReadContext& ctx) {
+        int64_t n = 0;
+        const std::string error =
+            json_to_integer(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), n);
+        if (!error.empty()) ctx.fail(error);
+        out = static_cast<I>(n);
+    }
+    static json write(const I& v) { return v; }
+    static void copy(I& dst, const I& src, CopyContext&) { dst = src; }
+};
+template <>
+struct FieldCodec<int> : IntegerCodec<int> {
+    static const char* kind() { return "int"; }
+};
+template <>
+struct FieldCodec<int64_t> : IntegerCodec<int64_t> {
+    static const char* kind() { return "int64"; }
+};
+template <>
+struct FieldCodec<float> {
+    static const char* kind() { return "float"; }
+    static void read(const json& v, float& out, ReadContext& ctx) {
+        const std::string error = json_to_float(v, out);
+        if (!error.empty()) ctx.fail(error);
+    }
+    static json write(const float& v) { return v; }
+    static void copy(float& dst, const float& src, CopyContext&) { dst = src; }
+};
+template <>
+struct FieldCodec<double> {
+    static const char* kind() { return "double"; }
+    static void read(const json& v, double& out, ReadContext& ctx) {
+        const std::string error = json_to_double(v, out);
+        if (!error.empty()) ctx.fail(error);
+    }
+    static json write(const double& v) { return v; }
+    static void copy(double& dst, const double& src, CopyContext&) { dst = src; }
+};
+
 #define ENGINE_SIMPLE_CODEC(Type, Kind, Check, What)                                                \
     template <>                                                                                     \
     struct FieldCodec<Type> {                                                                       \
@@ -141,12 +209,7 @@ std::string json_type_name(const json& v);
         static void copy(Type& dst, const Type& src, CopyContext&) { dst = src; }                   \
     };
 
-bool json_is_integral(const json& v);
 ENGINE_SIMPLE_CODEC(bool, "bool", v.is_boolean(), "true or false")
-ENGINE_SIMPLE_CODEC(int, "int", json_is_integral(v), "an integer")
-ENGINE_SIMPLE_CODEC(int64_t, "int64", json_is_integral(v), "an integer")
-ENGINE_SIMPLE_CODEC(float, "float", v.is_number(), "a number")
-ENGINE_SIMPLE_CODEC(double, "double", v.is_number(), "a number")
 ENGINE_SIMPLE_CODEC(std::string, "string", v.is_string(), "a string")
 #undef ENGINE_SIMPLE_CODEC
 
@@ -213,12 +276,22 @@ std::string take_ref_target(SceneObject& o, Ref<T>& out) {
 }
 
 json ref_to_json(const Object* target);
+// The registered name of a component type, or "component" for an unregistered one.
+std::string registered_type_name(std::type_index t);
 
 // References: a path of names from the top of the file ("Level 1/Start"), "#id" for an object
 // with that id, "prefab:NAME" for a prefab asset, or null.
 template <class T>
 struct FieldCodec<Ref<T>> {
     static const char* kind() { return "ref"; }
+    static std::string type_name() {
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return "object reference";
+        else if constexpr (std::is_same_v<T, Transform>)
+            return "transform reference";
+        else
+            return registered_type_name(typeid(T)) + " reference";
+    }
     static void read(const json& v, Ref<T>& out, ReadContext& ctx) {
         out.reset();
         if (v.is_null()) return;
@@ -241,6 +314,7 @@ struct FieldCodec<Ref<T>> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static const char* kind() { return "list"; }
+    static std::string type_name();
     static void read(const json& v, std::vector<T>& out, ReadContext& ctx) {
         if (!v.is_array()) ctx.fail(std::string("expected a list, got ") + json_type_name(v));
         out.clear();
@@ -262,34 +336,26 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
-// Enumerations registered with ENGINE_ENUM read by name or number and write by name.
+// Enumerations registered with ENGINE_ENUM read by name or number and write by name. A number
+// without a name is refused, unless the enumeration takes any number.
+// Numbers are held to [lo, hi], the range the enumeration's type can hold.
+void read_enum_value(const EnumInfo* info, const json& v, int64_t lo, int64_t hi, int& out, ReadContext& ctx);
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static const char* kind() { return "enum"; }
-    static void read(const json& v, E& out, ReadContext& ctx) {
+    static std::string type_name() {
         const EnumInfo* info = find_enum_info(typeid(E));
-        if (!info) ctx.fail("enumeration type is not registered");
-        if (v.is_string()) {
-            const int* n = info->value_of(v.get<std::string>());
-            if (!n) ctx.fail("'" + v.get<std::string>() + "' is not a value of " + info->name);
-            out = static_cast<E>(*n);
-        } else if (json_is_integral(v)) {
-            // A number the enumeration cannot hold is refused, never cut to another value.
-            using U = std::underlying_type_t<E>;
-            const double d = v.get<double>();
-            const bool fits =
-                v.is_number_unsigned()
-                    ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<U>::max())
-                : v.is_number_integer()
-                    ? v.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<U>::min()) &&
-                          v.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<U>::max())
-                    : d >= static_cast<double>(std::numeric_limits<U>::min()) &&
-                          d <= static_cast<double>(std::numeric_limits<U>::max());
-            if (!fits) ctx.fail(v.dump() + " is out of range for " + info->name);
-            out = static_cast<E>(v.get<int64_t>());
-        } else {
-            ctx.fail("expected a name of " + info->name + ", got " + json_type_name(v));
-        }
+        return info ? info->name : std::string("enum");
+    }
+    static void read(const json& v, E& out, ReadContext& ctx) {
+        // A number the enumeration cannot hold is refused, never cut to another value.
+        using U = std::underlying_type_t<E>;
+        const int64_t lo = std::max<int64_t>(std::numeric_limits<int>::min(), std::numeric_limits<U>::min());
+        const int64_t hi = std::min<int64_t>(std::numeric_limits<int>::max(), std::numeric_limits<U>::max());
+        int n = 0;
+        read_enum_value(find_enum_info(typeid(E)), v, lo, hi, n, ctx);
+        out = static_cast<E>(n);
     }
     static json write(const E& e) {
         const EnumInfo* info = find_enum_info(typeid(E));
@@ -309,6 +375,10 @@ template <class R>
 struct FieldCodec<
     R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Object, R> && !codec_custom<R>::value>> {
     static const char* kind() { return "record"; }
+    static std::string type_name() {
+        const RecordInfo* i = find_record_info(typeid(R));
+        return i ? i->name : std::string("record");
+    }
     static const RecordInfo& info(ReadContext* ctx) {
         const RecordInfo* i = find_record_info(typeid(R));
         if (!i) {
@@ -347,6 +417,7 @@ std::shared_ptr<T> load_asset(const std::string& path, std::string& error) {
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static const char* kind() { return "asset"; }
+    static std::string type_name() { return "asset path"; }
     static void read(const json& v, std::shared_ptr<T>& out, ReadContext& ctx) {
         out.reset();
         if (v.is_null()) return;
@@ -359,11 +430,43 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
     static void copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, CopyContext&) { d = s; }
 };
 
+// What the component reference says about a field's type.
+template <class T>
+std::string codec_type_name() {
+    if constexpr (requires { FieldCodec<T>::type_name(); })
+        return FieldCodec<T>::type_name();
+    else
+        return FieldCodec<T>::kind();
+}
+template <class T>
+std::string FieldCodec<std::vector<T>>::type_name() {
+    return "list of " + codec_type_name<T>();
+}
+template <class T>
+struct FieldTraits {
+    static const EnumInfo* enum_info() {
+        if constexpr (std::is_enum_v<T>) return find_enum_info(typeid(T));
+        return nullptr;
+    }
+    static const RecordInfo* record_info() {
+        if (std::string_view(FieldCodec<T>::kind()) == "record") return find_record_info(typeid(T));
+        return nullptr;
+    }
+};
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static const EnumInfo* enum_info() { return FieldTraits<T>::enum_info(); }
+    static const RecordInfo* record_info() { return FieldTraits<T>::record_info(); }
+};
+
 template <class Owner, class F>
 FieldInfo make_field(std::string name, F Owner::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind();
+    f.type_name = [] { return codec_type_name<F>(); };
+    f.enum_info = [] { return FieldTraits<F>::enum_info(); };
+    f.record_info = [] { return FieldTraits<F>::record_info(); };
     f.read = [member](void* o, const json& v, ReadContext& ctx) {
         FieldCodec<F>::read(v, static_cast<Owner*>(o)->*member, ctx);
     };
@@ -376,6 +479,9 @@ FieldInfo make_field(std::string name, F Owner::*member) {
 
 // ---- method calls by name ----
 
+// A number from data as an argument: an int when written as an integer, else a float; `error` says
+// why it fits neither.
+MethodArg method_arg_from_number(const json& v, std::string& error);
 bool method_arg_to(const MethodArg& a, bool& out);
 bool method_arg_to(const MethodArg& a, int& out);
 bool method_arg_to(const MethodArg& a, float& out);
@@ -496,13 +602,19 @@ class TypeRegistry {
     void record(std::string name, void (*describe)(RecordBuilder<R>&)) {
         if (find_record(typeid(R))) return;
         RecordInfo& info = add_record(name, typeid(R));
+        if constexpr (std::is_default_constructible_v<R>)
+            info.defaults = [&info] {
+                const R r{};
+                return write_record(info, &r);
+            };
         RecordBuilder<R> b(info);
         describe(b);
     }
     template <class E>
-    void enumeration(std::string name, std::vector<std::pair<std::string, E>> values) {
+    void enumeration(std::string name, std::vector<std::pair<std::string, E>> values,
+                     bool any_number = false) {
         if (find_enum(typeid(E))) return;
-        EnumInfo info{std::move(name), {}};
+        EnumInfo info{std::move(name), {}, any_number};
         for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
         enums_[typeid(E)] = std::move(info);
     }
@@ -513,6 +625,8 @@ class TypeRegistry {
     const RecordInfo* find_record(std::type_index type) const;
     const EnumInfo* find_enum(std::type_index type) const;
     std::vector<std::string> type_names() const;
+    std::vector<const RecordInfo*> records() const;
+    std::vector<const EnumInfo*> enumerations() const;
 
     // A layer's register_types() starts with this: true the first time for that layer, so a program
     // (or every test fixture) may call it again.
@@ -615,6 +729,16 @@ class ClassFactory {
         ::engine::TypeRegistry::instance().enumeration<Type>(             \
             Name, std::vector<std::pair<std::string, Type>> __VA_ARGS__); \
     }                                                                     \
+    static_assert(true)
+
+// The same for an enumeration whose fields take any 32-bit number, named or not, because a later
+// check of the data reports the numbers without a name in its own terms.
+#define ENGINE_ENUM_ANY_NUMBER(Type, Name, ...)                                 \
+    template <>                                                                 \
+    void ::engine::register_type<Type>() {                                      \
+        ::engine::TypeRegistry::instance().enumeration<Type>(                   \
+            Name, std::vector<std::pair<std::string, Type>> __VA_ARGS__, true); \
+    }                                                                           \
     static_assert(true)
 
 // A plain class created by its dotted full name: ENGINE_CLASS(AdmobBanner,

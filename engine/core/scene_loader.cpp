@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/suggest.h"
 
 namespace engine {
 
@@ -33,7 +34,9 @@ void check_format(const json& doc, const ReadContext& ctx) {
 // A type the registry lacks: either its layer is not part of this program, or the layer forgot it.
 std::string unknown_type(const std::string& type) {
     const char* layer = catalogued_layer(type);
-    if (!layer) return "unknown component type '" + type + "'";
+    if (!layer)
+        return "unknown component type '" + type + "'" +
+               did_you_mean(type, TypeRegistry::instance().type_names());
     if (!TypeRegistry::instance().layer_registered(layer))
         return "component type '" + type + "' belongs to the " + layer +
                " layer, which this program does not register";
@@ -49,6 +52,20 @@ ReadContext context(const std::string& file, const std::string& path, SceneBuild
 }
 }  // namespace
 
+bool SceneBuilder::attempt(const std::function<void()>& part) {
+    if (!errors_) {
+        part();
+        return true;
+    }
+    try {
+        part();
+        return true;
+    } catch (const LoadError& e) {
+        errors_->push_back(e.what());
+        return false;
+    }
+}
+
 void SceneBuilder::defer(const json& ref, ReadContext ctx, std::function<std::string(SceneObject&)> assign) {
     pending_.push_back({ref.get<std::string>(), std::move(ctx), std::move(assign)});
 }
@@ -59,31 +76,40 @@ StagedTree SceneBuilder::build_scene(const json& doc) {
     check_keys(doc, {"format", "objects", "comment"}, ctx, "a scene");
     check_format(doc, ctx);
     if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.fail("a scene needs a list \"objects\"");
-    for (const auto& entry : doc["objects"]) tree_.roots.push_back(build_object(entry, nullptr, ""));
+    for (const auto& entry : doc["objects"])
+        attempt([&] { tree_.roots.push_back(build_object(entry, nullptr, "")); });
     resolve();
     return std::move(tree_);
 }
 
 StagedTree SceneBuilder::build_prefab(const json& doc) {
-    if (doc.is_object() && doc.contains("format")) {
-        check_format(doc, context(file_, "", this));
-        json object = doc;
-        object.erase("format");
-        tree_.roots.push_back(build_object(object, nullptr, ""));
-    } else {
-        tree_.roots.push_back(build_object(doc, nullptr, ""));
-    }
+    attempt([&] {
+        if (doc.is_object() && doc.contains("format")) {
+            check_format(doc, context(file_, "", this));
+            json object = doc;
+            object.erase("format");
+            tree_.roots.push_back(build_object(object, nullptr, ""));
+        } else {
+            tree_.roots.push_back(build_object(doc, nullptr, ""));
+        }
+    });
     resolve();
     return std::move(tree_);
 }
 
 SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
                                         const std::string& parent_path) {
-    ReadContext ctx = context(file_, parent_path.empty() ? "" : parent_path + "/?", this);
+    std::string name = entry.is_object() && entry.contains("name") && entry["name"].is_string()
+                           ? entry["name"].get<std::string>()
+                           : "";
+    const bool is_instance = entry.is_object() && entry.contains("prefab");
+    // Until the object exists, messages name it as the file does: its name, else its prefab's.
+    std::string label = name;
+    if (label.empty() && is_instance && entry["prefab"].is_string())
+        label = entry["prefab"].get<std::string>();
+    if (label.empty()) label = "?";
+    ReadContext ctx = context(file_, parent_path.empty() ? label : parent_path + "/" + label, this);
     if (!entry.is_object()) ctx.fail("expected an object entry, got " + json_type_name(entry));
-    std::string name =
-        entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>() : "";
-    const bool is_instance = entry.contains("prefab");
     SceneObject* o = nullptr;
     std::string path;
     if (is_instance) {
@@ -127,38 +153,53 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
         if (!is_instance) ctx.fail("\"overrides\" belong to prefab instances");
         const json& list = entry["overrides"];
         if (!list.is_array()) ctx.fail("\"overrides\" is a list");
-        for (const auto& ov : list) {
-            ReadContext octx = ctx;
-            if (!ov.is_object()) octx.fail("an override is an object");
-            check_keys(ov, {"object", "component", "fields"}, octx, "an override");
-            SceneObject* target = o;
-            if (ov.contains("object") && ov["object"].is_string() &&
-                !ov["object"].get<std::string>().empty()) {
-                Transform* t = o->transform().find(ov["object"].get<std::string>());
-                if (!t) octx.fail("the prefab has no object '" + ov["object"].get<std::string>() + "'");
-                target = &t->object();
-                octx.object_path = path + "/" + ov["object"].get<std::string>();
-            }
-            if (!ov.contains("component") || !ov["component"].is_string())
-                octx.fail("an override names a component");
-            const std::string type = ov["component"].get<std::string>();
-            octx.component = type;
-            const TypeInfo* info = TypeRegistry::instance().find(type);
-            if (!info) octx.fail(unknown_type(type));
-            Component* c = nullptr;
-            for (auto& comp : target->components_)
-                if (std::type_index(typeid(*comp)) == info->type) {
-                    c = comp.get();
-                    break;
+        for (const auto& ov : list)
+            attempt([&] {
+                ReadContext octx = ctx;
+                if (!ov.is_object()) octx.fail("an override is an object");
+                check_keys(ov, {"object", "component", "fields"}, octx, "an override");
+                SceneObject* target = o;
+                if (ov.contains("object") && ov["object"].is_string() &&
+                    !ov["object"].get<std::string>().empty()) {
+                    Transform* t = o->transform().find(ov["object"].get<std::string>());
+                    if (!t) {
+                        std::vector<std::string> inside;
+                        std::function<void(const Transform&, const std::string&)> walk =
+                            [&](const Transform& at, const std::string& p) {
+                                for (const Transform* c : at.children()) {
+                                    const std::string cp =
+                                        p.empty() ? c->object().name : p + "/" + c->object().name;
+                                    inside.push_back(cp);
+                                    walk(*c, cp);
+                                }
+                            };
+                        walk(o->transform(), "");
+                        octx.fail("the prefab has no object '" + ov["object"].get<std::string>() + "'" +
+                                  did_you_mean(ov["object"].get<std::string>(), inside));
+                    }
+                    target = &t->object();
+                    octx.object_path = path + "/" + ov["object"].get<std::string>();
                 }
-            if (!c) octx.fail("the object has no component '" + type + "' to override");
-            if (ov.contains("fields")) read_fields(*c, *info, ov["fields"], octx);
-        }
+                if (!ov.contains("component") || !ov["component"].is_string())
+                    octx.fail("an override names a component");
+                const std::string type = ov["component"].get<std::string>();
+                octx.component = type;
+                const TypeInfo* info = TypeRegistry::instance().find(type);
+                if (!info) octx.fail(unknown_type(type));
+                Component* c = nullptr;
+                for (auto& comp : target->components_)
+                    if (std::type_index(typeid(*comp)) == info->type) {
+                        c = comp.get();
+                        break;
+                    }
+                if (!c) octx.fail("the object has no component '" + type + "' to override");
+                if (ov.contains("fields")) read_fields(*c, *info, ov["fields"], octx);
+            });
     }
     if (entry.contains("components")) read_components(*o, entry["components"], path);
     if (entry.contains("children")) {
         if (!entry["children"].is_array()) ctx.fail("\"children\" is a list");
-        for (const auto& child : entry["children"]) build_object(child, o, path);
+        for (const auto& child : entry["children"]) attempt([&] { build_object(child, o, path); });
     }
     return o;
 }
@@ -186,35 +227,43 @@ void SceneBuilder::read_transform(SceneObject& o, const json& t, const std::stri
 void SceneBuilder::read_components(SceneObject& o, const json& list, const std::string& path) {
     ReadContext ctx = context(file_, path, this);
     if (!list.is_array()) ctx.fail("\"components\" is a list");
-    for (const auto& entry : list) {
-        ReadContext cctx = ctx;
-        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
-            cctx.fail("a component entry is an object with a \"type\"");
-        const std::string type = entry["type"].get<std::string>();
-        cctx.component = type;
-        check_keys(entry, {"type", "enabled", "fields", "comment"}, cctx, "a component entry");
-        const TypeInfo* info = TypeRegistry::instance().find(type);
-        if (!info) cctx.fail(unknown_type(type));
-        if (!info->create) cctx.fail("component type '" + type + "' cannot be created from data");
-        std::unique_ptr<Component> c = info->create();
-        Component& ref = *c;
-        c->object_ = &o;
-        o.components_.push_back(std::move(c));
-        if (entry.contains("enabled")) {
-            if (!entry["enabled"].is_boolean()) cctx.fail("\"enabled\" is true or false");
-            if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->set_enabled(entry["enabled"].get<bool>());
-        }
-        if (entry.contains("fields")) read_fields(ref, *info, entry["fields"], cctx);
-    }
+    for (const auto& entry : list)
+        attempt([&] {
+            ReadContext cctx = ctx;
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+                cctx.fail("a component entry is an object with a \"type\"");
+            const std::string type = entry["type"].get<std::string>();
+            cctx.component = type;
+            check_keys(entry, {"type", "enabled", "fields", "comment"}, cctx, "a component entry");
+            const TypeInfo* info = TypeRegistry::instance().find(type);
+            if (!info) cctx.fail(unknown_type(type));
+            if (!info->create) cctx.fail("component type '" + type + "' cannot be created from data");
+            std::unique_ptr<Component> c = info->create();
+            Component& ref = *c;
+            c->object_ = &o;
+            o.components_.push_back(std::move(c));
+            if (entry.contains("enabled")) {
+                if (!entry["enabled"].is_boolean()) cctx.fail("\"enabled\" is true or false");
+                if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->set_enabled(entry["enabled"].get<bool>());
+            }
+            if (entry.contains("fields")) read_fields(ref, *info, entry["fields"], cctx);
+        });
 }
 
 void SceneBuilder::read_fields(Component& c, const TypeInfo& info, const json& fields, ReadContext& ctx) {
     if (!fields.is_object()) ctx.fail("\"fields\" is an object of field values");
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         ctx.fields = {it.key()};
-        const FieldInfo* f = info.find_field(it.key());
-        if (!f) ctx.fail("unknown field of " + info.name);
-        f->read(&c, it.value(), ctx);
+        attempt([&] {
+            const FieldInfo* f = info.find_field(it.key());
+            if (!f) {
+                std::vector<std::string> names;
+                for (const FieldInfo* field : info.all_fields()) names.push_back(field->name);
+                ctx.fail("unknown field of " + info.name + did_you_mean(it.key(), names) +
+                         " (fields: " + join_names(names) + ")");
+            }
+            f->read(&c, it.value(), ctx);
+        });
     }
     ctx.fields.clear();
 }
@@ -230,25 +279,40 @@ SceneObject* SceneBuilder::find_path(const std::string& path) const {
     return nullptr;
 }
 
+std::vector<std::string> SceneBuilder::object_paths() const {
+    std::vector<std::string> out;
+    std::function<void(const SceneObject&, const std::string&)> walk = [&](const SceneObject& o,
+                                                                           const std::string& prefix) {
+        const std::string p = prefix.empty() ? o.name : prefix + "/" + o.name;
+        out.push_back(p);
+        for (const Transform* c : o.transform().children()) walk(c->object(), p);
+    };
+    for (const SceneObject* r : tree_.roots) walk(*r, "");
+    return out;
+}
+
 void SceneBuilder::resolve() {
-    for (auto& p : pending_) {
-        SceneObject* target = nullptr;
-        if (p.ref.rfind("prefab:", 0) == 0) {
-            std::string error;
-            Ref<SceneObject> asset = engine_.load_prefab(p.ref.substr(7), &error);
-            if (!asset) p.ctx.fail("prefab '" + p.ref.substr(7) + "': " + error);
-            target = asset.get();
-        } else if (!p.ref.empty() && p.ref[0] == '#') {
-            auto it = ids_.find(p.ref.substr(1));
-            if (it == ids_.end()) p.ctx.fail("dangling reference '" + p.ref + "': no object has that id");
-            target = it->second;
-        } else {
-            target = find_path(p.ref);
-            if (!target) p.ctx.fail("dangling reference '" + p.ref + "': no object has that path");
-        }
-        const std::string error = p.assign(*target);
-        if (!error.empty()) p.ctx.fail("reference '" + p.ref + "': " + error);
-    }
+    for (auto& p : pending_)
+        attempt([&] {
+            SceneObject* target = nullptr;
+            if (p.ref.rfind("prefab:", 0) == 0) {
+                std::string error;
+                Ref<SceneObject> asset = engine_.load_prefab(p.ref.substr(7), &error);
+                if (!asset) p.ctx.fail("prefab '" + p.ref.substr(7) + "': " + error);
+                target = asset.get();
+            } else if (!p.ref.empty() && p.ref[0] == '#') {
+                auto it = ids_.find(p.ref.substr(1));
+                if (it == ids_.end()) p.ctx.fail("dangling reference '" + p.ref + "': no object has that id");
+                target = it->second;
+            } else {
+                target = find_path(p.ref);
+                if (!target)
+                    p.ctx.fail("dangling reference '" + p.ref + "': no object has that path" +
+                               did_you_mean(p.ref, object_paths()));
+            }
+            const std::string error = p.assign(*target);
+            if (!error.empty()) p.ctx.fail("reference '" + p.ref + "': " + error);
+        });
     pending_.clear();
 }
 

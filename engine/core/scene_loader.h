@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,12 @@ class SceneBuilder {
     // A prefab document: one object entry.
     StagedTree build_prefab(const nlohmann::json& doc);
 
+    // Go on past errors: each one is added to `errors`, the part of the file it is in is left out, and
+    // the build returns what it could make. For checking a file, never for running it.
+    void collect_errors(std::vector<std::string>* errors) { errors_ = errors; }
+    // With errors collected: the components some of whose fields did not read.
+    const std::set<const Component*>& failed_components() const { return failed_; }
+
     // See clone_tree().
     static SceneObject* clone(const SceneObject& original, StagedTree& into);
 
@@ -45,6 +52,9 @@ class SceneBuilder {
     void read_transform(SceneObject& o, const nlohmann::json& t, const std::string& path);
     void resolve();
     SceneObject* find_path(const std::string& path) const;
+    std::vector<std::string> object_paths() const;
+    // Runs `part`; with errors collected, a failure in it is recorded and false returned.
+    bool attempt(const std::function<void()>& part);
 
     Engine& engine_;
     std::string file_;
@@ -56,6 +66,8 @@ class SceneBuilder {
         std::function<std::string(SceneObject&)> assign;
     };
     std::vector<Pending> pending_;
+    std::vector<std::string>* errors_ = nullptr;
+    std::set<const Component*> failed_;
 };
 
 // Copies `original` and its children into `into` with every registered component's field values.

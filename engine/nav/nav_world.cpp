@@ -13,11 +13,9 @@
 
 namespace engine {
 
-namespace {
-
 // The twelve triangles of a collider's box, each wound so that its normal points out of the box
 // (Recast tells walkable faces by their normal).
-void add_box(const ColliderGeometry& g, std::vector<Vec3>& verts, std::vector<int>& tris) {
+void add_collider_box(const ColliderGeometry& g, std::vector<Vec3>& verts, std::vector<int>& tris) {
     const int base = static_cast<int>(verts.size());
     for (int i = 0; i < 8; ++i) {
         const Vec3 corner{(i & 1) ? g.half_extents.x : -g.half_extents.x,
@@ -43,6 +41,8 @@ void add_box(const ColliderGeometry& g, std::vector<Vec3>& verts, std::vector<in
         }
     }
 }
+
+namespace {
 
 // Every corner of the box within reach of the grid (and a number).
 bool within_bounds(const ColliderGeometry& g) {
@@ -104,7 +104,7 @@ bool NavWorld::make(bool background) {
                             " units from the origin; it is left out of the nav mesh");
                 continue;
             }
-            add_box(g, job->verts, job->tris);
+            add_collider_box(g, job->verts, job->tris);
         }
         return true;
     });

@@ -25,6 +25,10 @@ namespace engine {
 
 class Engine;
 class NavAgent;
+struct ColliderGeometry;
+
+// Adds a collider's box to a nav mesh's input triangles, as the mesh of a scene is built from them.
+void add_collider_box(const ColliderGeometry& g, std::vector<Vec3>& verts, std::vector<int>& tris);
 
 class NavWorld : public EngineModule {
   public:

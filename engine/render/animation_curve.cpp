@@ -59,7 +59,7 @@ void FieldCodec<AnimationCurve>::read(const json& v, AnimationCurve& out, ReadCo
             float f[4] = {0, 0, 0, 0};
             for (size_t j = 0; j < e.size(); ++j) {
                 if (!e[j].is_number()) ctx.fail("a key holds numbers, got " + json_type_name(e[j]));
-                f[j] = e[j].get<float>();
+                FieldCodec<float>::read(e[j], f[j], ctx);
             }
             k = {f[0], f[1], f[2], f[3]};
         } else if (e.is_object()) {
@@ -71,7 +71,7 @@ void FieldCodec<AnimationCurve>::read(const json& v, AnimationCurve& out, ReadCo
                                                     : nullptr;
                 if (!slot) ctx.fail("unknown key field '" + it.key() + "' (time, value, in, out)");
                 if (!it->is_number()) ctx.fail("'" + it.key() + "' is a number, got " + json_type_name(*it));
-                *slot = it->get<float>();
+                FieldCodec<float>::read(*it, *slot, ctx);
             }
             if (!e.contains("time") || !e.contains("value")) ctx.fail("a key needs \"time\" and \"value\"");
         } else {

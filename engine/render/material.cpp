@@ -69,7 +69,7 @@ std::shared_ptr<Material> Material::parse(const std::string& text, const std::st
                         Vec4 v{0, 0, 0, 0};
                         for (size_t i = 0; i < p->size(); ++i) {
                             if (!(*p)[i].is_number()) ctx.fail("expected a list of 1 to 4 numbers");
-                            v[static_cast<int>(i)] = (*p)[i].get<float>();
+                            FieldCodec<float>::read((*p)[i], v[static_cast<int>(i)], ctx);
                         }
                         m->vectors_[p.key()] = v;
                     } else {

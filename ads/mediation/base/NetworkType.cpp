@@ -43,21 +43,23 @@ ENGINE_ENUM(NetworkType::InitializiationType, "Quillon.Base.NetworkType.Initiali
             {{"Auto", NetworkType::InitializiationType::Auto},
              {"OnDemad", NetworkType::InitializiationType::OnDemad}});
 
-ENGINE_ENUM(Data::InterstitialAdType, "Quillon.QuillonAdsData.InterstitialAdType",
-            {{"Admob", Data::InterstitialAdType::Admob},
-             {"Orbel", Data::InterstitialAdType::Orbel},
-             {"AudienceNetwork", Data::InterstitialAdType::AudienceNetwork},
-             {"QuillonAds", Data::InterstitialAdType::QuillonAds}});
-ENGINE_ENUM(Data::RewardedAdType, "Quillon.QuillonAdsData.RewardedAdType",
-            {{"Admob", Data::RewardedAdType::Admob},
-             {"Orbel", Data::RewardedAdType::Orbel},
-             {"AudienceNetwork", Data::RewardedAdType::AudienceNetwork}});
-ENGINE_ENUM(Data::BannerAdType, "Quillon.QuillonAdsData.BannerAdType",
-            {{"Admob", Data::BannerAdType::Admob},
-             {"Orbel", Data::BannerAdType::Orbel},
-             {"AudienceNetwork", Data::BannerAdType::AudienceNetwork}});
-ENGINE_ENUM(Data::NativeAdType, "Quillon.QuillonAdsData.NativeAdType",
-            {{"Admob", Data::NativeAdType::Admob}});
+// A number from another format's range reads, so that the configuration's check can name the screen
+// and format it is in.
+ENGINE_ENUM_ANY_NUMBER(Data::InterstitialAdType, "Quillon.QuillonAdsData.InterstitialAdType",
+                       {{"Admob", Data::InterstitialAdType::Admob},
+                        {"Orbel", Data::InterstitialAdType::Orbel},
+                        {"AudienceNetwork", Data::InterstitialAdType::AudienceNetwork},
+                        {"QuillonAds", Data::InterstitialAdType::QuillonAds}});
+ENGINE_ENUM_ANY_NUMBER(Data::RewardedAdType, "Quillon.QuillonAdsData.RewardedAdType",
+                       {{"Admob", Data::RewardedAdType::Admob},
+                        {"Orbel", Data::RewardedAdType::Orbel},
+                        {"AudienceNetwork", Data::RewardedAdType::AudienceNetwork}});
+ENGINE_ENUM_ANY_NUMBER(Data::BannerAdType, "Quillon.QuillonAdsData.BannerAdType",
+                       {{"Admob", Data::BannerAdType::Admob},
+                        {"Orbel", Data::BannerAdType::Orbel},
+                        {"AudienceNetwork", Data::BannerAdType::AudienceNetwork}});
+ENGINE_ENUM_ANY_NUMBER(Data::NativeAdType, "Quillon.QuillonAdsData.NativeAdType",
+                       {{"Admob", Data::NativeAdType::Admob}});
 
 ENGINE_RECORD(NetworkType::Interstitial, "Quillon.Base.NetworkType.Interstitial") {
     t.field("sequence", &NetworkType::Interstitial::sequence);
