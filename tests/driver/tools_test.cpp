@@ -1,0 +1,260 @@
+// The level designer's tools: the scene checker on mistakes put into a copy of the shipped gameplay
+// scene, the component reference, the full dump, and the messages that point at the right name.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/driver/driver.h"
+#include "support/world.h"
+
+using nlohmann::json;
+using testing_support::TempDir;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result game(std::vector<std::string> args) {
+    args.insert(args.begin(), "robot-game");
+    std::ostringstream out, err;
+    const int status = robot_game::run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+json shipped_scene(const std::string& name) {
+    std::ifstream in(std::string(ROBOT_GAME_SOURCE_ASSETS) + "/scenes/" + name + ".json");
+    return json::parse(in);
+}
+
+// An object of a scene document by its path of names (a prefab instance may go by its prefab's name).
+json& object_at(json& doc, const std::string& path) {
+    json* list = &doc["objects"];
+    json* found = nullptr;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        found = nullptr;
+        for (auto& o : *list)
+            if (o.value("name", o.value("prefab", "")) == name) found = &o;
+        if (!found) throw std::runtime_error("no object " + path);
+        if (slash == std::string::npos) break;
+        list = &(*found)["children"];
+        start = slash + 1;
+    }
+    return *found;
+}
+
+json& fields_of(json& object, const std::string& type) {
+    for (auto& c : object["components"])
+        if (c["type"] == type) return c["fields"];
+    throw std::runtime_error("no component " + type);
+}
+
+void remove_components(json& object, const std::vector<std::string>& types) {
+    auto& list = object["components"];
+    if (list.is_array())
+        for (size_t i = list.size(); i-- > 0;)
+            if (std::find(types.begin(), types.end(), list[i]["type"].get<std::string>()) != types.end())
+                list.erase(i);
+    if (object.contains("children"))
+        for (auto& c : object["children"]) remove_components(c, types);
+}
+
+struct Mistake {
+    const char* name;
+    std::function<void(json&)> make;
+    bool error;         // false: a warning, which fails only with --strict
+    const char* where;  // the object path the report names
+    const char* says;
+};
+
+const Mistake kMistakes[] = {
+    {"NoCamera",
+     [](json& d) {
+         for (auto& o : d["objects"]) remove_components(o, {"Camera", "FollowCamera", "FlyerCamera"});
+     },
+     true, "", "no active camera"},
+    {"DuplicateSiblingNames",
+     [](json& d) {
+         object_at(d, "Level 0")["children"].push_back({{"name", "Crate 1"}});
+     },
+     false, "object 'Level 0'", "2 objects named 'Crate 1'"},
+    {"EnemyInsideAnObstacle",
+     [](json& d) {
+         object_at(d, "Level 0/Enemies/Machine 1")["transform"]["position"] =
+             object_at(d, "Level 0/Crate 1")["transform"]["position"];
+     },
+     false, "object 'Level 0/Enemies/Machine 1'", "inside the static collider of 'Level 0/Crate 1'"},
+    {"NavAgentOffTheMesh",
+     [](json& d) {
+         object_at(d, "Level 0/Enemies/Machine 2")["transform"]["position"] = {500, 0, 500};
+     },
+     false, "object 'Level 0/Enemies/Machine 2'", "off the nav mesh"},
+    {"EnumerationNumberOutOfRange", [](json& d) { fields_of(object_at(d, "Sun"), "Light")["type"] = 42; },
+     true, "object 'Sun', component 'Light', field 'type'",
+     "42 is not a value of LightType (values: directional (0)"},
+    {"FractionInAnIntegerField",
+     [](json& d) { fields_of(object_at(d, "GameController"), "GamePlayManager")["Level_Number"] = 2.5; },
+     true, "object 'GameController', component 'GamePlayManager', field 'Level_Number'", "the fraction 2.5"},
+    {"QuotaRecordAgainstTheEnemiesPlaced",
+     [](json& d) {
+         fields_of(object_at(d, "GameController"), "GamePlayManager")["EV"][0]["Total_Level_Enemy"] = 2;
+     },
+     true, "object 'Level 0'",
+     "EV[0].Total_Level_Enemy is 2, but 3 enemies are placed: the level completes with 1"},
+    {"QuotaKindAgainstTheEnemiesPlaced",
+     [](json& d) { fields_of(object_at(d, "GameController"), "GamePlayManager")["EV"][1]["total_heli"] = 0; },
+     true, "object 'Level 1'", "EV[1].total_heli is 0, but 1 heli enemy is placed"},
+    {"MissingPerLevelEntry",
+     [](json& d) {
+         fields_of(object_at(d, "GameController"), "GamePlayManager")["Objective_Texts"].erase(9);
+     },
+     true, "object 'GameController'",
+     "GamePlayManager.Objective_Texts has 9 entries for 10 levels: level 9 has no"},
+    {"MissingStartPoint",
+     [](json& d) {
+         fields_of(object_at(d, "GameController"), "GamePlayManager")["Player_Positions"][3] = nullptr;
+     },
+     true, "object 'GameController'", "level 3 has no start point"},
+};
+
+void PrintTo(const Mistake& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class CheckScene : public testing::TestWithParam<Mistake> {};
+
+TEST_P(CheckScene, ReportsTheMistakeWithItsObjectPath) {
+    const Mistake& m = GetParam();
+    TempDir dir;
+    json doc = shipped_scene("gameplay_new");
+    m.make(doc);
+    const auto file = (dir.path() / "copy.json").string();
+    std::ofstream(file) << doc.dump(1);
+
+    const Result r = game({"--check-scene", file});
+    const std::string line = std::string(m.error ? "error: " : "warning: ") + file + ": " + m.where;
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(m.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, m.error ? 1 : 0) << r.out;
+    if (!m.error) {
+        EXPECT_EQ(game({"--check-scene", file, "--strict"}).status, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameplayCopy, CheckScene, testing::ValuesIn(kMistakes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckScene, ReportsEveryLoadErrorInOneRunErrorsBeforeWarnings) {
+    TempDir dir;
+    json doc = shipped_scene("gameplay_new");
+    object_at(doc, "Sun")["components"][0]["type"] = "Ligth";
+    fields_of(object_at(doc, "GameController"), "GamePlayManager")["Levle_Number"] = 1;
+    object_at(doc, "Level 0")["children"].push_back({{"prefab", "LevelEnemyMachin"}});
+    object_at(doc, "Level 0")["children"].push_back({{"name", "Start"}});
+    const auto file = (dir.path() / "copy.json").string();
+    std::ofstream(file) << doc.dump(1);
+
+    const Result r = game({"--check-scene", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.out.find("object 'Sun', component 'Ligth': unknown component type 'Ligth'; did you mean 'Light'?"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find("field 'Levle_Number': unknown field of GamePlayManager; did you mean 'Level_Number'?"),
+        std::string::npos)
+        << r.out;
+    // The instance is named by its prefab, not '?'.
+    EXPECT_NE(r.out.find("object 'Level 0/LevelEnemyMachin': prefab 'LevelEnemyMachin'"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("did you mean 'LevelEnemyMachine'?"), std::string::npos) << r.out;
+    const size_t last_error = r.out.rfind("error: ");
+    const size_t first_warning = r.out.find("warning: ");
+    ASSERT_NE(first_warning, std::string::npos) << r.out;
+    EXPECT_LT(last_error, first_warning) << r.out;
+    EXPECT_NE(r.out.find(": 3 errors, "), std::string::npos) << r.out;
+}
+
+TEST(CheckScene, UnknownNamesSayWhatIsNear) {
+    TempDir dir;
+    const auto assets = dir.path() / "assets";
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::copy(std::string(ROBOT_GAME_SOURCE_ASSETS) + "/prefabs", assets / "prefabs");
+    std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["Arena"]})";
+    std::ofstream(assets / "scenes" / "Arena.json") << R"({"objects": [{"name": "Camera"}]})";
+    std::ofstream(assets / "scenes" / "Draft.json") << R"({"objects": []})";
+
+    Result r = game({"--assets", assets.string(), "--check-scene", "Arenna"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("unknown scene 'Arenna'; did you mean 'Arena'?"), std::string::npos) << r.out;
+    r = game({"--assets", assets.string(), "--headless", "--scene", "Draft", "--frames", "1", "--prefs",
+              (dir.path() / "prefs.json").string(), "--log", (dir.path() / "game.log").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unknown scene 'Draft': " + (assets / "scenes" / "Draft.json").string() +
+                         " exists but is not listed in scenes/build.json"),
+              std::string::npos)
+        << r.err;
+    r = game({"--assets", assets.string(), "--check-prefab", "PlayerShott"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("did you mean 'PlayerShot'?"), std::string::npos) << r.out;
+}
+
+TEST(ListComponents, ATypeWithItsFieldsTypesDefaultsAndEnumerationValues) {
+    Result r = game({"--list-components", "GunFire"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("### GunFire"), std::string::npos);
+    EXPECT_NE(r.out.find("| `health` | float | `100.0` |"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("| `Enemies` | list of object reference | `[]` |"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("`Check_Enemi()`"), std::string::npos) << r.out;
+
+    r = game({"--list-components", "AI_Contoller"});
+    EXPECT_NE(
+        r.out.find(
+            "| `CheckPlayer` | PlayerCheck | `\"Car_Robot\"` | Car_Robot (0), Drone (1), shooter (2) |"),
+        std::string::npos)
+        << r.out;
+
+    r = game({"--list-components", "GunFyre"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("did you mean 'GunFire'?"), std::string::npos) << r.err;
+}
+
+TEST(DumpFull, ShowsThePlayersWorldPositionAfterItMoved) {
+    TempDir dir;
+    const auto script = dir.path() / "start.json";
+    std::ofstream(script) << R"([
+        {"at": 0.2, "call": {"object": "GameController", "component": "GamePlayManager", "method": "start_game"}},
+        {"at": 0.5, "quit": true}])";
+    const Result r =
+        game({"--headless", "--scene", "gameplay_new", "--script", script.string(), "--dump-full", "--prefs",
+              (dir.path() / "prefs.json").string(), "--log", (dir.path() / "game.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    const json* body = nullptr;
+    for (const auto& o : doc["objects"])
+        if (o["name"] == "Car")
+            for (const auto& c : o["children"])
+                if (c["name"] == "Body") body = &c;
+    ASSERT_TRUE(body);
+    // Level 0 starts the car at its start point, (0, 0, -20); the file puts it at the origin.
+    const json& p = (*body)["world"]["position"];
+    EXPECT_NEAR(p[0].get<double>(), 0, 0.5);
+    EXPECT_NEAR(p[2].get<double>(), -20, 0.5);
+    EXPECT_EQ((*body)["world"]["rotation"].size(), 3u);
+    EXPECT_EQ((*body)["world"]["scale"].size(), 3u);
+    bool has_gun = false;
+    for (const auto& c : (*body)["component_fields"])
+        if (c["type"] == "GunFire") has_gun = c["fields"].contains("health");
+    EXPECT_TRUE(has_gun);
+}
+
+}  // namespace
