@@ -67,4 +67,27 @@ ENGINE_COMPONENT(Camera, "Camera") {
     t.field("background", &Camera::background);
 }
 
+std::string reload_scene_keeping_cameras(Engine& engine) {
+    const SceneInfo scene = engine.active_scene();
+    if (scene.file.empty()) return "the running scene was not loaded from a file";
+    struct Place {
+        std::string path;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<Place> places;
+    for (Camera* c : engine.find_objects_of_type<Camera>(true)) {
+        const Transform& t = c->transform();
+        places.push_back({c->object().path(), t.position(), t.rotation()});
+    }
+    const std::string error = engine.load_scene_file(scene.file, scene.name);
+    if (!error.empty()) return error;
+    for (const Place& p : places)
+        if (SceneObject* o = engine.find(p.path); o && o->get_component<Camera>()) {
+            o->transform().set_position(p.position);
+            o->transform().set_rotation(p.rotation);
+        }
+    return "";
+}
+
 }  // namespace engine

@@ -1,10 +1,13 @@
 #pragma once
 // Cameras draw the scene in depth order; a camera is active while its object is active and it is enabled.
+#include <string>
 #include <vector>
 
 #include "engine/core/scene_object.h"
 
 namespace engine {
+
+class Engine;
 
 class Camera : public Behaviour {
   public:
@@ -27,5 +30,11 @@ class Camera : public Behaviour {
     // The inverse: a pixel and a distance in front of the camera to a world point.
     Vec3 screen_to_world_point(const Vec3& pixel_and_distance, const Vec2& screen) const;
 };
+
+// Loads the running scene again from its file (F5 in the window), for a designer who changed it.
+// Cameras whose object has the same path in the new scene are put back where they were, so the view
+// stays put unless the scene moves them itself. Returns an error text (the running scene then stays),
+// or "".
+std::string reload_scene_keeping_cameras(Engine& engine);
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 
@@ -311,6 +312,14 @@ void Window::handle(const SDL_Event& e) {
                   (e.key.keysym.mod & KMOD_ALT)))) {
                 engine_.module<DesktopSettings>().toggle_fullscreen();
                 break;  // a window-level key: the game does not see it
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F5) {
+                // Between frames, so nothing of the old scene is mid-update.
+                const std::string error = reload_scene_keeping_cameras(engine_);
+                if (error.empty())
+                    log_message("reloaded " + engine_.active_scene().file.string());
+                else
+                    log_error("reload: " + error);
             }
             input.key_event(key_name(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             break;

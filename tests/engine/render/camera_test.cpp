@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/render/camera.h"
 #include "support/world.h"
 
@@ -82,4 +84,31 @@ TEST(Cameras, ProjectPointsToPixelsAndBack) {
     EXPECT_NEAR(px.z, 7, 1e-4f);
     const Vec3 back = cam.screen_to_world_point(px, screen);
     EXPECT_NEAR(glm::distance(back, p), 0, 1e-3f);
+}
+
+TEST(Cameras, ReloadReadsTheChangedFileAndKeepsTheCameraWhereItWas) {
+    World world;
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "arena.json";
+    auto write = [&](const char* crate) {
+        std::ofstream(file) << R"({"objects": [{"name": "View", "transform": {"position": [0, 5, -10]},
+            "components": [{"type": "Camera"}]}, {"name": ")"
+                            << crate << R"("}]})";
+    };
+    write("Crate");
+    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    world.step();
+    world.find("View")->transform().set_position({3, 4, 5});
+
+    write("Barrel");
+    ASSERT_EQ(reload_scene_keeping_cameras(world.engine()), "");
+    EXPECT_TRUE(world.find("Barrel"));
+    EXPECT_FALSE(world.find("Crate"));
+    EXPECT_EQ(world.find("View")->transform().position(), Vec3(3, 4, 5));
+
+    // A broken file is refused and the running scene stays.
+    std::ofstream(file)
+        << R"({"objects": [{"name": "View", "components": [{"type": "Camera", "fields": {"depth": "deep"}}]}]})";
+    EXPECT_NE(reload_scene_keeping_cameras(world.engine()).find("field 'depth'"), std::string::npos);
+    EXPECT_TRUE(world.find("Barrel"));
 }
