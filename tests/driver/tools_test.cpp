@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "app/driver/driver.h"
+#include "combat/enemies/AI_Contoller.h"
+#include "engine/engine.h"
 #include "support/world.h"
 
 using nlohmann::json;
@@ -255,6 +257,25 @@ TEST(DumpFull, ShowsThePlayersWorldPositionAfterItMoved) {
     for (const auto& c : (*body)["component_fields"])
         if (c["type"] == "GunFire") has_gun = c["fields"].contains("health");
     EXPECT_TRUE(has_gun);
+}
+
+TEST(PlayerRig, DropsIntoAnArenaWhoseEnemiesAimAtTheStartForm) {
+    const auto arena = testing_support::World::fixture_path("arena_rig");
+    EXPECT_EQ(game({"--check-scene", arena.string(), "--strict"}).status, 0);
+
+    testing_support::World world;
+    ASSERT_EQ(world.engine().load_scene_file(arena), "");
+    world.step();
+    engine::SceneObject* controller = world.find("GameController");
+    ASSERT_TRUE(controller);
+    engine::call_method(*controller->components().back(), "start_game");
+    world.step(5);
+    engine::SceneObject* body = world.find("PlayerRig/Car/Body");
+    ASSERT_TRUE(body);
+    EXPECT_NEAR(body->transform().position().z, -20, 0.5);
+    engine::SceneObject* enemy = world.find("Level 0/Machine 1");
+    ASSERT_TRUE(enemy);
+    EXPECT_EQ(enemy->get_component<AI_Contoller>()->Player.get(), body);
 }
 
 }  // namespace
