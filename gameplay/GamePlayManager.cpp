@@ -131,9 +131,9 @@ void GamePlayManager::screen_setup() {
     if (!level_has_entries(Level_Number)) {
         if (!std::exchange(level_warned_, true))
             engine::log_warning(
-                fmt::format("GamePlayManager: the saved level {} has no entry in the level data; level 0 is "
+                fmt::format("GamePlayManager: the saved level {} has no entry in {}; level 0 is "
                             "set up instead",
-                            Level_Number));
+                            Level_Number, arrays_without(Level_Number)));
         Level_Number = 0;
     }
     if (Level_Number < static_cast<int32_t>(Objective_Texts.size()))
@@ -659,6 +659,20 @@ Vec3 GamePlayManager::lifted() const {
     return current_pos + kLift;
 }
 
+std::string GamePlayManager::arrays_without(int32_t level) const {
+    auto has = [level](size_t size) { return level >= 0 && level < static_cast<int64_t>(size); };
+    const std::pair<const char*, size_t> arrays[] = {{"EV", EV.size()},
+                                                     {"Levels", Levels.size()},
+                                                     {"Player_Positions", Player_Positions.size()},
+                                                     {"Objective_Texts", Objective_Texts.size()},
+                                                     {"Per_Level_Score", Per_Level_Score.size()},
+                                                     {"dron_array", dron_array.size()}};
+    std::string out;
+    for (const auto& [name, size] : arrays)
+        if (!has(size)) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
 bool GamePlayManager::level_has_entries(int32_t level) const {
     auto has = [level](size_t size) { return level >= 0 && level < static_cast<int64_t>(size); };
     return has(EV.size()) && has(Levels.size()) && has(Player_Positions.size()) &&
@@ -667,6 +681,11 @@ bool GamePlayManager::level_has_entries(int32_t level) const {
 
 // The controller trusts its scene; a broken one is named here once and its gaps are skipped in play.
 void GamePlayManager::report_scene_faults() const {
+    for (const auto& f : scene_faults())
+        engine::log_error(fmt::format("GamePlayManager on '{}': {}", object().path(), f));
+}
+
+std::vector<std::string> GamePlayManager::scene_faults() const {
     std::vector<std::string> faults;
     const std::pair<const char*, bool> required[] = {
         {"Pause_btn", bool(Pause_btn)},
@@ -712,15 +731,14 @@ void GamePlayManager::report_scene_faults() const {
     const int start_form = static_cast<int>(my_start_player);
     if (start_form < 0 || start_form > 2)
         faults.push_back(fmt::format("'my_start_player' {} is not a form", start_form));
-    if (!level_has_entries(0)) faults.push_back("the level data has no entry for level 0");
+    if (!level_has_entries(0)) faults.push_back("level 0 has no entry in " + arrays_without(0));
     for (size_t i = 0; i < EV.size(); ++i)
         if (EV[i].HealthKitToPic > 0 && (HealthKitPos.empty() || !healthKit)) {
             faults.push_back(
                 fmt::format("level {} asks for health kits but 'HealthKitPos' or 'healthKit' is empty", i));
             break;
         }
-    for (const auto& f : faults)
-        engine::log_error(fmt::format("GamePlayManager on '{}': {}", object().path(), f));
+    return faults;
 }
 
 ENGINE_ENUM(GamePlayManager::first_start_player, "first_start_player",

@@ -124,6 +124,10 @@ class GamePlayManager : public engine::Behaviour {
     void hide_banner();
     void show_intertial();
 
+    // What the scene leaves out that the controller needs (unset references, short per-level data),
+    // one text each; logged when the controller wakes and reported by the scene checker.
+    std::vector<std::string> scene_faults() const;
+
   private:
     enum class Outcome { none, completion_pending, completing, failure };
 
@@ -146,6 +150,8 @@ class GamePlayManager : public engine::Behaviour {
     void place(engine::SceneObject* body, const engine::Vec3& position) const;
     engine::Vec3 lifted() const;
     bool level_has_entries(int32_t level) const;
+    // The per-level arrays that have no entry for `level`, by name.
+    std::string arrays_without(int32_t level) const;
     void report_scene_faults() const;
 
     bool is_shoot_player_active = false;

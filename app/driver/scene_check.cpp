@@ -309,6 +309,10 @@ class SceneChecker {
             error(at, "levels ask for health kits, but GamePlayManager.healthKit is empty");
 
         for (size_t i = 0; i < levels; ++i) check_level(i);
+        // What the controller itself finds missing when it wakes, before anyone plays.
+        for (const std::string& f : gm.scene_faults())
+            if (f.find("has no entry") == std::string::npos || f.find("level 0") == std::string::npos)
+                error(at, "GamePlayManager: " + f);
     }
 
     void check_level(size_t i) {

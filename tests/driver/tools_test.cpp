@@ -273,7 +273,7 @@ TEST(PlayerRig, DropsIntoAnArenaWhoseEnemiesAimAtTheStartForm) {
     engine::SceneObject* body = world.find("PlayerRig/Car/Body");
     ASSERT_TRUE(body);
     EXPECT_NEAR(body->transform().position().z, -20, 0.5);
-    engine::SceneObject* enemy = world.find("Level 0/Machine 1");
+    engine::SceneObject* enemy = world.find("Level 0/Enemies/Machine 1");
     ASSERT_TRUE(enemy);
     EXPECT_EQ(enemy->get_component<AI_Contoller>()->Player.get(), body);
 }

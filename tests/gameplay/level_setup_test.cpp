@@ -42,7 +42,11 @@ TEST_F(GameplayScene, SavedLevelWithoutEntrySetsUpLevelZeroWithOneWarning) {
         EXPECT_EQ(gm->Level_Number, 0);
         EXPECT_EQ(text("Canvas/ObjectivePanel/Objective"), "Destroy 5 machine robots and 1 normal robot");
         EXPECT_EQ(GameManager::Total_Level_Enemy, 6);
-        EXPECT_EQ(world.log().count("has no entry in the level data"), 1u);
+        // The warning names the arrays that are short.
+        EXPECT_EQ(world.log().count(
+                      "has no entry in EV, Levels, Player_Positions, Objective_Texts, Per_Level_Score, "
+                      "dron_array; level 0 is set up instead"),
+                  1u);
         start(Form::car_rebort);
         EXPECT_TRUE(active("Level0"));
     }
@@ -156,6 +160,6 @@ TEST(GameplayBrokenScene, AnEmptyControllerNamesWhatIsMissingAndKeepsRunning) {
 
     EXPECT_TRUE(world.log().contains("GamePlayManager on 'GameController': 'ui_camera' is not set"));
     EXPECT_TRUE(world.log().contains("'shoot_player' has no entry 2"));
-    EXPECT_TRUE(world.log().contains("the level data has no entry for level 0"));
+    EXPECT_TRUE(world.log().contains("level 0 has no entry in "));
     EXPECT_EQ(world.log().count("'ui_camera' is not set"), 1u) << "named once, not every frame";
 }

@@ -118,7 +118,7 @@ TEST_P(SavedLevel, AnUnknownLevelPlaysLevelZeroWithAWarning) {
     const LevelCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(enter_gameplay(c.saved));
     EXPECT_EQ(gm().Level_Number, c.played);
-    EXPECT_EQ(world->log().contains("has no entry in the level data; level 0 is set up instead"), c.warned);
+    EXPECT_EQ(world->log().contains("; level 0 is set up instead"), c.warned);
     EXPECT_EQ(gm().Obj_text->text, gm().Objective_Texts[static_cast<size_t>(c.played)]);
     EXPECT_EQ(GameManager::Total_Level_Enemy, gm().EV[static_cast<size_t>(c.played)].Total_Level_Enemy);
 
