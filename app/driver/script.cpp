@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 
 #include "app/bot/bot.h"
@@ -147,8 +148,10 @@ std::string Script::parse(const json& doc) {
                 return where + ": \"at\" is seconds, 0 or more";
             step.at = s["at"].get<double>();
         } else if (s.contains("frame")) {
-            if (!s["frame"].is_number_integer()) return where + ": \"frame\" is a frame number";
-            step.frame = s["frame"].get<int64_t>();
+            int64_t frame = 0;
+            if (!engine::json_to_integer(s["frame"], 0, std::numeric_limits<int64_t>::max(), frame).empty())
+                return where + ": \"frame\" is a frame number, 0 or more";
+            step.frame = frame;
         }
         int kinds = 0;
         std::string kind;
@@ -225,7 +228,9 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
         if (!s["click"].is_string()) return "\"click\" names an object path";
         const std::string path = s["click"].get<std::string>();
         engine::SceneObject* o = engine.find(path);
-        if (!o) return "no active object '" + path + "' to click";
+        if (!o)
+            return "no active object '" + path + "' to click" +
+                   engine::did_you_mean(path, object_paths(engine));
         bool any = false;
         for (const auto& c : o->components()) {
             auto* h = dynamic_cast<engine::PointerHandler*>(c.get());
