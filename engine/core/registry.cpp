@@ -62,15 +62,6 @@ std::string json_type_name(const json& v) {
     }
 }
 
-bool json_is_integral(const json& v) {
-    if (v.is_number_integer()) return true;
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) && std::floor(d) == d;
-    }
-    return false;
-}
-
 std::string json_number_text(const json& v) {
     if (v.is_number_float()) {
         const double d = v.get<double>();

@@ -154,8 +154,6 @@ std::string json_number_text(const json& v);
 // The names of an enumeration's values, for messages: "a, b, c".
 std::string enum_value_list(const EnumInfo& info);
 
-bool json_is_integral(const json& v);
-
 template <class I>
 struct IntegerCodec {
     static void read(const json& v, I& out, ReadContext& ctx) {
