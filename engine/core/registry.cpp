@@ -76,13 +76,13 @@ std::string json_to_integer(const json& v, int64_t lo, int64_t hi, int64_t& out)
     const std::string range = "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
     if (v.is_number_unsigned()) {
         const uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) return "expected " + range + ", got " + v.dump();
+        if (u > static_cast<uint64_t>(hi)) return v.dump() + " is out of range: expected " + range;
         out = static_cast<int64_t>(u);
         return "";
     }
     if (v.is_number_integer()) {
         const int64_t i = v.get<int64_t>();
-        if (i < lo || i > hi) return "expected " + range + ", got " + v.dump();
+        if (i < lo || i > hi) return v.dump() + " is out of range: expected " + range;
         out = i;
         return "";
     }
@@ -93,7 +93,7 @@ std::string json_to_integer(const json& v, int64_t lo, int64_t hi, int64_t& out)
         // Compared as doubles before converting: converting a double beyond the range is undefined.
         // 2^63 is the first double past int64's top, which itself rounds up to it.
         if (d < static_cast<double>(lo) || d >= std::ldexp(1.0, 63) || d > static_cast<double>(hi))
-            return "expected " + range + ", got " + json_number_text(v);
+            return json_number_text(v) + " is out of range: expected " + range;
         out = static_cast<int64_t>(d);
         return "";
     }

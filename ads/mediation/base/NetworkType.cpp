@@ -9,42 +9,43 @@ using Quillon::Base::NetworkType;
 namespace Data = Quillon::QuillonAdsData;
 }  // namespace
 
-ENGINE_ENUM(NetworkType::SceneName, "Quillon.Base.NetworkType.SceneName",
-            {{"MainMenu", NetworkType::SceneName::MainMenu},
-             {"LevelSelection", NetworkType::SceneName::LevelSelection},
-             {"PlayerSelection", NetworkType::SceneName::PlayerSelection},
-             {"Gameplay", NetworkType::SceneName::Gameplay},
-             {"Store", NetworkType::SceneName::Store},
-             {"Paused", NetworkType::SceneName::Paused},
-             {"LevelComplete", NetworkType::SceneName::LevelComplete},
-             {"LevelFail", NetworkType::SceneName::LevelFail},
-             {"MidScene1", NetworkType::SceneName::MidScene1},
-             {"MidScene2", NetworkType::SceneName::MidScene2},
-             {"MidScene3", NetworkType::SceneName::MidScene3}});
-ENGINE_ENUM(NetworkType::Consent, "Quillon.Base.NetworkType.Consent",
-            {{"Granted", NetworkType::Consent::Granted},
-             {"Revoked", NetworkType::Consent::Revoked},
-             {"Default", NetworkType::Consent::Default}});
-ENGINE_ENUM(NetworkType::BannerPosition, "Quillon.Base.NetworkType.BannerPosition",
-            {{"Top_Center", NetworkType::BannerPosition::Top_Center},
-             {"Top_Right", NetworkType::BannerPosition::Top_Right},
-             {"Top_Left", NetworkType::BannerPosition::Top_Left},
-             {"Bottom_Center", NetworkType::BannerPosition::Bottom_Center},
-             {"Bottom_Right", NetworkType::BannerPosition::Bottom_Right},
-             {"Bottom_Left", NetworkType::BannerPosition::Bottom_Left}});
-ENGINE_ENUM(NetworkType::BannerSize, "Quillon.Base.NetworkType.BannerSize",
-            {{"Banner", NetworkType::BannerSize::Banner},
-             {"SmartBanner", NetworkType::BannerSize::SmartBanner}});
-ENGINE_ENUM(NetworkType::Platforms, "Quillon.Base.NetworkType.Platforms",
-            {{"Google", NetworkType::Platforms::Google}, {"Apple", NetworkType::Platforms::Apple}});
-ENGINE_ENUM(NetworkType::LogLevel, "Quillon.Base.NetworkType.LogLevel",
-            {{"None", NetworkType::LogLevel::None}, {"Full", NetworkType::LogLevel::Full}});
-ENGINE_ENUM(NetworkType::InitializiationType, "Quillon.Base.NetworkType.InitializiationType",
-            {{"Auto", NetworkType::InitializiationType::Auto},
-             {"OnDemad", NetworkType::InitializiationType::OnDemad}});
+// Any number reads, named or not: the configuration's own check reports a number without a name (or
+// from another format's range) with the screen and format it is in.
+ENGINE_ENUM_ANY_NUMBER(NetworkType::SceneName, "Quillon.Base.NetworkType.SceneName",
+                       {{"MainMenu", NetworkType::SceneName::MainMenu},
+                        {"LevelSelection", NetworkType::SceneName::LevelSelection},
+                        {"PlayerSelection", NetworkType::SceneName::PlayerSelection},
+                        {"Gameplay", NetworkType::SceneName::Gameplay},
+                        {"Store", NetworkType::SceneName::Store},
+                        {"Paused", NetworkType::SceneName::Paused},
+                        {"LevelComplete", NetworkType::SceneName::LevelComplete},
+                        {"LevelFail", NetworkType::SceneName::LevelFail},
+                        {"MidScene1", NetworkType::SceneName::MidScene1},
+                        {"MidScene2", NetworkType::SceneName::MidScene2},
+                        {"MidScene3", NetworkType::SceneName::MidScene3}});
+ENGINE_ENUM_ANY_NUMBER(NetworkType::Consent, "Quillon.Base.NetworkType.Consent",
+                       {{"Granted", NetworkType::Consent::Granted},
+                        {"Revoked", NetworkType::Consent::Revoked},
+                        {"Default", NetworkType::Consent::Default}});
+ENGINE_ENUM_ANY_NUMBER(NetworkType::BannerPosition, "Quillon.Base.NetworkType.BannerPosition",
+                       {{"Top_Center", NetworkType::BannerPosition::Top_Center},
+                        {"Top_Right", NetworkType::BannerPosition::Top_Right},
+                        {"Top_Left", NetworkType::BannerPosition::Top_Left},
+                        {"Bottom_Center", NetworkType::BannerPosition::Bottom_Center},
+                        {"Bottom_Right", NetworkType::BannerPosition::Bottom_Right},
+                        {"Bottom_Left", NetworkType::BannerPosition::Bottom_Left}});
+ENGINE_ENUM_ANY_NUMBER(NetworkType::BannerSize, "Quillon.Base.NetworkType.BannerSize",
+                       {{"Banner", NetworkType::BannerSize::Banner},
+                        {"SmartBanner", NetworkType::BannerSize::SmartBanner}});
+ENGINE_ENUM_ANY_NUMBER(NetworkType::Platforms, "Quillon.Base.NetworkType.Platforms",
+                       {{"Google", NetworkType::Platforms::Google},
+                        {"Apple", NetworkType::Platforms::Apple}});
+ENGINE_ENUM_ANY_NUMBER(NetworkType::LogLevel, "Quillon.Base.NetworkType.LogLevel",
+                       {{"None", NetworkType::LogLevel::None}, {"Full", NetworkType::LogLevel::Full}});
+ENGINE_ENUM_ANY_NUMBER(NetworkType::InitializiationType, "Quillon.Base.NetworkType.InitializiationType",
+                       {{"Auto", NetworkType::InitializiationType::Auto},
+                        {"OnDemad", NetworkType::InitializiationType::OnDemad}});
 
-// A number from another format's range reads, so that the configuration's check can name the screen
-// and format it is in.
 ENGINE_ENUM_ANY_NUMBER(Data::InterstitialAdType, "Quillon.QuillonAdsData.InterstitialAdType",
                        {{"Admob", Data::InterstitialAdType::Admob},
                         {"Orbel", Data::InterstitialAdType::Orbel},
