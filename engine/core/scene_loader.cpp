@@ -25,8 +25,10 @@ constexpr int kFileFormat = 1;
 void check_format(const json& doc, const ReadContext& ctx) {
     if (!doc.contains("format")) return;
     const json& f = doc["format"];
-    if (!json_is_integral(f) || f.get<double>() < 1) ctx.fail("\"format\" is a whole number from 1");
-    if (f.get<double>() > kFileFormat)
+    int64_t format = 0;
+    if (!json_to_integer(f, 1, std::numeric_limits<int>::max(), format).empty())
+        ctx.fail("\"format\" is a whole number from 1");
+    if (format > kFileFormat)
         ctx.fail("the file is format " + f.dump() + ", newer than format " + std::to_string(kFileFormat) +
                  " that this build reads");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -23,6 +24,9 @@ struct Result {
 };
 
 Result game(std::vector<std::string> args) {
+    // The assets folder is process-wide: each run names its own.
+    if (std::find(args.begin(), args.end(), "--assets") == args.end())
+        args.insert(args.end(), {"--assets", ROBOT_GAME_SOURCE_ASSETS});
     args.insert(args.begin(), "robot-game");
     std::ostringstream out, err;
     const int status = robot_game::run(args, out, err);
@@ -86,15 +90,15 @@ const Mistake kMistakes[] = {
      true, "", "no active camera"},
     {"DuplicateSiblingNames",
      [](json& d) {
-         object_at(d, "Level 0")["children"].push_back({{"name", "Crate 1"}});
+         object_at(d, "Level 0")["children"].push_back({{"name", "Cover 1"}});
      },
-     false, "object 'Level 0'", "2 objects named 'Crate 1'"},
+     false, "object 'Level 0'", "2 objects named 'Cover 1'"},
     {"EnemyInsideAnObstacle",
      [](json& d) {
          object_at(d, "Level 0/Enemies/Machine 1")["transform"]["position"] =
-             object_at(d, "Level 0/Crate 1")["transform"]["position"];
+             object_at(d, "Level 0/Cover 1")["transform"]["position"];
      },
-     false, "object 'Level 0/Enemies/Machine 1'", "inside the static collider of 'Level 0/Crate 1'"},
+     false, "object 'Level 0/Enemies/Machine 1'", "inside the static collider of 'Level 0/Cover 1'"},
     {"NavAgentOffTheMesh",
      [](json& d) {
          object_at(d, "Level 0/Enemies/Machine 2")["transform"]["position"] = {500, 0, 500};
@@ -241,16 +245,21 @@ TEST(DumpFull, ShowsThePlayersWorldPositionAfterItMoved) {
               (dir.path() / "prefs.json").string(), "--log", (dir.path() / "game.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const json doc = json::parse(r.out);
-    const json* body = nullptr;
-    for (const auto& o : doc["objects"])
-        if (o["name"] == "Car")
-            for (const auto& c : o["children"])
-                if (c["name"] == "Body") body = &c;
-    ASSERT_TRUE(body);
-    // Level 0 starts the car at its start point, (0, 0, -20); the file puts it at the origin.
+    auto child = [](const json& list, const std::string& name) -> const json* {
+        for (const auto& o : list)
+            if (o["name"] == name) return &o;
+        return nullptr;
+    };
+    const json* car = child(doc["objects"], "Car");
+    const json* body = car ? child((*car)["children"], "Body") : nullptr;
+    const json* level = child(doc["objects"], "Level 0");
+    const json* start = level ? child((*level)["children"], "Start") : nullptr;
+    ASSERT_TRUE(body && start);
+    // Level 0 starts the car at its start point; the file puts it elsewhere.
     const json& p = (*body)["world"]["position"];
-    EXPECT_NEAR(p[0].get<double>(), 0, 0.5);
-    EXPECT_NEAR(p[2].get<double>(), -20, 0.5);
+    const json& s = (*start)["world"]["position"];
+    EXPECT_NEAR(p[0].get<double>(), s[0].get<double>(), 0.5);
+    EXPECT_NEAR(p[2].get<double>(), s[2].get<double>(), 0.5);
     EXPECT_EQ((*body)["world"]["rotation"].size(), 3u);
     EXPECT_EQ((*body)["world"]["scale"].size(), 3u);
     bool has_gun = false;
@@ -272,7 +281,9 @@ TEST(PlayerRig, DropsIntoAnArenaWhoseEnemiesAimAtTheStartForm) {
     world.step(5);
     engine::SceneObject* body = world.find("PlayerRig/Car/Body");
     ASSERT_TRUE(body);
-    EXPECT_NEAR(body->transform().position().z, -20, 0.5);
+    const engine::Vec3 start = world.find("Level 0/Start")->transform().position();
+    EXPECT_NEAR(body->transform().position().x, start.x, 0.5);
+    EXPECT_NEAR(body->transform().position().z, start.z, 0.5);
     engine::SceneObject* enemy = world.find("Level 0/Enemies/Machine 1");
     ASSERT_TRUE(enemy);
     EXPECT_EQ(enemy->get_component<AI_Contoller>()->Player.get(), body);
