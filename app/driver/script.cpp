@@ -336,28 +336,30 @@ std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::
     if (s.contains("place") || s.contains("spawn")) {
         // Staging for scripted shots: move an object, or put a prefab copy into the scene.
         const bool place = s.contains("place");
-        const json& spec = place ? s["place"] : s["spawn"];
+        const json& placement = place ? s["place"] : s["spawn"];
         const char* key = place ? "object" : "prefab";
-        if (!spec.is_object() || !spec.contains(key) || !spec[key].is_string() || !spec.contains("position"))
+        if (!placement.is_object() || !placement.contains(key) || !placement[key].is_string() ||
+            !placement.contains("position"))
             return std::string("expected {\"") + key +
                    "\": name, \"position\": [x, y, z], \"rotation\": [x, y, z]}";
         engine::Vec3 at{0, 0, 0}, turn{0, 0, 0};
-        if (!read_vec3(spec["position"], at)) return "\"position\" is [x, y, z]";
-        if (spec.contains("rotation") && !read_vec3(spec["rotation"], turn))
+        if (!read_vec3(placement["position"], at)) return "\"position\" is [x, y, z]";
+        if (placement.contains("rotation") && !read_vec3(placement["rotation"], turn))
             return "\"rotation\" is [x, y, z] degrees";
-        const std::string name = spec[key].get<std::string>();
+        const std::string name = placement[key].get<std::string>();
         if (place) {
             engine::SceneObject* o = find_any(engine, name);
             if (!o) return "no object '" + name + "'";
             o->transform().set_position(at);
-            if (spec.contains("rotation")) o->transform().set_euler_angles(turn);
+            if (placement.contains("rotation")) o->transform().set_euler_angles(turn);
             return "";
         }
         std::string error;
         engine::Ref<engine::SceneObject> templ = engine.load_prefab(name, &error);
         if (!templ) return "cannot spawn '" + name + "': " + error;
         engine::SceneObject* copy = engine.instantiate(*templ, at, engine::euler(turn));
-        if (spec.contains("name") && spec["name"].is_string()) copy->name = spec["name"].get<std::string>();
+        if (placement.contains("name") && placement["name"].is_string())
+            copy->name = placement["name"].get<std::string>();
         return "";
     }
     if (s.contains("screenshot")) {

@@ -46,21 +46,21 @@ bool wav_length(const std::vector<uint8_t>& b, float& length, std::string& error
     // A file cut short is refused, not played in part.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec layout{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &bytes)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &layout, &samples, &bytes)) {
         error = std::string("not a WAV file SDL can read: ") + SDL_GetError();
         return false;
     }
     SDL_FreeWAV(samples);
-    const Uint32 frame = static_cast<Uint32>(spec.channels) * (SDL_AUDIO_BITSIZE(spec.format) / 8);
-    if (frame == 0 || spec.freq <= 0) {
-        error = "bad sample format (" + std::to_string(spec.channels) + " channels, " +
-                std::to_string(spec.freq) + " Hz)";
+    const Uint32 frame = static_cast<Uint32>(layout.channels) * (SDL_AUDIO_BITSIZE(layout.format) / 8);
+    if (frame == 0 || layout.freq <= 0) {
+        error = "bad sample format (" + std::to_string(layout.channels) + " channels, " +
+                std::to_string(layout.freq) + " Hz)";
         return false;
     }
-    length = static_cast<float>(static_cast<double>(bytes / frame) / spec.freq);
+    length = static_cast<float>(static_cast<double>(bytes / frame) / layout.freq);
     return true;
 }
 

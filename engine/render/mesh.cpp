@@ -474,16 +474,16 @@ std::shared_ptr<Mesh> Mesh::primitive(PrimitiveType type, const std::vector<floa
     return m;
 }
 
-std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view spec, std::string& error) {
-    std::string_view name = spec;
+std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view asset_name, std::string& error) {
+    std::string_view name = asset_name;
     std::vector<float> params;
-    if (const size_t open = spec.find('('); open != std::string_view::npos) {
-        name = spec.substr(0, open);
-        if (spec.back() != ')') {
-            error = "primitive '" + std::string(spec) + "' lacks its closing ')'";
+    if (const size_t open = asset_name.find('('); open != std::string_view::npos) {
+        name = asset_name.substr(0, open);
+        if (asset_name.back() != ')') {
+            error = "primitive '" + std::string(asset_name) + "' lacks its closing ')'";
             return nullptr;
         }
-        std::string_view list = spec.substr(open + 1, spec.size() - open - 2);
+        std::string_view list = asset_name.substr(open + 1, asset_name.size() - open - 2);
         while (!list.empty()) {
             const size_t comma = list.find(',');
             std::string_view item = list.substr(0, comma);
@@ -491,7 +491,8 @@ std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view spec, std::string& 
             while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
             float v;
             if (!read_float(item, v)) {
-                error = "primitive '" + std::string(spec) + "': '" + std::string(item) + "' is not a number";
+                error = "primitive '" + std::string(asset_name) + "': '" + std::string(item) +
+                        "' is not a number";
                 return nullptr;
             }
             params.push_back(v);
@@ -506,8 +507,8 @@ std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view spec, std::string& 
         return nullptr;
     }
     if (params.size() > max_params(*type)) {
-        error = "primitive '" + std::string(spec) + "' takes at most " + std::to_string(max_params(*type)) +
-                " parameters";
+        error = "primitive '" + std::string(asset_name) + "' takes at most " +
+                std::to_string(max_params(*type)) + " parameters";
         return nullptr;
     }
     return primitive(*type, params);

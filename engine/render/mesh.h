@@ -64,7 +64,7 @@ class Mesh : public Asset {
     static std::shared_ptr<Mesh> primitive(PrimitiveType type, const std::vector<float>& params = {});
     static std::optional<PrimitiveType> primitive_type(std::string_view name);
     // "NAME" or "NAME(a, b)": the shape and its parameters; nullopt with `error` set when either is wrong.
-    static std::shared_ptr<Mesh> parse_primitive(std::string_view spec, std::string& error);
+    static std::shared_ptr<Mesh> parse_primitive(std::string_view asset_name, std::string& error);
 
     // Wavefront OBJ text: positions, normals, texture coordinates and polygon faces (fanned into
     // triangles). `source` names the text in messages.

@@ -161,10 +161,10 @@ void main() {
         float vis = sun_visibility(n);
         float ndl = max(dot(n, -u_sun_direction), 0.0);
         light += u_sun_color * ndl * vis;
-        vec3 spec = vec3(0.0);
+        vec3 specular = vec3(0.0);
         if (GLOSS != 0) {
             vec3 h = normalize(to_eye - u_sun_direction);
-            spec = u_sun_color * pow(max(dot(n, h), 0.0), 48.0) * u_gloss * vis * step(0.0, ndl);
+            specular = u_sun_color * pow(max(dot(n, h), 0.0), 48.0) * u_gloss * vis * step(0.0, ndl);
         }
         for (int i = 0; i < (LIGHTS != 0 ? u_light_count : 0); ++i) {
             vec3 d = u_light_position[i] - v_world;
@@ -178,7 +178,7 @@ void main() {
             }
             light += u_light_color[i] * max(dot(n, to_light), 0.0) * attenuation;
         }
-        color = base * light + spec + u_emission + glow;
+        color = base * light + specular + u_emission + glow;
     }
     if (FOG != 0) {
         float d = length(v_world - u_eye);

@@ -72,7 +72,7 @@ TEST(Primitives, HaveSaneShapeAndNormals) {
 // The model shapes, with and without their parameters: each fills its box, faces outward and closes.
 TEST(Primitives, ModelShapesFillTheirBoxesAndFaceOutward) {
     struct Case {
-        const char* spec;
+        const char* asset_name;
         Vec3 min, max;
         bool flat;  // facets: every triangle's corners share its own normal
     };
@@ -93,17 +93,17 @@ TEST(Primitives, ModelShapesFillTheirBoxesAndFaceOutward) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto m = Mesh::parse_primitive(c.spec, error);
-        ASSERT_TRUE(m) << c.spec << ": " << error;
-        EXPECT_EQ(m->asset_path, std::string("primitive:") + m->name) << c.spec;
-        expect_consistent(*m, c.spec);
+        const auto m = Mesh::parse_primitive(c.asset_name, error);
+        ASSERT_TRUE(m) << c.asset_name << ": " << error;
+        EXPECT_EQ(m->asset_path, std::string("primitive:") + m->name) << c.asset_name;
+        expect_consistent(*m, c.asset_name);
         const Bounds b = m->bounds();
         for (int i = 0; i < 3; ++i) {
             // Faceted rounds touch their box at the corners of their facets only.
             const float slack = c.flat ? 0.08f : 1e-3f;
-            EXPECT_NEAR(b.min[i], c.min[i], slack) << c.spec << " axis " << i;
-            EXPECT_NEAR(b.max[i], c.max[i], slack) << c.spec << " axis " << i;
-            EXPECT_LE(b.max[i], c.max[i] + 1e-4f) << c.spec << " axis " << i;
+            EXPECT_NEAR(b.min[i], c.min[i], slack) << c.asset_name << " axis " << i;
+            EXPECT_NEAR(b.max[i], c.max[i], slack) << c.asset_name << " axis " << i;
+            EXPECT_LE(b.max[i], c.max[i] + 1e-4f) << c.asset_name << " axis " << i;
         }
         // Closed: the surface's area-weighted normals cancel out, and every facet faces away from the
         // shape's middle (all these shapes are convex, the torus about its tube).
@@ -116,27 +116,27 @@ TEST(Primitives, ModelShapesFillTheirBoxesAndFaceOutward) {
             sum += face;
             if (c.flat) {
                 const Vec3 n = m->normals[m->indices[i]];
-                EXPECT_EQ(n, m->normals[m->indices[i + 1]]) << c.spec << " triangle " << i / 3;
-                EXPECT_EQ(n, m->normals[m->indices[i + 2]]) << c.spec << " triangle " << i / 3;
+                EXPECT_EQ(n, m->normals[m->indices[i + 1]]) << c.asset_name << " triangle " << i / 3;
+                EXPECT_EQ(n, m->normals[m->indices[i + 2]]) << c.asset_name << " triangle " << i / 3;
             }
             Vec3 centre = (p0 + p1 + p2) / 3.0f;
-            if (std::string(c.spec).rfind("torus", 0) == 0) {
+            if (std::string(c.asset_name).rfind("torus", 0) == 0) {
                 // From the nearest point on the tube's centre circle.
                 const Vec3 flat{centre.x, 0, centre.z};
                 const float ring = 0.5f - (c.max.y - c.min.y) / 2;
                 centre -= glm::normalize(flat) * ring;
-                EXPECT_GT(glm::dot(face, centre), -1e-6f) << c.spec << " triangle " << i / 3;
+                EXPECT_GT(glm::dot(face, centre), -1e-6f) << c.asset_name << " triangle " << i / 3;
             } else {
-                EXPECT_GT(glm::dot(face, centre - middle), -1e-6f) << c.spec << " triangle " << i / 3;
+                EXPECT_GT(glm::dot(face, centre - middle), -1e-6f) << c.asset_name << " triangle " << i / 3;
             }
         }
-        EXPECT_LT(glm::length(sum), 1e-3f) << c.spec << ": the surface has a hole";
+        EXPECT_LT(glm::length(sum), 1e-3f) << c.asset_name << ": the surface has a hole";
     }
 }
 
 TEST(Primitives, ShapeParametersAreChecked) {
     struct Case {
-        const char* spec;
+        const char* asset_name;
         const char* message;
     };
     const Case cases[] = {
@@ -146,8 +146,8 @@ TEST(Primitives, ShapeParametersAreChecked) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(Mesh::parse_primitive(c.spec, error)) << c.spec;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.spec << " got: " << error;
+        EXPECT_FALSE(Mesh::parse_primitive(c.asset_name, error)) << c.asset_name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.asset_name << " got: " << error;
     }
     std::string error;
     const auto a = load_asset<Mesh>("primitive:torus(0.2,8)", error);
