@@ -167,12 +167,16 @@ TEST_P(NumberFields, SceneLoader) {
 TEST_P(NumberFields, PrefabLoader) {
     register_test_types();
     const Case& c = GetParam();
-    // Prefabs are read from text, where a NaN cannot be written; its nearest, null, is refused too.
-    if (c.value.is_number_float() && std::isnan(c.value.get<double>())) GTEST_SKIP();
     World world;
     std::string error;
     auto prefab =
         world.engine().load_prefab_text(std::string("Numbers ") + c.name, holder_entry(c).dump(), &error);
+    // Prefabs are read from text, where a NaN cannot be written: it comes out as null, refused too.
+    if (c.value.is_number_float() && std::isnan(c.value.get<double>())) {
+        EXPECT_FALSE(prefab);
+        EXPECT_NE(error.find(field_of(c.kind)), std::string::npos) << error;
+        return;
+    }
     if (!c.loads) return expect_refusal(error, c, "prefabs/Numbers ");
     ASSERT_TRUE(prefab) << error;
     EXPECT_EQ(held(*prefab->get_component<Numbers>(), c.kind), c.expect);
