@@ -189,11 +189,13 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
                 const TypeInfo* info = TypeRegistry::instance().find(type);
                 if (!info) octx.fail(unknown_type(type));
                 Component* c = nullptr;
-                for (auto& comp : target->components_)
-                    if (std::type_index(typeid(*comp)) == info->type) {
+                for (auto& comp : target->components_) {
+                    const Component& held = *comp;
+                    if (std::type_index(typeid(held)) == info->type) {
                         c = comp.get();
                         break;
                     }
+                }
                 if (!c) octx.fail("the object has no component '" + type + "' to override");
                 if (ov.contains("fields")) read_fields(*c, *info, ov["fields"], octx);
             });
