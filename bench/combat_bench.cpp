@@ -47,7 +47,7 @@ Transform& child_at(Engine& e, SceneObject& parent, const std::string& name, con
 GunFire& add_form(Engine& e, const std::string& name, const std::string& tag, const Vec3& at,
                   SceneObject& aim_point) {
     SceneObject& form = e.create_object(name);
-    form.tag = tag;
+    form.set_tag(tag);
     form.transform().local_position = at;
     form.add_component<BoxCollider>().size = {1.5f, 2, 1.5f};
     auto& gun = form.add_component<GunFire>();
@@ -86,7 +86,7 @@ AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const U
     const Vec3 at{radius * std::sin(angle), 0, radius * std::cos(angle)};
 
     SceneObject& unit = e.create_object("Enemy " + std::to_string(i));
-    unit.tag = "Enemy";
+    unit.set_tag("Enemy");
     unit.transform().local_position = at;
     unit.transform().look_at({0, 0, 0});
     auto& body = unit.add_component<BoxCollider>();

@@ -76,7 +76,7 @@ struct Level {
 
         for (int i = 0; i < agents; ++i) {
             SceneObject& unit = engine.create_object("Enemy");
-            unit.tag = "Enemy";
+            unit.set_tag("Enemy");
             Vec3 at = random_point(engine);
             if (auto p = engine.module<NavWorld>().sample_position(at, 5.0f)) at = *p;
             unit.transform().local_position = at;

@@ -15,6 +15,7 @@
 #include "engine/core/app_services.h"
 #include "engine/core/log.h"
 #include "engine/core/module.h"
+#include "engine/core/object_index.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -134,21 +135,16 @@ class Engine {
     std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
     template <class T>
     T* find_object_of_type() const {
-        T* found = nullptr;
-        visit_objects([&](SceneObject& o) {
-            if (!found && o.active_in_hierarchy()) found = o.get_component<T>();
-            return found == nullptr;
-        });
-        return found;
+        std::vector<Component*> found = live_components<T>(false);
+        return found.empty() ? nullptr : dynamic_cast<T*>(index_.first(found));
     }
     template <class T>
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
+        std::vector<Component*> found = live_components<T>(include_inactive);
+        index_.sort(found);
         std::vector<T*> out;
-        visit_objects([&](SceneObject& o) {
-            if (include_inactive || o.active_in_hierarchy())
-                for (T* t : o.get_components<T>()) out.push_back(t);
-            return true;
-        });
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     // Every object of the running scene and the kept ones, depth-first in scene order; stop by returning
@@ -205,8 +201,21 @@ class Engine {
     void behaviour_enabled_changed(Behaviour& b);
     void object_activation_changed(SceneObject& o);
     void component_attached(Component& c);
+    void object_retagged(SceneObject& o, std::string_view old_tag) { index_.retag(o, old_tag); }
+    void object_moved_in_tree() { index_.tree_changed(); }
 
   private:
+    std::vector<SceneObject*> find_all_with_tag_unordered(std::string_view tag) const;
+    // Live components that are a T, unordered; those of inactive objects only when asked.
+    template <class T>
+    std::vector<Component*> live_components(bool include_inactive) const {
+        std::vector<Component*> out;
+        for (const TypeBucket* b : index_.buckets(
+                 typeid(T), +[](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
+            for (Component* c : b->items)
+                if (include_inactive || c->object().active_in_hierarchy()) out.push_back(c);
+        return out;
+    }
     void run_fixed_steps();
     void run_pending_starts();
     void end_of_frame();
@@ -235,6 +244,7 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live object, roots and children
     std::vector<SceneObject*> roots_;                    // top-level objects in scene order
     std::vector<Behaviour*> behaviours_;                 // every behaviour of a live object
+    mutable ObjectIndex index_{roots_};                  // objects by tag, components by type
     std::vector<Ref<Behaviour>> pending_starts_;
     std::vector<SceneObject*> marked_objects_;
     std::vector<Component*> marked_components_;

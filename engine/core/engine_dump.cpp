@@ -62,7 +62,7 @@ json Engine::dump_state(bool full) const {
     out["prefs"] = prefs;
     std::function<json(const SceneObject&)> node = [&](const SceneObject& o) {
         json n = {{"name", o.name},
-                  {"tag", o.tag},
+                  {"tag", o.tag()},
                   {"active", o.active_self()},
                   {"active_in_hierarchy", o.active_in_hierarchy()}};
         json comps = json::array();

@@ -29,6 +29,7 @@ void Engine::queue_start(Behaviour& b) {
 
 void Engine::component_attached(Component& c) {
     SceneObject& o = c.object();
+    index_.add_component(c);
     if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
     if (!o.active_in_hierarchy_) return;
     if (!c.awoken_) {
@@ -131,6 +132,7 @@ void Engine::adopt(StagedTree&& tree, SceneObject* parent) {
         o->asset_ = false;
         for (auto& c : o->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+        index_.add_object(*o);
     }
     for (SceneObject* r : tree.roots) {
         if (parent) {
@@ -275,6 +277,7 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
             c->destroyed_ = true;
             routines_->forget(*c);
         }
+        index_.remove_object(*o);
         for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->object_destroyed(*o);
     }
     std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
@@ -298,6 +301,7 @@ void Engine::destroy_component_now(Component& c) {
     }
     if (c.awoken_) guarded(c, "on_destroy", [&c] { c.on_destroy(); });
     c.destroyed_ = true;
+    index_.remove_component(c);
     routines_->forget(c);
     if (dynamic_cast<Behaviour*>(&c)) std::erase_if(behaviours_, [&c](Behaviour* b) { return b == &c; });
     std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
@@ -311,19 +315,19 @@ void Engine::keep_across_loads(SceneObject& o) {
 // ---- look-ups ----
 
 void Engine::visit_objects(const std::function<bool(SceneObject&)>& fn) const {
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!fn(o)) return false;
-        for (Transform* c : o.transform().children())
-            if (!walk(c->object())) return false;
-        return true;
-    };
+    // Depth-first without recursion; the top level is copied so that `fn` may add or remove objects.
     const std::vector<SceneObject*> roots = roots_;
-    for (SceneObject* r : roots)
-        if (!walk(*r)) return;
+    std::vector<SceneObject*> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        SceneObject& o = *stack.back();
+        stack.pop_back();
+        if (!fn(o)) return;
+        const auto& children = o.transform().children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->object());
+    }
 }
 
 SceneObject* Engine::find(std::string_view name) const {
-    SceneObject* found = nullptr;
     if (name.find('/') != std::string_view::npos) {
         const std::string_view head = name.substr(0, name.find('/'));
         for (SceneObject* r : roots_)
@@ -332,28 +336,34 @@ SceneObject* Engine::find(std::string_view name) const {
                     if (t->object().active_in_hierarchy()) return &t->object();
         return nullptr;
     }
-    visit_objects([&](SceneObject& o) {
-        if (o.active_in_hierarchy() && o.name == name) found = &o;
-        return found == nullptr;
-    });
-    return found;
+    // Only active objects can match, and an inactive object's subtree is inactive too.
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject& o = *stack.back();
+        stack.pop_back();
+        if (!o.active_in_hierarchy()) continue;
+        if (o.name == name) return &o;
+        const auto& children = o.transform().children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->object());
+    }
+    return nullptr;
 }
 
 SceneObject* Engine::find_with_tag(std::string_view tag) const {
-    SceneObject* found = nullptr;
-    visit_objects([&](SceneObject& o) {
-        if (o.active_in_hierarchy() && o.tag == tag) found = &o;
-        return found == nullptr;
-    });
-    return found;
+    return index_.first(find_all_with_tag_unordered(tag));
 }
 
 std::vector<SceneObject*> Engine::find_all_with_tag(std::string_view tag) const {
+    std::vector<SceneObject*> out = find_all_with_tag_unordered(tag);
+    index_.sort(out);
+    return out;
+}
+
+std::vector<SceneObject*> Engine::find_all_with_tag_unordered(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    visit_objects([&](SceneObject& o) {
-        if (o.active_in_hierarchy() && o.tag == tag) out.push_back(&o);
-        return true;
-    });
+    if (const std::vector<SceneObject*>* tagged = index_.tagged(tag))
+        for (SceneObject* o : *tagged)
+            if (o->active_in_hierarchy()) out.push_back(o);
     return out;
 }
 

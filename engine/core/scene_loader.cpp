@@ -138,7 +138,7 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
 
     if (entry.contains("tag")) {
         if (!entry["tag"].is_string()) ctx.fail("\"tag\" is a string");
-        o->tag = entry["tag"].get<std::string>();
+        o->set_tag(entry["tag"].get<std::string>());
     }
     if (entry.contains("active")) {
         if (!entry["active"].is_boolean()) ctx.fail("\"active\" is true or false");
@@ -333,7 +333,7 @@ SceneObject* SceneBuilder::clone(const SceneObject& original, StagedTree& into) 
         auto owned = std::make_unique<SceneObject>(src.name);
         SceneObject* o = owned.get();
         into.objects.push_back(std::move(owned));
-        o->tag = src.tag;
+        o->set_tag(src.tag());
         o->active_self_ = src.active_self_;
         Transform& t = o->transform();
         t.local_position = src.transform().local_position;

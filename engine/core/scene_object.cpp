@@ -1,6 +1,7 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
@@ -22,10 +23,10 @@ const std::string& Component::name() const {
     return object_->name;
 }
 const std::string& Component::tag() const {
-    return object_->tag;
+    return object_->tag_;
 }
 bool Component::compare_tag(std::string_view t) const {
-    return object_->tag == t;
+    return object_->tag_ == t;
 }
 const TypeInfo* Component::type_info() const {
     return TypeRegistry::instance().find_for(*this);
@@ -143,7 +144,10 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
         local_scale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
     }
-    if (e && !self.asset_) e->object_activation_changed(self);
+    if (e && !self.asset_) {
+        e->object_moved_in_tree();
+        e->object_activation_changed(self);
+    }
 }
 
 Transform* Transform::find(std::string_view path) const {
@@ -190,6 +194,12 @@ SceneObject::~SceneObject() = default;
 
 SceneObject* SceneObject::parent() const {
     return transform_->parent_ ? &transform_->parent_->object() : nullptr;
+}
+
+void SceneObject::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::exchange(tag_, std::move(tag));
+    if (engine_ && !asset_) engine_->object_retagged(*this, old);
 }
 
 void SceneObject::set_active(bool active) {

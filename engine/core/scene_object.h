@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects, their transforms and the components attached to them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ class Collider;
 struct Collision;
 class Gui;
 struct TypeInfo;
+struct TypeBucket;
 
 // The base of everything attached to a scene object.
 class Component : public Object {
@@ -51,7 +53,10 @@ class Component : public Object {
     friend class SceneObject;
     friend class SceneBuilder;
     friend class Behaviour;
+    friend class ObjectIndex;
     SceneObject* object_ = nullptr;
+    TypeBucket* bucket_ = nullptr;  // the engine's index of live components by type
+    uint32_t bucket_slot_ = 0;
     bool awoken_ = false;
     bool live_ = false;
     bool destroy_pending_ = false;
@@ -158,12 +163,13 @@ class SceneObject : public Object {
     ~SceneObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag);
 
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
     void set_active(bool active);
-    bool compare_tag(std::string_view t) const { return tag == t; }
+    bool compare_tag(std::string_view t) const { return tag_ == t; }
 
     Transform& transform() { return *transform_; }
     const Transform& transform() const { return *transform_; }
@@ -230,6 +236,7 @@ class SceneObject : public Object {
     friend class Behaviour;
     friend class Transform;
     friend class SceneBuilder;
+    friend class ObjectIndex;
     Component& attach(std::unique_ptr<Component> c);
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
@@ -239,6 +246,10 @@ class SceneObject : public Object {
     }
 
     std::vector<std::unique_ptr<Component>> components_;
+    std::string tag_ = "Untagged";
+    uint32_t tag_slot_ = 0;  // the engine's index of live objects by tag
+    bool indexed_ = false;
+    uint64_t order_ = 0;  // depth-first position in the scene, renewed by the index when needed
     Transform* transform_ = nullptr;
     Engine* engine_ = nullptr;  // set once the object is part of a running scene (or an asset)
     bool active_self_ = true;

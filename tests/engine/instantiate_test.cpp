@@ -43,7 +43,7 @@ TEST(Instantiate, CopiesCurrentValuesAndRemapsInnerReferences) {
     SceneObject& enemy = world.create("Enemy");
     SceneObject& tmpl = world.create("Turret");
     SceneObject& muzzle = world.create("Muzzle", &tmpl);
-    muzzle.tag = "Respawn";
+    muzzle.set_tag("Respawn");
     auto& gun = tmpl.add_component<Gun>();
     gun.muzzle = Ref<SceneObject>(muzzle);
     gun.target = Ref<SceneObject>(enemy);
@@ -60,7 +60,7 @@ TEST(Instantiate, CopiesCurrentValuesAndRemapsInnerReferences) {
     ASSERT_EQ(copy->transform().child_count(), 1u);
     SceneObject& copied_muzzle = copy->transform().child(0)->object();
     EXPECT_EQ(cg->muzzle.get(), &copied_muzzle);
-    EXPECT_EQ(copied_muzzle.tag, "Respawn");
+    EXPECT_EQ(copied_muzzle.tag(), "Respawn");
     EXPECT_EQ(cg->target.get(), &enemy);
     EXPECT_EQ(cg->points[0].get(), &copied_muzzle.transform());
     EXPECT_EQ(cg->points[1].get(), &enemy.transform());

@@ -123,7 +123,7 @@ TEST(SceneLoader, ReadsObjectsComponentsReferencesRecordsAndEnums) {
     EXPECT_EQ(gun->quotas[0].portal->name, "Root");
     EXPECT_FALSE(gun->quotas[1].portal);
     SceneObject* root = world.find("Root");
-    EXPECT_EQ(root->tag, "Player");
+    EXPECT_EQ(root->tag(), "Player");
     EXPECT_NEAR(root->transform().euler_angles().y, 90, 1e-3);
     // Children take the parent's pose: a child at the origin stands at the parent's position.
     EXPECT_EQ(gun_obj->transform().position(), (Vec3{1, 2, 3}));

@@ -65,7 +65,7 @@ TEST(HudFeedback, LosingHealthFlashesTheEdgesAndTheFlashFades) {
 TEST(HudFeedback, AShotLandingOnAnEnemyShowsTheMarker) {
     Hud h;
     SceneObject& enemy = h.world.create("Enemy");
-    enemy.tag = "Enemy";
+    enemy.set_tag("Enemy");
     auto& collider = enemy.add_component<BoxCollider>();
     enemy.add_component<AI_Contoller>();
     SceneObject& shot = h.world.create("Shot");

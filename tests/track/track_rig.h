@@ -60,7 +60,7 @@ class TrackTest : public ::testing::Test {
         track->lapTime_UI = lap_text;
 
         flyer = &world.create("Flyer");
-        flyer->tag = "Player";
+        flyer->set_tag("Player");
         flyer->add_component<engine::SphereCollider>().radius = 0.5f;
         flyer->transform().set_position(away());
         world.step();

@@ -47,12 +47,12 @@ class EnemyUnit : public testing::Test {
         ASSERT_TRUE(shot_template);
 
         SceneObject& form = world.create("Robot");
-        form.tag = "Player";
+        form.set_tag("Player");
         weapon = &form.add_component<GunFire>();
         form.transform().local_position = {0, 0, 30};  // out of range until a test moves it
 
         unit = &world.create("Enemy");
-        unit->tag = "Enemy";
+        unit->set_tag("Enemy");
         SceneObject& points = world.create("WayPoints");
         world.create("P0", &points).transform().local_position = {0, 0, -40};
         world.create("P1", &points).transform().local_position = {40, 0, -40};
@@ -192,7 +192,7 @@ TEST_F(EnemyUnit, TwoDeathsInOneFrameCountTwiceAndCheckTheLevelEachTime) {
     gm.killed_normal_rebort = &read_out;
     ai->AssignEnemy = AI_Contoller::AssigningEnemy::normal_rebort;
     AI_Contoller& second = world.create("Enemy 2").add_component<AI_Contoller>();
-    second.object().tag = "Enemy";
+    second.object().set_tag("Enemy");
     second.AssignEnemy = AI_Contoller::AssigningEnemy::normal_rebort;
     world.step();
     ASSERT_EQ(GamePlayManager::GM.get(), &gm);

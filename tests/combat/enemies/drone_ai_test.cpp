@@ -17,7 +17,7 @@ class DroneEnemy : public testing::Test {
   protected:
     void SetUp() override {
         SceneObject& drone = world.create("EnemyDrone");
-        drone.tag = "Enemy";
+        drone.set_tag("Enemy");
         drone_ai = &drone.add_component<Drone_AI>();
         gun = &drone.add_component<GunFire>();
         visitor = &world.create("Visitor");
@@ -38,7 +38,7 @@ TEST_F(DroneEnemy, TheFlyingFormEnteringIsFacedAndFiredAtUntilItLeaves) {
     auto& volume = drone_ai->object().add_component<engine::SphereCollider>();
     volume.is_trigger = true;
     volume.radius = 6;
-    visitor->tag = "Zindle";
+    visitor->set_tag("Zindle");
     visitor->transform().local_position = {0, 0, 40};
     world.step(3);
     ASSERT_FALSE(drone_ai->isLooking);
@@ -64,7 +64,7 @@ TEST_F(DroneEnemy, TheFlyingFormEnteringIsFacedAndFiredAtUntilItLeaves) {
 
 TEST_F(DroneEnemy, OtherVisitorsAreIgnored) {
     for (const char* tag : {"Player", "Enemy", "Untagged"}) {
-        visitor->tag = tag;
+        visitor->set_tag(tag);
         drone_ai->on_trigger_enter(*visitor_collider);
         EXPECT_FALSE(drone_ai->isLooking) << tag;
         EXPECT_FALSE(gun->isFiring) << tag;
@@ -75,7 +75,7 @@ TEST_F(DroneEnemy, OtherVisitorsAreIgnored) {
 
 // Up hint world forward: looking straight up still gives a rotation, and the forward axis points at it.
 TEST_F(DroneEnemy, LooksStraightUpWithoutLosingItsAim) {
-    visitor->tag = "Zindle";
+    visitor->set_tag("Zindle");
     drone_ai->on_trigger_enter(*visitor_collider);
     world.step();
     const Vec3 f = drone_ai->transform().forward();

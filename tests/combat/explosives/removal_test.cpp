@@ -63,7 +63,7 @@ TEST(TimedRemoval, PauseHoldsTheTimer) {
 TEST(CarDestroy, EachCallExplodesAndTheCarGoesOnce) {
     World world;
     SceneObject& car = world.create("Car");
-    car.tag = "car";
+    car.set_tag("car");
     car.transform().local_position = {3, 0, 7};
     auto& wreck = car.add_component<car_destroy>();
     wreck.destoy_particles = world.engine().load_prefab_text("CarBoom", R"({"name": "CarBoom"})");

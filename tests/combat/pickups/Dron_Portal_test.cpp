@@ -23,7 +23,7 @@ struct PortalLevel : Level {
     PortalLevel(bool is_drone, bool is_robot) {
         new_enemies = &world.create("NewEnemies");
         new_enemies->set_active(false);
-        for (const char* n : {"E1", "E2"}) world.create(n, new_enemies).tag = "Enemy";
+        for (const char* n : {"E1", "E2"}) world.create(n, new_enemies).set_tag("Enemy");
         panel = &world.create("Objective");
         panel->set_active(false);
         obj_text = &world.create("ObjectiveText").add_component<Text>();

@@ -22,7 +22,7 @@ struct Level {
     // An object with a sphere collider of radius 0.5 at `at`.
     engine::SceneObject& body(const std::string& name, const std::string& tag, const engine::Vec3& at) {
         engine::SceneObject& o = world.create(name);
-        o.tag = tag;
+        o.set_tag(tag);
         o.transform().set_position(at);
         o.add_component<engine::SphereCollider>().radius = 0.5f;
         return o;

@@ -129,7 +129,7 @@ TEST(OnPlayerProjectileHit, EveryStrikeOfAReusedEffectCountsOnce) {
 TEST(OnPlayerProjectileHit, AStruckCarBlowsUpOnce) {
     Range r;
     SceneObject& car = r.world.create("Car");
-    car.tag = "car";
+    car.set_tag("car");
     car.transform().set_position({0, 0, 12});
     car.add_component<BoxCollider>().size = {2, 2, 2};
     car.add_component<car_destroy>().destoy_particles =
@@ -159,7 +159,7 @@ TEST(OnPlayerProjectileHit, AWallOrAnUnlistedEnemyBodyTakesTheShotHarmlessly) {
     wall.transform().set_position({0, 0, 5});
     wall.add_component<BoxCollider>().size = {4, 4, 0.5f};
     SceneObject& husk = r.world.create("Husk");  // tagged, but no enemy controller on it
-    husk.tag = "Enemy";
+    husk.set_tag("Enemy");
     husk.transform().set_position({3, 0, 3});
     husk.add_component<SphereCollider>();
     AI_Contoller& behind = r.target_enemy("Behind", 9);

@@ -39,7 +39,7 @@ struct Armory {
             "TestMissile",
             R"({"name": "TestMissile", "components": [{"type": "ProjectileEffect", "fields": {"move_speed": 0}}]})");
         engine::SceneObject& body = world.create("Form");
-        body.tag = "Player";
+        body.set_tag("Player");
         gun = &body.add_component<GunFire>();
         gun->Projectile = shot;
         gun->Mesile = missile;
@@ -58,7 +58,7 @@ struct Armory {
     // A walking robot tagged "Enemy" at `at`; its animator starts at speed 0.5 so a touch shows.
     AI_Contoller& enemy(const std::string& name, const engine::Vec3& at) {
         engine::SceneObject& o = world.create(name);
-        o.tag = "Enemy";
+        o.set_tag("Enemy");
         o.transform().set_position(at);
         o.add_component<engine::Animator>().speed = 0.5f;
         AI_Contoller& ai = o.add_component<AI_Contoller>();

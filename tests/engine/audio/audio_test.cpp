@@ -313,7 +313,7 @@ TEST(AudioSource, APlayOnAwakeSourcePlaysAgainEachTimeItComesBackOn) {
 TEST(AudioSource, SpatialSoundsFallOffWithDistanceFromTheListener) {
     World world;
     auto& ear = world.add<Camera>("Ear");
-    ear.object().tag = "MainCamera";
+    ear.object().set_tag("MainCamera");
     auto& board = world.add<AudioSource>("Board");
     board.min_distance = 5;
     board.max_distance = 50;

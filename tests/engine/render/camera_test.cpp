@@ -38,7 +38,7 @@ TEST(Cameras, MainIsTheTaggedLiveCameraElseTheDeepest) {
         for (size_t i = 0; i < c.cameras.size(); ++i) {
             const Cam& want = c.cameras[i];
             auto& cam = world.add<Camera>("Camera " + std::to_string(i));
-            cam.object().tag = want.tag;
+            cam.object().set_tag(want.tag);
             cam.depth = want.depth;
             cam.set_enabled(want.enabled);
             cam.object().set_active(want.active);

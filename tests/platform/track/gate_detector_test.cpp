@@ -40,10 +40,10 @@ class GateDetectorTest : public ::testing::Test {
     // A collider `depth` levels under a new top object, moved into the gate for a few frames.
     void enter_with(const char* top_tag, int depth, const char* collider_tag = "Untagged") {
         SceneObject* o = &world.create("Visitor");
-        o->tag = top_tag;
+        o->set_tag(top_tag);
         SceneObject* top = o;
         for (int i = 0; i < depth; ++i) o = &world.create("Part " + std::to_string(i), o);
-        o->tag = depth > 0 ? collider_tag : top_tag;
+        o->set_tag(depth > 0 ? collider_tag : top_tag);
         o->add_component<SphereCollider>().radius = 0.5f;
         top->transform().set_position({0, 5, 0});
         world.step(3);
@@ -133,7 +133,7 @@ TEST(GateDetectorLookups, AMissingTrackOrSoundIsLoggedAndThePassGoesOnWithoutIt)
         w.step();
         EXPECT_TRUE(w.log().contains(c.logged));
         SceneObject& p = w.create("Flyer");
-        p.tag = "Player";
+        p.set_tag("Player");
         p.add_component<SphereCollider>();
         w.step(3);
         size_t played = 0;
