@@ -3,6 +3,7 @@
 // fixed steps with physics, the update phase, routines and the end of the frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/engine.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/particles.h"
 #include "engine/ui/ui.h"
 
 using namespace engine;
@@ -79,10 +82,48 @@ UnitAssets unit_assets(Engine& e) {
             clip("sounds/enemy_explosion.wav"), &e.create_object("EnemyBars")};
 }
 
-// Unit `i` of `n` on rings around the forms, facing in, with two way points behind it.
-AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const UnitAssets& a, float health) {
-    const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-    const float radius = 16.0f + 5.0f * static_cast<float>(i % 3);
+// Where unit `i` of `n` stands, on rings 16, 21, 26 ... units out around the forms.
+struct Place {
+    float radius, angle;
+};
+
+// Three rings whatever the count: at 1,000 units they stand 0.3 to 0.5 apart, inside each other.
+Place on_three_rings(int i, int n) {
+    return {16.0f + 5.0f * static_cast<float>(i % 3),
+            6.2831853f * static_cast<float>(i) / static_cast<float>(n)};
+}
+
+// As many rings as keep the room each unit has at 100 units (about 4 units along a ring, 5 between
+// rings), each ring holding units in proportion to its length: a bigger fight over a bigger yard.
+Place at_constant_density(int i, int n) {
+    constexpr float kSpacing = 6.2831853f * (16.0f + 21.0f + 26.0f) / 100.0f;
+    auto radius = [](int ring) { return 16.0f + 5.0f * static_cast<float>(ring); };
+    int rings = 0;
+    float room = 0, radii = 0;
+    while (room < static_cast<float>(n)) {
+        room += 6.2831853f * radius(rings) / kSpacing;
+        radii += radius(rings++);
+    }
+    int first = 0;
+    for (int ring = 0; ring < rings; ++ring) {
+        const int count = ring + 1 == rings
+                              ? n - first
+                              : static_cast<int>(std::lround(static_cast<float>(n) * radius(ring) / radii));
+        if (i < first + count)
+            return {radius(ring), 6.2831853f *
+                                      (static_cast<float>(i - first) + 0.5f * static_cast<float>(ring)) /
+                                      static_cast<float>(count)};
+        first += count;
+    }
+    return {radius(rings - 1), 0};
+}
+
+// Unit `i` of `n` around the forms, facing in, with two way points behind it. It sees the forms from
+// 14 units beyond its ring (30 for the outer of three rings: as far as a shot flies in its 1.5 s).
+AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const UnitAssets& a, float health,
+                       bool spread = false) {
+    const Place place = spread ? at_constant_density(i, n) : on_three_rings(i, n);
+    const float radius = place.radius, angle = place.angle;
     const Vec3 at{radius * std::sin(angle), 0, radius * std::cos(angle)};
 
     SceneObject& unit = e.create_object("Enemy " + std::to_string(i));
@@ -101,7 +142,7 @@ AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const U
 
     auto& ai = unit.add_component<AI_Contoller>();
     ai.WayPoints = &points;
-    ai.PlayerDetectionTreshold = 30;  // as far as a shot flies in its 1.5 s
+    ai.PlayerDetectionTreshold = spread ? radius + 14.0f : 30.0f;
     ai.destinationReachedTreshold = 1;
     ai.speed = 20;  // a volley every 0.625 s
     ai.Health = health;
@@ -191,15 +232,19 @@ BENCHMARK(BM_CombatFrame)
 
 // The same fight where units die: they have 40 health (three strikes of the player's gun), and besides
 // what the forms shoot down one unit in every 200 is killed each frame. A dead unit is replaced by a
-// fresh one in its place at the end of the frame, so the count stays at N.
+// fresh one in its place at the end of the frame, so the count stays at N. The second argument spreads
+// the units at the density of the 100-unit fight (1) instead of on three rings (0).
 void BM_CombatFrameDeaths(benchmark::State& state) {
     Quiet quiet;
     const int n = static_cast<int>(state.range(0));
+    const bool spread = state.range(1) != 0;
     Engine engine;
     engine.create_object("Shoot_Audio_Source").add_component<AudioSource>();
     SceneObject& ground = engine.create_object("Ground");
     ground.transform().local_position = {0, -0.5f, 0};
-    ground.add_component<BoxCollider>().size = {200, 1, 200};
+    const float side =
+        spread ? 2.6f * 1.3f * at_constant_density(n - 1, n).radius : 200.0f;  // way points too
+    ground.add_component<BoxCollider>().size = {std::max(side, 200.0f), 1, std::max(side, 200.0f)};
     SceneObject& aim_point = engine.create_object("Temp_Target");
     aim_point.transform().local_position = {0, 1, 40};
     GunFire* forms[3] = {&add_form(engine, "Robot", "Player", {0, 0, 0}, aim_point),
@@ -208,7 +253,7 @@ void BM_CombatFrameDeaths(benchmark::State& state) {
     const UnitAssets assets = unit_assets(engine);
     std::vector<Ref<AI_Contoller>> units;
     std::vector<Ref<SceneObject>> points;  // each unit's way points, removed with their unit
-    for (int i = 0; i < n; ++i) units.emplace_back(&add_unit(engine, i, n, forms, assets, 40));
+    for (int i = 0; i < n; ++i) units.emplace_back(&add_unit(engine, i, n, forms, assets, 40, spread));
     for (auto& u : units) points.push_back(u->WayPoints);
     engine.step();
     for (GunFire* f : forms) f->Pointer_Down();
@@ -225,7 +270,8 @@ void BM_CombatFrameDeaths(benchmark::State& state) {
         for (size_t i = 0; i < units.size(); ++i)
             if (!units[i]) {
                 if (SceneObject* old = points[i].get()) engine.destroy(*old);
-                units[i] = Ref<AI_Contoller>(&add_unit(engine, static_cast<int>(i), n, forms, assets, 40));
+                units[i] =
+                    Ref<AI_Contoller>(&add_unit(engine, static_cast<int>(i), n, forms, assets, 40, spread));
                 points[i] = units[i]->WayPoints;
                 ++deaths;
             }
@@ -236,7 +282,22 @@ void BM_CombatFrameDeaths(benchmark::State& state) {
     for (auto _ : state) frame();
     state.SetComplexityN(n);
     state.counters["deaths_per_frame"] = deaths / static_cast<double>(state.iterations());
+    // What the world holds at the end, per unit, to show the fight grows in proportion.
+    double objects = 0, particles = 0;
+    engine.visit_objects([&](SceneObject&) { return ++objects, true; });
+    for (ParticleEmitter* p : engine.find_objects_of_type<ParticleEmitter>())
+        particles += static_cast<double>(p->live_count());
+    state.counters["objects_per_unit"] = objects / n;
+    state.counters["colliders_per_unit"] =
+        static_cast<double>(engine.module<PhysicsWorld>().collider_count()) / n;
+    state.counters["particles_per_unit"] = particles / n;
 }
-BENCHMARK(BM_CombatFrameDeaths)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombatFrameDeaths)
+    ->ArgNames({"units", "spread"})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -202,7 +202,6 @@ class Engine {
     void object_activation_changed(SceneObject& o);
     void component_attached(Component& c);
     void object_retagged(SceneObject& o, std::string_view old_tag) { index_.retag(o, old_tag); }
-    void object_moved_in_tree() { index_.tree_changed(); }
 
   private:
     std::vector<SceneObject*> find_all_with_tag_unordered(std::string_view tag) const;
@@ -244,7 +243,7 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live object, roots and children
     std::vector<SceneObject*> roots_;                    // top-level objects in scene order
     std::vector<Behaviour*> behaviours_;                 // every behaviour of a live object
-    mutable ObjectIndex index_{roots_};                  // objects by tag, components by type
+    ObjectIndex index_;                                  // objects by tag, components by type
     std::vector<Ref<Behaviour>> pending_starts_;
     std::vector<SceneObject*> marked_objects_;
     std::vector<Component*> marked_components_;

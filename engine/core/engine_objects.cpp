@@ -141,6 +141,7 @@ void Engine::adopt(StagedTree&& tree, SceneObject* parent) {
         } else {
             roots_.push_back(r);
         }
+        r->transform_->joined_siblings();
     }
     for (auto& o : tree.objects) objects_.push_back(std::move(o));
     for (SceneObject* r : tree.roots) object_activation_changed(*r);

@@ -1,7 +1,6 @@
 #include "engine/core/object_index.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/core/scene_object.h"
 
@@ -28,7 +27,6 @@ void ObjectIndex::add_object(SceneObject& o) {
     list.push_back(&o);
     for (auto& c : o.components_)
         if (!c->destroyed_) add_component(*c);
-    tree_changed();
 }
 
 void ObjectIndex::remove_object(SceneObject& o) {
@@ -37,7 +35,6 @@ void ObjectIndex::remove_object(SceneObject& o) {
     for (auto& c : o.components_) remove_component(*c);
     if (auto it = by_tag_.find(o.tag_); it != by_tag_.end())
         swap_pop(it->second, &o, [](SceneObject& x) -> uint32_t& { return x.tag_slot_; });
-    tree_changed();
 }
 
 void ObjectIndex::add_component(Component& c) {
@@ -88,66 +85,102 @@ const std::vector<const ObjectIndex::Bucket*>& ObjectIndex::buckets(std::type_in
     return q.matching;
 }
 
-void ObjectIndex::renumber() const {
-    if (numbered_version_ == tree_version_) return;
-    numbered_version_ = tree_version_;
-    uint64_t next = 0;
-    std::vector<SceneObject*> stack;
-    for (auto r = roots_.rbegin(); r != roots_.rend(); ++r) stack.push_back(*r);
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->order_ = next++;
-        const auto& children = o->transform_->children();
-        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->object());
+namespace {
+
+// Where an object (and one of its components) stands in scene order: the stamps of the object and its
+// ancestors, top level first, compared like words in a dictionary; an ancestor comes before what is
+// under it, and an object's components follow their order on it.
+class SceneOrder {
+  public:
+    void add(const SceneObject& o, uint32_t component = 0) {
+        const size_t begin = stamps_.size();
+        for (const Transform* t = &o.transform(); t; t = t->parent()) stamps_.push_back(t->sibling_stamp());
+        std::reverse(stamps_.begin() + static_cast<std::ptrdiff_t>(begin), stamps_.end());
+        keys_.push_back({begin, stamps_.size() - begin, component});
     }
+    bool before(size_t a, size_t b) const {
+        const Key &x = keys_[a], &y = keys_[b];
+        const auto xs = stamps_.begin() + static_cast<std::ptrdiff_t>(x.begin);
+        const auto ys = stamps_.begin() + static_cast<std::ptrdiff_t>(y.begin);
+        const auto [xe, ye] = std::mismatch(xs, xs + static_cast<std::ptrdiff_t>(x.length), ys,
+                                            ys + static_cast<std::ptrdiff_t>(y.length));
+        if (xe != xs + static_cast<std::ptrdiff_t>(x.length) &&
+            ye != ys + static_cast<std::ptrdiff_t>(y.length))
+            return *xe < *ye;
+        if (x.length != y.length) return x.length < y.length;
+        return x.component < y.component;
+    }
+    // The positions 0 .. n-1 in scene order.
+    std::vector<size_t> sorted() const {
+        std::vector<size_t> at(keys_.size());
+        for (size_t i = 0; i < at.size(); ++i) at[i] = i;
+        std::sort(at.begin(), at.end(), [this](size_t a, size_t b) { return before(a, b); });
+        return at;
+    }
+    size_t first() const {
+        size_t best = 0;
+        for (size_t i = 1; i < keys_.size(); ++i)
+            if (before(i, best)) best = i;
+        return best;
+    }
+
+  private:
+    struct Key {
+        size_t begin, length;
+        uint32_t component;
+    };
+    std::vector<uint64_t> stamps_;
+    std::vector<Key> keys_;
+};
+
+uint32_t position_on_object(const Component& c) {
+    const auto& all = c.object().components();
+    uint32_t at = 0;
+    while (at < all.size() && all[at].get() != &c) ++at;
+    return at;
 }
 
-uint64_t ObjectIndex::key(const Component& c) const {
-    const SceneObject& o = *c.object_;
-    uint64_t at = 0;
-    while (at < o.components_.size() && o.components_[at].get() != &c) ++at;
-    return (o.order_ << 16) | std::min<uint64_t>(at, 0xffff);
+template <class T, class AddKey>
+void sort_in_scene_order(std::vector<T*>& items, AddKey add_key) {
+    if (items.size() < 2) return;
+    SceneOrder order;
+    for (T* t : items) add_key(order, *t);
+    const std::vector<T*> copy = items;
+    const std::vector<size_t> at = order.sorted();
+    for (size_t i = 0; i < at.size(); ++i) items[i] = copy[at[i]];
 }
+
+template <class T, class AddKey>
+T* first_in_scene_order(const std::vector<T*>& items, AddKey add_key) {
+    if (items.size() < 2) return items.empty() ? nullptr : items.front();
+    SceneOrder order;
+    for (T* t : items) add_key(order, *t);
+    return items[order.first()];
+}
+
+void add_object_key(SceneOrder& order, const SceneObject& o) {
+    order.add(o);
+}
+void add_component_key(SceneOrder& order, const Component& c) {
+    order.add(c.object(), position_on_object(c));
+}
+
+}  // namespace
 
 void ObjectIndex::sort(std::vector<SceneObject*>& objects) const {
-    if (objects.size() < 2) return;
-    renumber();
-    std::sort(objects.begin(), objects.end(),
-              [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; });
+    sort_in_scene_order(objects, add_object_key);
 }
 
 void ObjectIndex::sort(std::vector<Component*>& components) const {
-    if (components.size() < 2) return;
-    renumber();
-    std::vector<std::pair<uint64_t, Component*>> keyed;
-    keyed.reserve(components.size());
-    for (Component* c : components) keyed.emplace_back(key(*c), c);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) components[i] = keyed[i].second;
+    sort_in_scene_order(components, add_component_key);
 }
 
 SceneObject* ObjectIndex::first(const std::vector<SceneObject*>& objects) const {
-    if (objects.empty()) return nullptr;
-    if (objects.size() == 1) return objects.front();
-    renumber();
-    return *std::min_element(objects.begin(), objects.end(), [](const SceneObject* a, const SceneObject* b) {
-        return a->order_ < b->order_;
-    });
+    return first_in_scene_order(objects, add_object_key);
 }
 
 Component* ObjectIndex::first(const std::vector<Component*>& components) const {
-    if (components.empty()) return nullptr;
-    if (components.size() == 1) return components.front();
-    renumber();
-    Component* best = nullptr;
-    uint64_t best_key = std::numeric_limits<uint64_t>::max();
-    for (Component* c : components)
-        if (const uint64_t k = key(*c); k < best_key) {
-            best_key = k;
-            best = c;
-        }
-    return best;
+    return first_in_scene_order(components, add_component_key);
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // What the engine's look-ups by tag and by component type read: live objects listed by tag and live
-// components by their exact type, each in a slot vector (leaving by swap-and-pop), and a scene-order
-// number per object renewed only when the tree changed. A search then costs what it finds, not the
-// size of the scene, and still answers in scene order.
+// components by their exact type, each in a slot vector (leaving by swap-and-pop). A search then
+// costs what it finds, not the size of the scene; what it finds is put in scene order by the path of
+// sibling stamps from the top level down to each object.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,16 +27,12 @@ class ObjectIndex {
     using Matches = bool (*)(Component*);
     using Bucket = TypeBucket;
 
-    explicit ObjectIndex(const std::vector<SceneObject*>& roots) : roots_(roots) {}
-
     // An object joining or leaving the running scene, with its components.
     void add_object(SceneObject& o);
     void remove_object(SceneObject& o);
     void add_component(Component& c);
     void remove_component(Component& c);
     void retag(SceneObject& o, std::string_view old_tag);
-    // Objects came, went or moved in the tree: scene order is renumbered at the next ordered search.
-    void tree_changed() { ++tree_version_; }
 
     // Every live object with this tag, in no particular order (null: none ever had it).
     const std::vector<SceneObject*>* tagged(std::string_view tag) const;
@@ -60,16 +56,10 @@ class ObjectIndex {
         std::vector<size_t> undecided;  // buckets that were empty when tried
         size_t seen = 0;                // buckets_ tried so far
     };
-    void renumber() const;
-    uint64_t key(const Component& c) const;
-
-    const std::vector<SceneObject*>& roots_;
     std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>> by_tag_;
     std::vector<std::unique_ptr<Bucket>> buckets_;
     std::unordered_map<std::type_index, Bucket*> bucket_of_;
     mutable std::unordered_map<std::type_index, Query> queries_;
-    uint64_t tree_version_ = 1;
-    mutable uint64_t numbered_version_ = 0;
 };
 
 }  // namespace engine

@@ -323,6 +323,7 @@ void SceneBuilder::resolve() {
 void SceneBuilder::link(Transform& parent, Transform& child) {
     child.parent_ = &parent;
     parent.children_.push_back(&child);
+    child.joined_siblings();
 }
 
 SceneObject* SceneBuilder::clone(const SceneObject& original, StagedTree& into) {

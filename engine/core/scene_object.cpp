@@ -1,6 +1,7 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -137,6 +138,7 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
     } else if (e && !self.asset_) {
         e->roots_mutable().push_back(&self);
     }
+    joined_siblings();
     if (keep_world_pose) {
         set_position(wp);
         set_rotation(wr);
@@ -144,10 +146,12 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
         local_scale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
     }
-    if (e && !self.asset_) {
-        e->object_moved_in_tree();
-        e->object_activation_changed(self);
-    }
+    if (e && !self.asset_) e->object_activation_changed(self);
+}
+
+void Transform::joined_siblings() {
+    static std::atomic<uint64_t> next{1};  // scenes may be staged off the main thread
+    sibling_stamp_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Transform* Transform::find(std::string_view path) const {

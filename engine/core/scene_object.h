@@ -148,13 +148,20 @@ class Transform : public Component {
     Transform* find(std::string_view path) const;
     Transform& root();
     bool is_child_of(const Transform& other) const;
+    // Orders siblings as their list does (see joined_siblings).
+    uint64_t sibling_stamp() const { return sibling_stamp_; }
 
   private:
     friend class Engine;
     friend class SceneObject;
     friend class SceneBuilder;
+    friend class ObjectIndex;
+    // Children only ever join the end of their parent's list (or of the top level), so a number taken
+    // from one rising count on joining orders siblings as their list does.
+    void joined_siblings();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t sibling_stamp_ = 0;
 };
 
 class SceneObject : public Object {
@@ -249,7 +256,6 @@ class SceneObject : public Object {
     std::string tag_ = "Untagged";
     uint32_t tag_slot_ = 0;  // the engine's index of live objects by tag
     bool indexed_ = false;
-    uint64_t order_ = 0;  // depth-first position in the scene, renewed by the index when needed
     Transform* transform_ = nullptr;
     Engine* engine_ = nullptr;  // set once the object is part of a running scene (or an asset)
     bool active_self_ = true;
