@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -14,6 +15,9 @@ using json = nlohmann::json;
 class DepthCheck : public nlohmann::json_sax<json> {
   public:
     DepthCheck(std::string_view text, int max_depth) : text_(text), max_depth_(max_depth) {}
+
+    // The deepest nesting of brackets outside strings, counted up to one level past `limit`.
+    static int deepest(std::string_view text, int limit) { return scan(text, limit).second; }
 
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
@@ -55,11 +59,14 @@ class DepthCheck : public nlohmann::json_sax<json> {
         --depth_;
         return true;
     }
-    size_t deepest_open() const {
-        int depth = 0;
+    size_t deepest_open() const { return scan(text_, max_depth_).first; }
+
+    // Where the first bracket deeper than `limit` opens (or the end), and the depth reached.
+    static std::pair<size_t, int> scan(std::string_view text, int limit) {
+        int depth = 0, deepest = 0;
         bool in_string = false;
-        for (size_t i = 0; i < text_.size(); ++i) {
-            const char c = text_[i];
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
             if (in_string) {
                 if (c == '\\')
                     ++i;
@@ -68,12 +75,13 @@ class DepthCheck : public nlohmann::json_sax<json> {
             } else if (c == '"') {
                 in_string = true;
             } else if (c == '{' || c == '[') {
-                if (++depth > max_depth_) return i;
+                deepest = std::max(deepest, ++depth);
+                if (depth > limit) return {i, deepest};
             } else if (c == '}' || c == ']') {
                 --depth;
             }
         }
-        return text_.size();
+        return {text.size(), deepest};
     }
 
     std::string_view text_;
@@ -98,18 +106,20 @@ std::string line_and_column(std::string_view text, size_t offset) {
 }
 
 std::optional<json> parse_json(std::string_view text, std::string& error, int max_depth) {
+    // The common case costs one parse: a scan of the brackets bounds the depth (exact for any
+    // document the parser accepts), then the parser builds the value. Anything refused goes through
+    // the checking pass, which says what is wrong and where.
+    if (DepthCheck::deepest(text, max_depth) <= max_depth) {
+        json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (!doc.is_discarded()) return doc;
+    }
     DepthCheck check(text, max_depth);
     if (!json::sax_parse(text, &check) || !check.error.empty()) {
         error = check.error.empty() ? "not valid JSON" : check.error;
         return std::nullopt;
     }
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        // The check above accepts exactly what the parser does; this is only a guard.
-        error = std::string("not valid JSON: ") + e.what();
-        return std::nullopt;
-    }
+    error = "not valid JSON";  // the check accepts exactly what the parser does; only a guard
+    return std::nullopt;
 }
 
 }  // namespace engine
