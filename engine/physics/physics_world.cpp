@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -66,8 +65,11 @@ bool finite(const Vec3& v) {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void predictive(std::unordered_set<const btPersistentManifold*>& out) const {
-        for (int i = 0; i < m_predictiveManifolds.size(); ++i) out.insert(m_predictiveManifolds[i]);
+    // Sorted, for a binary search.
+    void predictive(std::vector<const btPersistentManifold*>& out) const {
+        out.clear();
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) out.push_back(m_predictiveManifolds[i]);
+        std::sort(out.begin(), out.end());
     }
 };
 
@@ -698,22 +700,27 @@ struct PhysicsWorld::Impl {
         return std::max(b.inner * 0.5f, 0.8f * (b.inner + thinnest));
     }
 
+    // One contact point of a pair, as the step left it; a step's points are sorted by pair.
+    struct TouchPoint {
+        PairKey key;
+        ColliderSlot* a;  // the lower id
+        ColliderSlot* b;
+        const btManifoldPoint* point;
+        bool trigger, close, swapped;
+    };
+    std::vector<TouchPoint> touch_points;  // kept between steps for its storage
+    std::vector<const btPersistentManifold*> predictive_manifolds;
+
     // What the pair structures say about the current contacts, after a step.
     void collect_events(std::vector<Event>& events) {
-        std::unordered_set<const btPersistentManifold*> predictive;
-        world.predictive(predictive);
-        struct Touch {
-            bool trigger = false;
-            bool close = false;
-            ColliderSlot* a = nullptr;
-            ColliderSlot* b = nullptr;
-            std::vector<ContactPoint> for_a, for_b;
-        };
-        std::map<PairKey, Touch> now;
+        world.predictive(predictive_manifolds);
+        touch_points.clear();
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            if (m->getNumContacts() == 0 || predictive.count(m)) continue;
+            if (m->getNumContacts() == 0 ||
+                std::binary_search(predictive_manifolds.begin(), predictive_manifolds.end(), m))
+                continue;
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 ColliderSlot* s0 = slot_of(m->getBody0(), pt.m_index0);
@@ -724,35 +731,41 @@ struct PhysicsWorld::Impl {
                 const bool swapped = s1->id < s0->id;
                 ColliderSlot* a = swapped ? s1 : s0;
                 ColliderSlot* b = swapped ? s0 : s1;
-                Touch& t = now[{a->id, b->id}];
-                t.trigger = trigger;
-                t.a = a;
-                t.b = b;
-                if (pt.getDistance() <= kContactOffset) t.close = true;
-                if (trigger) continue;
-                // Each side gets the point on the other's surface and the normal pointing at itself.
-                const Vec3 on0 = vec(pt.getPositionWorldOnA()), on1 = vec(pt.getPositionWorldOnB());
-                const Vec3 n = glm::normalize(vec(pt.m_normalWorldOnB));  // from body 1 toward body 0
-                ContactPoint for0{on1, n}, for1{on0, -n};
-                t.for_a.push_back(swapped ? for1 : for0);
-                t.for_b.push_back(swapped ? for0 : for1);
+                touch_points.push_back(
+                    {{a->id, b->id}, a, b, &pt, trigger, pt.getDistance() <= kContactOffset, swapped});
             }
         }
+        // By pair, each pair's points in the order the manifolds gave them.
+        std::stable_sort(touch_points.begin(), touch_points.end(),
+                         [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
 
         std::map<PairKey, PairState> next_triggers, next_contacts;
-        for (auto& [key, t] : now) {
+        for (size_t first = 0, end = 0; first < touch_points.size(); first = end) {
+            const TouchPoint& t = touch_points[first];
+            bool close = false;
+            for (end = first; end < touch_points.size() && touch_points[end].key == t.key; ++end)
+                close = close || touch_points[end].close;
             auto& previous = t.trigger ? triggers : contacts;
-            const bool was = previous.count(key) > 0;
-            if (!was && !t.close) continue;
-            (t.trigger ? next_triggers : next_contacts)[key] = {Ref<Collider>(t.a->collider),
-                                                                Ref<Collider>(t.b->collider), t.a, t.b};
+            const bool was = previous.count(t.key) > 0;
+            if (!was && !close) continue;
+            (t.trigger ? next_triggers : next_contacts)
+                .emplace_hint(
+                    (t.trigger ? next_triggers : next_contacts).end(), t.key,
+                    PairState{Ref<Collider>(t.a->collider), Ref<Collider>(t.b->collider), t.a, t.b});
             if (t.trigger) {
                 events.push_back(
                     make_event(was ? EventKind::trigger_stay : EventKind::trigger_enter, *t.a, *t.b));
             } else if (!was) {
                 Event e = make_event(EventKind::contact, *t.a, *t.b);
-                e.for_a = std::move(t.for_a);
-                e.for_b = std::move(t.for_b);
+                for (size_t i = first; i < end; ++i) {
+                    // Each side gets the point on the other's surface and the normal pointing at itself.
+                    const btManifoldPoint& pt = *touch_points[i].point;
+                    const Vec3 on0 = vec(pt.getPositionWorldOnA()), on1 = vec(pt.getPositionWorldOnB());
+                    const Vec3 n = glm::normalize(vec(pt.m_normalWorldOnB));  // from body 1 toward body 0
+                    const ContactPoint for0{on1, n}, for1{on0, -n};
+                    e.for_a.push_back(touch_points[i].swapped ? for1 : for0);
+                    e.for_b.push_back(touch_points[i].swapped ? for0 : for1);
+                }
                 events.push_back(std::move(e));
             }
         }
