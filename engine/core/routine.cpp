@@ -124,6 +124,7 @@ void RoutineScheduler::run_due() {
         if (c.frame < invocations_[i].min_frame || c.time < invocations_[i].due) continue;
         invocations_[i].dead = true;
         Component* owner = invocations_[i].owner;
+        owner->pending_invokes_--;
         const std::string method = invocations_[i].method;
         try {
             call_method(*owner, method);
@@ -159,11 +160,16 @@ void RoutineScheduler::invoke(Component& owner, const std::string& method, float
     }
     const Clock& c = engine_.clock();
     invocations_.push_back({&owner, owner.life(), method, c.time + std::max(0.0f, delay), c.frame + 1});
+    owner.pending_invokes_++;
 }
 
 void RoutineScheduler::cancel_invoke(const Component& owner, const std::string* method) {
+    if (owner.pending_invokes_ == 0) return;
     for (auto& i : invocations_)
-        if (i.owner == &owner && (!method || i.method == *method)) i.dead = true;
+        if (!i.dead && i.life->target && i.owner == &owner && (!method || i.method == *method)) {
+            i.dead = true;
+            i.owner->pending_invokes_--;
+        }
 }
 
 bool RoutineScheduler::is_invoking(const Component& owner, const std::string& method) const {
@@ -176,8 +182,10 @@ void RoutineScheduler::forget(Component& owner) {
     if (auto* b = dynamic_cast<Behaviour*>(&owner)) {
         stop_all(*b);
         // A routine still running (it destroyed its own component) no longer counts for the owner.
-        for (auto& e : entries_)
-            if (e->owner == b) e->owner = nullptr;
+        // Every entry naming an owner is in the owner's count, so most owners need no search.
+        if (b->routines_ > 0)
+            for (auto& e : entries_)
+                if (e->owner == b) e->owner = nullptr;
     }
     cancel_invoke(owner, nullptr);
 }

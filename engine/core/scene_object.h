@@ -54,7 +54,9 @@ class Component : public Object {
     friend class SceneBuilder;
     friend class Behaviour;
     friend class ObjectIndex;
+    friend class RoutineScheduler;
     SceneObject* object_ = nullptr;
+    uint32_t pending_invokes_ = 0;  // invocations the scheduler holds for this component
     TypeBucket* bucket_ = nullptr;  // the engine's index of live components by type
     uint32_t bucket_slot_ = 0;
     bool awoken_ = false;

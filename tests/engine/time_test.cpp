@@ -118,6 +118,20 @@ TEST(Time, CancelInvokeDropsPendingCalls) {
     w.cancel_invoke();
     world.step_seconds(0.5);
     EXPECT_FALSE(w.invoked);
+
+    // After a call has run, and after a cancel, later calls are still held and still cancelled.
+    w.invoke("Fire", 0.1f);
+    world.step_seconds(0.3);
+    ASSERT_TRUE(w.invoked);
+    w.invoked = false;
+    w.invoke("Fire", 0.1f);
+    w.cancel_invoke("Fire");
+    w.invoke("Fire", 0.2f);
+    EXPECT_TRUE(w.is_invoking("Fire"));
+    w.cancel_invoke();
+    EXPECT_FALSE(w.is_invoking("Fire"));
+    world.step_seconds(0.5);
+    EXPECT_FALSE(w.invoked);
 }
 
 TEST(Time, InvokeSurvivesDeactivationAndEndsWithItsComponent) {
