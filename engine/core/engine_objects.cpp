@@ -143,7 +143,10 @@ void Engine::adopt(StagedTree&& tree, SceneObject* parent) {
         }
         r->transform_->joined_siblings();
     }
-    for (auto& o : tree.objects) objects_.push_back(std::move(o));
+    for (auto& o : tree.objects) {
+        o->object_slot_ = objects_.size();
+        objects_.push_back(std::move(o));
+    }
     for (SceneObject* r : tree.roots) object_activation_changed(*r);
 }
 
@@ -281,16 +284,31 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
         index_.remove_object(*o);
         for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->object_destroyed(*o);
     }
-    std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
+    for (SceneObject* o : objs) o->dying_ = true;
+    bool top_level = false;
     for (SceneObject* r : roots) {
-        if (Transform* p = r->transform_->parent_; p && !gone.count(&p->object()))
-            std::erase(p->children_, r->transform_);
+        if (Transform* p = r->transform_->parent_) {
+            if (!p->object().dying_) std::erase(p->children_, r->transform_);
+        } else {
+            top_level = true;
+        }
         r->transform_->parent_ = nullptr;
     }
-    std::erase_if(roots_, [&](SceneObject* r) { return gone.count(r) > 0; });
+    if (top_level) std::erase_if(roots_, [](SceneObject* r) { return r->dying_; });
     // Behaviours leave the update list now: their objects are freed below.
     std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
-    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return gone.count(o.get()) > 0; });
+    // Out of the owning list by swap-and-pop, then freed parents first.
+    std::vector<std::unique_ptr<SceneObject>> freed;
+    freed.reserve(objs.size());
+    for (SceneObject* o : objs) {
+        const size_t slot = o->object_slot_;
+        freed.push_back(std::move(objects_[slot]));
+        if (slot + 1 != objects_.size()) {
+            objects_[slot] = std::move(objects_.back());
+            objects_[slot]->object_slot_ = slot;
+        }
+        objects_.pop_back();
+    }
 }
 
 void Engine::destroy_component_now(Component& c) {

@@ -258,6 +258,8 @@ class SceneObject : public Object {
     std::string tag_ = "Untagged";
     uint32_t tag_slot_ = 0;  // the engine's index of live objects by tag
     bool indexed_ = false;
+    bool dying_ = false;      // in the engine's batch of objects being freed
+    size_t object_slot_ = 0;  // place in the engine's list of the objects it owns
     Transform* transform_ = nullptr;
     Engine* engine_ = nullptr;  // set once the object is part of a running scene (or an asset)
     bool active_self_ = true;
