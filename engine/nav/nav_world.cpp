@@ -91,23 +91,21 @@ bool NavWorld::make(bool background) {
     if (job_) abandoned_.push_back(std::move(job_));
     auto job = std::make_unique<Job>();
     job->settings = settings;
-    engine_.visit_objects([&](SceneObject& o) {
-        if (!o.active_in_hierarchy()) return true;
-        for (Collider* c : o.get_components<Collider>()) {
-            if (!c->is_live() || c->is_trigger || c->attached_rigidbody()) continue;
-            if (o.get_component_in_parent<NavAgent>()) continue;
-            const ColliderGeometry g = c->geometry();
-            if (g.degenerate()) continue;
-            if (!within_bounds(g)) {
-                log_warning("nav mesh: '" + o.path() + "' reaches beyond " +
-                            std::to_string(static_cast<int>(NavMesh::max_coordinate)) +
-                            " units from the origin; it is left out of the nav mesh");
-                continue;
-            }
-            add_collider_box(g, job->verts, job->tris);
+    // In scene order, so that the same level gives the same mesh (and cache key) every time.
+    for (Collider* c : engine_.find_objects_of_type<Collider>()) {
+        if (!c->is_live() || c->is_trigger || c->attached_rigidbody()) continue;
+        SceneObject& o = c->object();
+        if (o.get_component_in_parent<NavAgent>()) continue;
+        const ColliderGeometry g = c->geometry();
+        if (g.degenerate()) continue;
+        if (!within_bounds(g)) {
+            log_warning("nav mesh: '" + o.path() + "' reaches beyond " +
+                        std::to_string(static_cast<int>(NavMesh::max_coordinate)) +
+                        " units from the origin; it is left out of the nav mesh");
+            continue;
         }
-        return true;
-    });
+        add_collider_box(g, job->verts, job->tris);
+    }
     if (job->tris.empty()) {
         log_message("nav mesh: the scene has no static colliders to walk on");
         return false;
