@@ -162,13 +162,25 @@ void BM_LevelStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStart)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One collider among N leaves the world and comes back (switched off and on again), as a unit that
-// dies and one that takes its place; the others stand on the ground, a few of them in a trigger.
-// Every 64 of these the world steps (not timed), as it would between deaths in play.
+// One collider switched off and on among n static boxes (and a ground and a trigger), with its share
+// of the steps that follow, where the broadphase may finish some of the work (as Bullet files them by
+// default, a new proxy joins the tree of resting ones two steps later, and that tree is re-optimised
+// after such moves). An iteration is a batch of 64 followed by three steps (a step a frame); its time
+// (per batch) is the batch's thread CPU time less three steps of the same world without removals
+// (measured before the batches, once the world has settled). Before any of it every box is switched off and
+// on twice, so the world's memory is as shuffled as removals leave it. Counters: `removal_us` that time per
+// removal (the goal's figure), `calls_us` the switching calls alone (what the older form of this benchmark
+// timed), `idle_step_us` a step without removals (before and after the batches, averaged) and
+// `net_us` the removal's time against that average.
+constexpr int kRemovalBatch = 64;
+constexpr int kStepsAfterBatch = 3;
+
 void BM_RemoveCollider(benchmark::State& state) {
     Quiet quiet;
     const int n = static_cast<int>(state.range(0));
-    Engine engine;
+    EngineConfig config;
+    config.frame_time = 0.02;
+    Engine engine(config);
     SceneObject& ground = engine.create_object("Ground");
     ground.transform().local_position = {0, -0.5f, 0};
     ground.add_component<BoxCollider>().size = {400, 1, 400};
@@ -183,23 +195,45 @@ void BM_RemoveCollider(benchmark::State& state) {
                                         -190.0f + static_cast<float>(i / 100 % 100) * 3.8f};
         boxes.push_back(&o.add_component<BoxCollider>());
     }
-    engine.run_frames(3);  // pairs and triggers settled
     size_t next = 0;
-    int64_t done = 0;
-    for (auto _ : state) {
+    auto toggle = [&] {
         BoxCollider* c = boxes[next];
         next = (next + 7919) % boxes.size();
         c->set_enabled(false);
         c->set_enabled(true);
-        if (++done % 64 == 0) {
-            // The world steps now and then, as in play, and settles its trees (outside the timing).
-            state.PauseTiming();
-            engine.run_frames(2);
-            state.ResumeTiming();
-        }
+    };
+    for (size_t i = 0; i < 2 * boxes.size(); ++i) toggle();
+    // Steps without removals, once the world has settled from earlier ones.
+    auto idle_step = [&] {
+        engine.run_frames(150);
+        const double t0 = thread_cpu_seconds();
+        engine.run_frames(200);
+        return (thread_cpu_seconds() - t0) / 200;
+    };
+    const double idle_before = idle_step();
+    double calls = 0, batches = 0;
+    int64_t count = 0;
+    for (auto _ : state) {
+        const double t0 = thread_cpu_seconds();
+        for (int k = 0; k < kRemovalBatch; ++k) toggle();
+        const double t1 = thread_cpu_seconds();
+        engine.run_frames(kStepsAfterBatch);
+        const double t2 = thread_cpu_seconds();
+        calls += t1 - t0;
+        batches += t2 - t0;
+        ++count;
+        state.SetIterationTime(t2 - t0 - kStepsAfterBatch * idle_before);
     }
+    const double idle = (idle_before + idle_step()) / 2;
+    const double removals = static_cast<double>(count) * kRemovalBatch;
     state.counters["colliders"] = static_cast<double>(engine.module<PhysicsWorld>().collider_count());
+    state.counters["removal_us"] =
+        1e6 * (batches - static_cast<double>(count) * kStepsAfterBatch * idle_before) / removals;
+    state.counters["calls_us"] = 1e6 * calls / removals;
+    state.counters["net_us"] =
+        1e6 * (batches - static_cast<double>(count) * kStepsAfterBatch * idle) / removals;
+    state.counters["idle_step_us"] = 1e6 * idle;
 }
-BENCHMARK(BM_RemoveCollider)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveCollider)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

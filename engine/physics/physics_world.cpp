@@ -124,6 +124,31 @@ class IndexedPairCache : public btHashedOverlappingPairCache {
     std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 
+// Bullet files every new proxy as moving and moves it to its tree of resting proxies two steps later,
+// where it is inserted again; meanwhile the step searches it against the resting tree. Static solids
+// go straight into the resting tree instead, so switching one on costs its insertion and nothing in
+// the steps after. Their partners (dynamic bodies, triggers) are always among the moving proxies, so
+// the step's moving-against-resting search finds their pairs as before.
+class Broadphase : public btDbvtBroadphase {
+  public:
+    using btDbvtBroadphase::btDbvtBroadphase;
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shape_type, void* user,
+                                   int group, int mask, btDispatcher* dispatcher) override {
+        if (group != kStatic || !m_deferedcollide)
+            return btDbvtBroadphase::createProxy(lo, hi, shape_type, user, group, mask, dispatcher);
+        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, user, group, mask);
+        proxy->stage = STAGECOUNT;
+        proxy->m_uniqueId = ++m_gid;
+        proxy->leaf = m_sets[FIXED_SET].insert(btDbvtVolume::FromMM(lo, hi), proxy);
+        btDbvtProxy*& resting = m_stageRoots[STAGECOUNT];
+        proxy->links[0] = nullptr;
+        proxy->links[1] = resting;
+        if (resting) resting->links[0] = proxy;
+        resting = proxy;
+        return proxy;
+    }
+};
+
 enum class Place { none, own, member };
 
 struct BodySlot;
@@ -330,7 +355,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     IndexedPairCache pairs;
-    btDbvtBroadphase broadphase{&pairs};
+    Broadphase broadphase{&pairs};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -347,6 +372,10 @@ struct PhysicsWorld::Impl {
         // Pairs are found once a step, tree against tree, rather than each time a collider moves: a
         // crowd of nav agents moved every step would otherwise search the trees once each.
         broadphase.m_deferedcollide = true;
+        // After a proxy comes to rest Bullet re-files 1 % of the resting tree's leaves every step for
+        // a hundred steps: O(N) work a step whenever anything settles or a static collider is
+        // switched on. One leaf a step is enough upkeep for a tree of scenery.
+        broadphase.m_fupdates = 0;
     }
     ~Impl() {
         for (auto& b : bodies)
