@@ -73,3 +73,18 @@ TEST(Broadphase, AWalkingColliderMeetsOnlyWhatItsShapeTouches) {
     EXPECT_EQ(zone_probe.count("enter"), 1);
     EXPECT_GT(zone_probe.count("stay"), 0);
 }
+
+TEST(Broadphase, AStaticColliderSwitchedOnInsideARestingTriggerEntersIt) {
+    physics_test::register_probe();
+    testing_support::World w(physics_test::one_step_per_frame());
+    SceneObject& zone = w.create("Zone");
+    auto& box = zone.add_component<BoxCollider>();
+    box.size = {4, 4, 4};
+    box.is_trigger = true;
+    auto& zone_probe = zone.add_component<PhysicsProbe>();
+    w.step(10);  // the trigger has come to rest
+    SceneObject& post = w.create("Post");
+    post.add_component<BoxCollider>();
+    w.step(5);
+    EXPECT_EQ(zone_probe.count("enter"), 1);
+}
