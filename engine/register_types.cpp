@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/object_pool.h"
 #include "engine/core/registry.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/box_collider.h"
@@ -49,6 +50,12 @@ void register_types() {
     engine::register_type<RawImage>();
     engine::register_type<Button>();
     engine::register_type<PointerEvents>();
+    // What shots and sparks are made of can be reused (object_pool.h).
+    ObjectPool::allow<BoxCollider>();
+    ObjectPool::allow<CapsuleCollider>();
+    ObjectPool::allow<SphereCollider>();
+    ObjectPool::allow<Rigidbody>([](Rigidbody& rb) { rb.clear_force(); });
+    ObjectPool::allow<ParticleEmitter>([](ParticleEmitter& p) { p.clear(); });
 }
 
 }  // namespace engine

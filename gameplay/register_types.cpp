@@ -26,6 +26,7 @@
 #include "controls/input_methed.h"
 #include "controls/runFast.h"
 #include "controls/show_fps.h"
+#include "engine/core/object_pool.h"
 #include "engine/core/registry.h"
 #include "gameplay/EnemiValues.h"
 #include "gameplay/FocusPause.h"
@@ -72,6 +73,9 @@ void register_types() {
     engine::register_type<Dron_Portal>();
     engine::register_type<Item_Pickup>();
     engine::register_type<GunFire>();
+    // Enemy shots and sparks come from the pool (object_pool.h).
+    engine::ObjectPool::allow<Auto_Destroy>([](Auto_Destroy& a) { a.rearm(); });
+    engine::ObjectPool::allow<Destory_Time>();
     engine::register_type<CustomInputs>();
     engine::register_type<FPSDisplay>();
     engine::register_type<input_methed>();

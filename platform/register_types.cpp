@@ -1,5 +1,6 @@
 #include "platform/register_types.h"
 
+#include "engine/core/object_pool.h"
 #include "engine/core/registry.h"
 #include "platform/controllers/car_controller.h"
 #include "platform/controllers/flyer_camera.h"
@@ -26,6 +27,8 @@ void register_types() {
     engine::register_type<ShatterFragment>();
     engine::register_type<GateDetector>();
     engine::register_type<TrackBuilder>();
+    // A reused shot starts with no listeners: the weapon adds its hit rule to every copy it fires.
+    engine::ObjectPool::allow<ProjectileEffect>([](ProjectileEffect& e) { e.on_collision = {}; });
 }
 
 }  // namespace platform

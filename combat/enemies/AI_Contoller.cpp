@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/anim/animator.h"
+#include "engine/core/object_pool.h"
 #include "engine/physics/collider.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayManager.h"
@@ -205,8 +206,8 @@ void AI_Contoller::shoot_from(engine::Transform& muzzle) {
     for (auto* c : object().get_components_in_children<engine::Collider>())
         if (c->is_live() && !c->is_trigger)
             clear = std::max(clear, exit_distance(c->geometry(), from, dir, radius + 0.05f));
-    engine::SceneObject* shot =
-        engine().instantiate(Projectile->object(), from + dir * clear, engine::look_rotation(dir));
+    engine::SceneObject* shot = engine::ObjectPool::of(engine()).instantiate(
+        Projectile->object(), from + dir * clear, engine::look_rotation(dir));
     if (!shot) return;
     if (auto* body = shot->get_component<engine::Rigidbody>()) body->set_velocity(dir * speed);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/weapon/GunFire.h"
+#include "engine/core/object_pool.h"
 #include "engine/physics/physics.h"
 #include "gameplay/GameSounds.h"
 
@@ -22,7 +23,7 @@ engine::Quat up_onto(engine::Vec3 normal) {
 }  // namespace
 
 void Auto_Destroy::start() {
-    engine().destroy(object(), Distroy_Time);
+    engine::ObjectPool::of(engine()).destroy(object(), Distroy_Time);
 }
 
 void Auto_Destroy::on_collision_enter(const engine::Collision& collision) {
@@ -31,9 +32,9 @@ void Auto_Destroy::on_collision_enter(const engine::Collision& collision) {
 
     if (spark && !collision.contacts.empty()) {
         const engine::ContactPoint& contact = collision.contacts.front();
-        engine().instantiate(*spark, contact.point, up_onto(contact.normal));
+        engine::ObjectPool::of(engine()).instantiate(*spark, contact.point, up_onto(contact.normal));
     }
-    engine().destroy(object());
+    engine::ObjectPool::of(engine()).destroy(object());
 
     engine::SceneObject* struck = collision.object();
     if (!struck || !struck->compare_tag(PlayerTag)) return;

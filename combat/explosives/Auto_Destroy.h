@@ -14,6 +14,8 @@ class Auto_Destroy : public engine::Behaviour {
 
     void start() override;
     void on_collision_enter(const engine::Collision& collision) override;
+    // A copy handed out again strikes again, once.
+    void rearm() { struck_ = false; }
 
   private:
     // Several contacts can arrive before the removal takes effect; only the first one counts.

@@ -1,7 +1,10 @@
 #include "combat/explosives/Destory_Time.h"
 
+#include "engine/core/object_pool.h"
+
 void Destory_Time::start() {
-    engine().destroy(object(), time);
+    // A pooled copy (a spark) goes back to the pool at that moment instead.
+    engine::ObjectPool::of(engine()).destroy(object(), time);
 }
 
 ENGINE_COMPONENT(Destory_Time, "Destory_Time") {

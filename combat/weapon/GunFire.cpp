@@ -3,6 +3,7 @@
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/enemies/ArrayUtil.h"
 #include "combat/weapon/OnPlayerProjectileHit.h"
+#include "engine/core/object_pool.h"
 #include "engine/physics/collider.h"
 #include "gameplay/GamePlayManager.h"
 #include "platform/projectile/projectile_effect.h"
@@ -165,7 +166,7 @@ void GunFire::aim_missile(SceneObject* target) {
 
 SceneObject* GunFire::launch(SceneObject* templ, const engine::Transform& at) {
     if (!templ) return nullptr;
-    SceneObject* copy = engine().instantiate(*templ, at.position(), at.rotation());
+    SceneObject* copy = engine::ObjectPool::of(engine()).instantiate(*templ, at.position(), at.rotation());
     // Listeners are not copied with the template, so each copy gets the hit rule exactly once.
     if (auto* effect = copy->get_component<platform::ProjectileEffect>())
         effect->add_collision_listener(&OnPlayerProjectileHit);

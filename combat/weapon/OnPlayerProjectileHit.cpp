@@ -4,6 +4,7 @@
 #include "combat/explosives/car_destroy.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/object_pool.h"
 #include "engine/physics/collider.h"
 #include "gameplay/GameSounds.h"
 
@@ -30,7 +31,8 @@ void OnPlayerProjectileHit(platform::ProjectileEffect& sender,
             // Sparks where it struck; a tree without the prefab just shows none.
             std::string error;
             if (engine::Ref<engine::SceneObject> spark = sender.engine().load_prefab("HitSpark", &error))
-                sender.engine().instantiate(*spark, collision->point, engine::kIdentity);
+                engine::ObjectPool::of(sender.engine())
+                    .instantiate(*spark, collision->point, engine::kIdentity);
         }
     if (struck.compare_tag("car"))
         if (auto* car = struck.get_component<car_destroy>()) car->destoy_car();

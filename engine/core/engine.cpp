@@ -232,6 +232,7 @@ void Engine::run_posted() {
 
 void Engine::end_of_frame() {
     routines_->run_end_of_frame();
+    for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->end_of_frame();
     destroy_marked();
     if (pending_load_) {
         SceneInfo next = *pending_load_;

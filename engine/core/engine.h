@@ -215,6 +215,7 @@ class Engine {
                 if (include_inactive || c->object().active_in_hierarchy()) out.push_back(c);
         return out;
     }
+    friend class ObjectPool;  // keeps spare copies outside the scene (object_pool.h)
     void run_fixed_steps();
     void run_pending_starts();
     void end_of_frame();

@@ -20,6 +20,8 @@ class EngineModule {
     virtual void after_late_update() {}
     // Drawing, windowed only (the immediate-mode pass runs inside).
     virtual void draw() {}
+    // At the end of the frame, before the objects marked for removal go.
+    virtual void end_of_frame() {}
     // After a scene has loaded (after awake/on_enable, before the listeners).
     virtual void scene_loaded(const SceneInfo&) {}
     // An object is about to be destroyed.

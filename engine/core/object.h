@@ -9,6 +9,7 @@
 namespace engine {
 
 class Object;
+class ObjectPool;
 
 // Shared between an object and every Ref to it; cleared when the object goes away.
 struct Life {
@@ -26,6 +27,9 @@ class Object {
     const std::shared_ptr<Life>& life() const { return life_; }
 
   private:
+    friend class ObjectPool;
+    // A new id and life: Refs to the object as it was no longer reach it (a reused copy).
+    void renew_identity();
     std::shared_ptr<Life> life_;
     uint64_t id_;
 };

@@ -13,6 +13,7 @@ namespace engine {
 
 class Engine;
 class SceneObject;
+class ObjectPool;
 class Transform;
 class Collider;
 struct Collision;
@@ -52,6 +53,7 @@ class Component : public Object {
     friend class Engine;
     friend class SceneObject;
     friend class SceneBuilder;
+    friend class ObjectPool;
     friend class Behaviour;
     friend class ObjectIndex;
     friend class RoutineScheduler;
@@ -104,6 +106,7 @@ class Behaviour : public Component {
     friend class Engine;
     friend class RoutineScheduler;
     friend class SceneBuilder;
+    friend class ObjectPool;
     void refresh_runnable() { runnable_ = is_live() && started_; }
     bool enabled_ = true;
     bool started_ = false;
@@ -246,6 +249,7 @@ class SceneObject : public Object {
     friend class Transform;
     friend class SceneBuilder;
     friend class ObjectIndex;
+    friend class ObjectPool;
     Component& attach(std::unique_ptr<Component> c);
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {

@@ -31,6 +31,7 @@ class Rigidbody : public Component {
     void set_velocity(const Vec3& v) { velocity = v; }
     void set_angular_velocity(const Vec3& v) { angular_velocity = v; }
     void add_force(const Vec3& force, ForceMode mode = ForceMode::force);
+    void clear_force() { pending_force_ = Vec3(0); }  // drops what add_force() left for the next step
 
     void on_enable() override;
     void on_disable() override;

@@ -50,6 +50,16 @@ void ParticleEmitter::play() {
     if (burst > 0) emit(burst);
 }
 
+void ParticleEmitter::clear() {
+    particles_.clear();
+    playing_ = false;
+    emitted_time_ = 0;
+    carry_ = 0;
+    rng_ = 0;
+    has_trail_point_ = false;
+    has_last_position_ = false;
+}
+
 void ParticleEmitter::emit(int n) {
     const Vec3 origin = world_space ? transform().position() : Vec3{0, 0, 0};
     const Quat turn = world_space ? transform().rotation() : Quat{1, 0, 0, 0};

@@ -53,6 +53,8 @@ class ParticleEmitter : public Behaviour {
     void play();
     void stop() { playing_ = false; }
     bool playing() const { return playing_; }
+    // Drops every particle and what it remembers of its motion, as a newly made emitter.
+    void clear();
     // Emits n particles now (capped by max_particles).
     void emit(int n);
     // Ages, moves and emits for dt seconds; update() calls it with the frame's scaled delta.

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/object_pool.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics_world.h"
 
@@ -83,7 +84,7 @@ void ProjectileEffect::end_flight(const std::optional<RaycastHit>& hit) {
     // A listener may have switched it off or destroyed it already.
     if (!self || !is_live()) return;
     if (destroy_on_strike)
-        engine().destroy(object());
+        ObjectPool::of(engine()).destroy(object());
     else if (deactivate_on_strike)
         object().set_active(false);
 }

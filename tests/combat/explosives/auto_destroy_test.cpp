@@ -6,6 +6,7 @@
 
 #include "combat/weapon/GunFire.h"
 #include "engine/audio/audio.h"
+#include "engine/core/object_pool.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -145,6 +146,44 @@ TEST_F(EnemyShot, AContactWithoutPointsStillRemovesAndDamages) {
     EXPECT_FALSE(handle);
     EXPECT_EQ(sparks(), 0);
     EXPECT_FLOAT_EQ(health("Robot"), 90.0f);
+}
+
+// The pool hands the spent shot and its spark out again: each use sparks once and damages once, with
+// the template's damage as it is at the time.
+TEST_F(EnemyShot, AReusedShotStrikesOnceMoreWithTheTemplatesCurrentDamage) {
+    engine::ObjectPool& pool = engine::ObjectPool::of(world.engine());
+    engine::Ref<SceneObject> templ = world.engine().load_prefab("ShotEnemy");
+    ASSERT_TRUE(templ);
+    const auto fire_pooled = [&] {
+        SceneObject* shot = pool.instantiate(*templ, {20, 0, 0}, engine::kIdentity);
+        shot->get_component<engine::Rigidbody>()->set_velocity({0, 0, 20});
+        return shot;
+    };
+    SceneObject* first = fire_pooled();
+    world.step_seconds(0.5);
+    EXPECT_FLOAT_EQ(health("Robot"), 90.0f);
+    EXPECT_EQ(sparks(), 1);
+    world.step_seconds(1);
+    EXPECT_EQ(sparks(), 0) << "the spark is gone after its time";
+    EXPECT_EQ(pool.spare_count(), 2u) << "the shot and the spark wait";
+
+    templ->get_component<Auto_Destroy>()->Demag = 25;
+    SceneObject* second = fire_pooled();
+    EXPECT_EQ(second, first);
+    world.step_seconds(0.5);
+    EXPECT_FLOAT_EQ(health("Robot"), 65.0f) << "struck again, once, for the template's new damage";
+    EXPECT_EQ(sparks(), 1);
+    EXPECT_EQ(pool.reuse_count(), 2u) << "the shot and its spark";
+
+    // Its lifetime restarts too: fired into nothing it goes after Distroy_Time, not at once.
+    world.step_seconds(1);
+    engine::Ref<SceneObject> third = pool.instantiate(*templ, {0, 0, 0}, engine::kIdentity);
+    third->get_component<engine::Rigidbody>()->set_velocity({0, 0, -20});
+    const float lifetime = templ->get_component<Auto_Destroy>()->Distroy_Time;
+    world.step_seconds(lifetime - 0.05);
+    EXPECT_TRUE(third);
+    world.step_seconds(0.1);
+    EXPECT_FALSE(third);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "combat/explosives/car_destroy.h"
 #include "engine/audio/audio.h"
+#include "engine/core/object_pool.h"
 #include "engine/physics/box_collider.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
@@ -124,6 +125,37 @@ TEST(OnPlayerProjectileHit, EveryStrikeOfAReusedEffectCountsOnce) {
     copy->object().set_active(true);
     r.world.step_seconds(1);
     EXPECT_FLOAT_EQ(enemy.Health, 64);
+}
+
+// Spent shots come back from the pool: each strike still counts once (no doubled hit rule), with the
+// template's damage and aim as they are when the copy is fired.
+TEST(OnPlayerProjectileHit, AReusedShotStrikesOnceWithTheTemplateAsItIsNow) {
+    Range r;
+    ObjectPool& pool = ObjectPool::of(r.world.engine());
+    AI_Contoller& near_one = r.target_enemy("Near", 8);
+    r.world.step();
+    ProjectileEffect* first = r.fire_once();
+    ASSERT_NE(first, nullptr);
+    r.world.step_seconds(1);
+    EXPECT_FLOAT_EQ(near_one.Health, 100 - 18);
+
+    ProjectileEffect* second = r.fire_once();
+    EXPECT_EQ(second, first) << "the spent copy, handed out again";
+    EXPECT_EQ(second->on_collision.size(), 1u) << "one hit rule, not two";
+    r.world.step_seconds(1);
+    EXPECT_FLOAT_EQ(near_one.Health, 100 - 2 * 18);
+
+    // An upgrade and a new aim on the template after it was pooled.
+    AI_Contoller& far_one = r.target_enemy("Far", -12);
+    r.shot->get_component<ProjectileEffect>()->damage = 30;
+    r.shot->get_component<ProjectileEffect>()->target = Ref<SceneObject>(&far_one.object());
+    ProjectileEffect* third = r.fire_once();
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(third->target.get(), &far_one.object());
+    r.world.step_seconds(2);
+    EXPECT_FLOAT_EQ(far_one.Health, 100 - 30);
+    EXPECT_FLOAT_EQ(near_one.Health, 100 - 2 * 18);
+    EXPECT_GE(pool.reuse_count(), 2u);
 }
 
 TEST(OnPlayerProjectileHit, AStruckCarBlowsUpOnce) {

@@ -1,0 +1,281 @@
+#include "engine/core/object_pool.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/core/engine.h"
+#include "engine/core/guarded.h"
+#include "engine/core/registry.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_loader.h"
+
+namespace engine {
+
+namespace {
+
+// A burst leaves at most this many spares of one template until the next scene load.
+constexpr size_t kMaxSpares = 256;
+
+std::unordered_map<std::type_index, std::function<void(Component&)>>& allowed() {
+    static std::unordered_map<std::type_index, std::function<void(Component&)>> types;
+    return types;
+}
+
+void collect(SceneObject& o, std::vector<SceneObject*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.transform().children()) collect(c->object(), out);
+}
+
+}  // namespace
+
+ObjectPool::~ObjectPool() = default;
+
+ObjectPool& ObjectPool::of(Engine& engine) {
+    return engine.module<ObjectPool>();
+}
+
+void ObjectPool::allow_type(std::type_index type, std::function<void(Component&)> reset) {
+    allowed()[type] = std::move(reset);
+}
+
+bool ObjectPool::poolable(const SceneObject& original) const {
+    if (original.destroy_pending_) return false;
+    for (const auto& c : original.components_) {
+        if (c->destroyed_ || c->destroy_pending_) return false;
+        if (c.get() != original.transform_ && !allowed().count(typeid(*c))) return false;
+    }
+    for (const Transform* child : original.transform().children())
+        if (!poolable(child->object())) return false;
+    return true;
+}
+
+bool ObjectPool::made_here(const SceneObject& o) const {
+    auto it = made_.find(&o);
+    return it != made_.end() && it->second.first.get() == &o;
+}
+
+size_t ObjectPool::spare_count() const {
+    size_t n = 0;
+    for (const auto& [key, bucket] : buckets_) n += bucket.spares.size();
+    return n;
+}
+
+// Brings a spare copy to what a fresh copy of `original` would be, before it joins the scene.
+bool ObjectPool::refresh(const SceneObject& original, Spare& spare) {
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::vector<std::unique_ptr<SceneObject>> ordered;
+    std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>*> owned;
+    for (auto& o : spare.objects) owned[o.get()] = &o;
+
+    std::function<bool(const SceneObject&, SceneObject&)> match = [&](const SceneObject& src,
+                                                                      SceneObject& dst) {
+        const auto& from = src.transform().children();
+        const auto& to = dst.transform().children();
+        if (from.size() != to.size() || src.components_.size() != dst.components_.size()) return false;
+        for (size_t i = 0; i < src.components_.size(); ++i) {
+            const Component& a = *src.components_[i];
+            const Component& b = *dst.components_[i];
+            if (typeid(a) != typeid(b) || (&a == src.transform_) != (&b == dst.transform_)) return false;
+        }
+        auto it = owned.find(&dst);
+        if (it == owned.end()) return false;
+        ordered.push_back(std::move(*it->second));
+        dst.name = src.name;
+        dst.tag_ = src.tag_;  // out of the scene, so out of the tag index too
+        dst.active_self_ = src.active_self_;
+        Transform& t = dst.transform();
+        t.local_position = src.transform().local_position;
+        t.local_rotation = src.transform().local_rotation;
+        t.local_scale = src.transform().local_scale;
+        map[&src] = &dst;
+        for (size_t i = 0; i < src.components_.size(); ++i) {
+            const Component* a = src.components_[i].get();
+            Component* b = dst.components_[i].get();
+            map[a] = b;
+            if (a == src.transform_) continue;
+            if (auto* behaviour = dynamic_cast<Behaviour*>(b))
+                behaviour->enabled_ = static_cast<const Behaviour&>(*a).enabled_;
+            if (const auto& reset = allowed()[typeid(*b)]) reset(*b);
+            pairs.emplace_back(a, b);
+        }
+        for (size_t i = 0; i < from.size(); ++i)
+            if (!match(from[i]->object(), to[i]->object())) return false;
+        return true;
+    };
+    if (spare.objects.empty() || !match(original, *spare.objects.front())) return false;
+    CopyContext ctx{&map};
+    for (auto& [src, dst] : pairs)
+        if (const TypeInfo* info = src->type_info())
+            for (const FieldInfo* f : info->all_fields()) f->copy(dst, src, ctx);
+    spare.objects = std::move(ordered);
+    return true;
+}
+
+SceneObject* ObjectPool::instantiate(const SceneObject& original, const Vec3& position,
+                                     const Quat& rotation) {
+    if (!poolable(original)) return engine_.instantiate(original, position, rotation);
+    Bucket& bucket = buckets_[&original];
+    if (bucket.templ.get() != &original)
+        bucket = Bucket{Ref<SceneObject>(const_cast<SceneObject*>(&original)), {}};
+    while (!bucket.spares.empty()) {
+        Spare spare = std::move(bucket.spares.back());
+        bucket.spares.pop_back();
+        // A template that changed shape since lets its old copies go.
+        if (!refresh(original, spare)) continue;
+        SceneObject* root = spare.objects.front().get();
+        root->transform().local_position = position;
+        root->transform().local_rotation = rotation;
+        StagedTree tree;
+        tree.objects = std::move(spare.objects);
+        tree.roots.push_back(root);
+        engine_.adopt(std::move(tree), nullptr);
+        made_[root] = {Ref<SceneObject>(root), &original};
+        ++reused_;
+        return root;
+    }
+    SceneObject* copy = engine_.instantiate(original, position, rotation);
+    if (copy) made_[copy] = {Ref<SceneObject>(copy), &original};
+    return copy;
+}
+
+void ObjectPool::destroy(SceneObject& object, float delay) {
+    if (!made_here(object)) {
+        engine_.destroy(object, delay);
+        return;
+    }
+    if (delay > 0)
+        delayed_.push_back({Ref<SceneObject>(&object), engine_.clock().time + delay});
+    else
+        dropping_.emplace_back(&object);
+}
+
+void ObjectPool::after_update() {
+    // Where the engine runs its own delayed removals: after the update phase of the frame they fall due.
+    if (delayed_.empty()) return;
+    const double now = engine_.clock().time;
+    std::vector<Ref<SceneObject>> due;
+    std::erase_if(delayed_, [&](const Delayed& d) {
+        if (!d.object) return true;
+        if (now < d.due) return false;
+        due.push_back(d.object);
+        return true;
+    });
+    for (auto& o : due)
+        if (SceneObject* obj = o.get()) destroy(*obj);
+}
+
+void ObjectPool::end_of_frame() {
+    if (made_.size() > made_swept_at_) {
+        std::erase_if(made_, [](const auto& entry) { return entry.second.first.get() != entry.first; });
+        made_swept_at_ = std::max<size_t>(64, 2 * made_.size());
+    }
+    if (dropping_.empty()) return;
+    std::vector<SceneObject*> roots;
+    std::unordered_set<SceneObject*> seen;
+    for (const Ref<SceneObject>& ref : dropping_) {
+        SceneObject* o = ref.get();
+        if (!o || !seen.insert(o).second) continue;
+        // Anything the engine is already removing, or that was moved under another object or kept
+        // across loads, goes the ordinary way.
+        bool plain = !made_here(*o) || o->parent() || o->keep_;
+        std::vector<SceneObject*> tree;
+        collect(*o, tree);
+        for (SceneObject* t : tree) {
+            plain = plain || t->destroy_pending_;
+            for (auto& c : t->components_) plain = plain || c->destroy_pending_ || c->destroyed_;
+        }
+        if (plain) {
+            if (!o->destroy_pending_) engine_.destroy(*o);
+            continue;
+        }
+        roots.push_back(o);
+    }
+    dropping_.clear();
+    if (!roots.empty()) put_aside(roots);
+}
+
+// The same steps as the engine's removal, short of freeing: the copies leave the scene, the frame's
+// lists and every module, and take new identities so that nothing still holding the old ones finds them.
+void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
+    std::vector<SceneObject*> objs;
+    for (SceneObject* r : roots) collect(*r, objs);
+    // On their way out: they hear nothing of their own removal, as destroyed objects do not.
+    for (SceneObject* o : objs) o->destroy_pending_ = true;
+    for (SceneObject* o : objs)
+        for (auto& c : o->components_) {
+            if (!c->live_) continue;
+            c->live_ = false;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refresh_runnable();
+            guarded(*c, "on_disable", [&c] { c->on_disable(); });
+        }
+    for (SceneObject* o : objs) {
+        for (auto& c : o->components_)
+            if (c->awoken_) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
+        for (auto& c : o->components_) engine_.routines().forget(*c);
+        engine_.index_.remove_object(*o);
+        for (size_t mi = 0; mi < engine_.modules_.size(); ++mi) engine_.modules_[mi]->object_destroyed(*o);
+    }
+    for (SceneObject* o : objs) {
+        o->active_in_hierarchy_ = false;
+        o->destroy_pending_ = false;
+        o->renew_identity();
+        for (auto& c : o->components_) {
+            c->renew_identity();
+            c->awoken_ = false;
+            c->live_ = false;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                b->started_ = false;
+                b->start_queued_ = false;
+                b->runnable_ = false;
+                b->routines_ = 0;
+            }
+        }
+    }
+
+    const std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
+    std::erase_if(engine_.roots_, [&](SceneObject* r) { return gone.count(r) > 0; });
+    std::erase_if(engine_.behaviours_, [&](Behaviour* b) { return gone.count(&b->object()) > 0; });
+    std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> taken;
+    auto& owned = engine_.objects_;
+    size_t kept = 0;
+    for (size_t i = 0; i < owned.size(); ++i) {
+        if (gone.count(owned[i].get())) {
+            SceneObject* raw = owned[i].get();
+            taken[raw] = std::move(owned[i]);
+        } else {
+            if (kept != i) owned[kept] = std::move(owned[i]);
+            ++kept;
+        }
+    }
+    owned.resize(kept);
+
+    for (SceneObject* r : roots) {
+        auto it = made_.find(r);
+        const SceneObject* templ = it == made_.end() ? nullptr : it->second.second;
+        if (it != made_.end()) made_.erase(it);
+        std::vector<SceneObject*> tree;
+        collect(*r, tree);
+        Spare spare;
+        for (SceneObject* t : tree) spare.objects.push_back(std::move(taken[t]));
+        auto bucket = buckets_.find(templ);
+        if (bucket != buckets_.end() && bucket->second.templ.get() == templ &&
+            bucket->second.spares.size() < kMaxSpares)
+            bucket->second.spares.push_back(std::move(spare));
+        // Otherwise the copy is freed here, already out of everything.
+    }
+}
+
+void ObjectPool::drop_spares() {
+    buckets_.clear();
+    made_.clear();
+    dropping_.clear();
+    delayed_.clear();
+}
+
+void ObjectPool::scene_loaded(const SceneInfo&) {
+    // The old scene's copies are gone with it; its templates may be too.
+    drop_spares();
+}
+
+}  // namespace engine
