@@ -11,6 +11,7 @@
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/audio/audio.h"
+#include "engine/core/object_pool.h"
 #include "engine/engine.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/box_collider.h"
@@ -279,6 +280,7 @@ void BM_CombatFrameDeaths(benchmark::State& state) {
     };
     for (int i = 0; i < 240; ++i) frame();  // into the steady state
     deaths = 0;
+    const size_t reused = ObjectPool::of(engine).reuse_count();
     for (auto _ : state) frame();
     state.SetComplexityN(n);
     state.counters["deaths_per_frame"] = deaths / static_cast<double>(state.iterations());
@@ -291,6 +293,9 @@ void BM_CombatFrameDeaths(benchmark::State& state) {
     state.counters["colliders_per_unit"] =
         static_cast<double>(engine.module<PhysicsWorld>().collider_count()) / n;
     state.counters["particles_per_unit"] = particles / n;
+    state.counters["reused_per_frame"] =  // shots and sparks taken from the pool instead of made
+        static_cast<double>(ObjectPool::of(engine).reuse_count() - reused) /
+        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CombatFrameDeaths)
     ->ArgNames({"units", "spread"})
