@@ -218,7 +218,6 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
     }
     for (SceneObject* o : objs) {
         o->active_in_hierarchy_ = false;
-        o->destroy_pending_ = false;
         o->renew_identity();
         for (auto& c : o->components_) {
             c->renew_identity();
@@ -233,14 +232,17 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         }
     }
 
+    // Out of the engine's lists in one pass each. Only objects on their way out (these, and any the
+    // engine removes at the end of this frame) are looked up in the set.
     const std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
-    std::erase_if(engine_.roots_, [&](SceneObject* r) { return gone.count(r) > 0; });
-    std::erase_if(engine_.behaviours_, [&](Behaviour* b) { return gone.count(&b->object()) > 0; });
+    const auto leaving = [&](SceneObject* o) { return o->destroy_pending_ && gone.count(o) > 0; };
+    std::erase_if(engine_.roots_, leaving);
+    std::erase_if(engine_.behaviours_, [&](Behaviour* b) { return leaving(&b->object()); });
     std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> taken;
     auto& owned = engine_.objects_;
     size_t kept = 0;
     for (size_t i = 0; i < owned.size(); ++i) {
-        if (gone.count(owned[i].get())) {
+        if (leaving(owned[i].get())) {
             SceneObject* raw = owned[i].get();
             taken[raw] = std::move(owned[i]);
         } else {
@@ -249,6 +251,7 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         }
     }
     owned.resize(kept);
+    for (SceneObject* o : objs) o->destroy_pending_ = false;
 
     for (SceneObject* r : roots) {
         auto it = made_.find(r);
