@@ -16,14 +16,14 @@ namespace {
 // A burst leaves at most this many spares of one template until the next scene load.
 constexpr size_t kMaxSpares = 256;
 
-std::unordered_map<std::type_index, std::function<void(Component&)>>& allowed() {
+std::unordered_map<std::type_index, std::function<void(Component&)>>& pool_types() {
     static std::unordered_map<std::type_index, std::function<void(Component&)>> types;
     return types;
 }
 
-void collect(SceneObject& o, std::vector<SceneObject*>& out) {
+void collect_copy(SceneObject& o, std::vector<SceneObject*>& out) {
     out.push_back(&o);
-    for (Transform* c : o.transform().children()) collect(c->object(), out);
+    for (Transform* c : o.transform().children()) collect_copy(c->object(), out);
 }
 
 }  // namespace
@@ -35,14 +35,14 @@ ObjectPool& ObjectPool::of(Engine& engine) {
 }
 
 void ObjectPool::allow_type(std::type_index type, std::function<void(Component&)> reset) {
-    allowed()[type] = std::move(reset);
+    pool_types()[type] = std::move(reset);
 }
 
 bool ObjectPool::poolable(const SceneObject& original) const {
     if (original.destroy_pending_) return false;
     for (const auto& c : original.components_) {
         if (c->destroyed_ || c->destroy_pending_) return false;
-        if (c.get() != original.transform_ && !allowed().count(typeid(*c))) return false;
+        if (c.get() != original.transform_ && !pool_types().count(typeid(*c))) return false;
     }
     for (const Transform* child : original.transform().children())
         if (!poolable(child->object())) return false;
@@ -96,7 +96,7 @@ bool ObjectPool::refresh(const SceneObject& original, Spare& spare) {
             if (a == src.transform_) continue;
             if (auto* behaviour = dynamic_cast<Behaviour*>(b))
                 behaviour->enabled_ = static_cast<const Behaviour&>(*a).enabled_;
-            if (const auto& reset = allowed()[typeid(*b)]) reset(*b);
+            if (const auto& reset = pool_types()[typeid(*b)]) reset(*b);
             pairs.emplace_back(a, b);
         }
         for (size_t i = 0; i < from.size(); ++i)
@@ -180,7 +180,7 @@ void ObjectPool::end_of_frame() {
         // across loads, goes the ordinary way.
         bool plain = !made_here(*o) || o->parent() || o->keep_;
         std::vector<SceneObject*> tree;
-        collect(*o, tree);
+        collect_copy(*o, tree);
         for (SceneObject* t : tree) {
             plain = plain || t->destroy_pending_;
             for (auto& c : t->components_) plain = plain || c->destroy_pending_ || c->destroyed_;
@@ -199,7 +199,7 @@ void ObjectPool::end_of_frame() {
 // lists and every module, and take new identities so that nothing still holding the old ones finds them.
 void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> objs;
-    for (SceneObject* r : roots) collect(*r, objs);
+    for (SceneObject* r : roots) collect_copy(*r, objs);
     // On their way out: they hear nothing of their own removal, as destroyed objects do not.
     for (SceneObject* o : objs) o->destroy_pending_ = true;
     for (SceneObject* o : objs)
@@ -258,7 +258,7 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         const SceneObject* templ = it == made_.end() ? nullptr : it->second.second;
         if (it != made_.end()) made_.erase(it);
         std::vector<SceneObject*> tree;
-        collect(*r, tree);
+        collect_copy(*r, tree);
         Spare spare;
         for (SceneObject* t : tree) spare.objects.push_back(std::move(taken[t]));
         auto bucket = buckets_.find(templ);

@@ -53,7 +53,7 @@ ENGINE_COMPONENT(Loose, "PoolLoose") {}
 
 namespace {
 
-void register_test_types() {
+void register_pool_test_types() {
     engine::register_type<Bolt>();
     engine::register_type<Loose>();
     ObjectPool::allow<Bolt>([](Bolt& b) {
@@ -62,7 +62,7 @@ void register_test_types() {
     });
 }
 
-int count_named(Engine& e, const std::string& name) {
+int count_named_in_scene(Engine& e, const std::string& name) {
     int n = 0;
     e.visit_objects([&](SceneObject& o) {
         n += o.name == name;
@@ -71,7 +71,7 @@ int count_named(Engine& e, const std::string& name) {
     return n;
 }
 
-struct Armory {
+struct PoolRange {
     World world;
     ObjectPool& pool = ObjectPool::of(world.engine());
     SceneObject& enemy = world.create("Enemy");
@@ -79,8 +79,8 @@ struct Armory {
     SceneObject& head = world.create("Head", &templ);
     Bolt& bolt = templ.add_component<Bolt>();
 
-    Armory() {
-        register_test_types();
+    PoolRange() {
+        register_pool_test_types();
         bolt.head = Ref<SceneObject>(head);
         bolt.target = Ref<SceneObject>(enemy);
         auto& rb = templ.add_component<Rigidbody>();
@@ -98,7 +98,7 @@ struct Armory {
 }  // namespace
 
 TEST(ObjectPool, AReusedCopyIsANewCopyOfTheTemplateAsItIsNow) {
-    Armory a;
+    PoolRange a;
     SceneObject* first = a.fire({1, 2, 3});
     auto* rb = first->get_component<Rigidbody>();
     a.world.step(3);
@@ -118,8 +118,8 @@ TEST(ObjectPool, AReusedCopyIsANewCopyOfTheTemplateAsItIsNow) {
     EXPECT_FALSE(old_ref);
     EXPECT_FALSE(old_bolt);
     EXPECT_EQ(a.pool.spare_count(), 1u);
-    EXPECT_EQ(count_named(a.world.engine(), "Renamed"), 0) << "a spare is not in the scene";
-    EXPECT_EQ(count_named(a.world.engine(), "Bolt"), 1) << "only the template";
+    EXPECT_EQ(count_named_in_scene(a.world.engine(), "Renamed"), 0) << "a spare is not in the scene";
+    EXPECT_EQ(count_named_in_scene(a.world.engine(), "Bolt"), 1) << "only the template";
 
     a.bolt.damage = 25;  // an upgrade on the template after the copy was made
     SceneObject* again = a.fire({4, 5, 6});
@@ -146,7 +146,7 @@ TEST(ObjectPool, AReusedCopyIsANewCopyOfTheTemplateAsItIsNow) {
 }
 
 TEST(ObjectPool, ADelayedReturnHappensInTheFrameAnEngineRemovalWould) {
-    Armory a;
+    PoolRange a;
     SceneObject* pooled = a.fire();
     SceneObject* plain = a.world.engine().instantiate(a.templ, {0, 0, 0}, kIdentity);
     plain->set_active(true);
@@ -163,7 +163,7 @@ TEST(ObjectPool, ADelayedReturnHappensInTheFrameAnEngineRemovalWould) {
 }
 
 TEST(ObjectPool, TemplatesWithOtherComponentsOrAChangedShapeAreMadeAfresh) {
-    Armory a;
+    PoolRange a;
     SceneObject* first = a.fire();
     a.pool.destroy(*first);
     a.world.step();
@@ -185,7 +185,7 @@ TEST(ObjectPool, TemplatesWithOtherComponentsOrAChangedShapeAreMadeAfresh) {
 }
 
 TEST(ObjectPool, ASceneLoadDropsTheSpares) {
-    Armory a;
+    PoolRange a;
     a.world.engine().keep_across_loads(a.templ);
     a.world.engine().keep_across_loads(a.enemy);
     SceneObject* shot = a.fire();
