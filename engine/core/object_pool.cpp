@@ -232,25 +232,23 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         }
     }
 
-    // Out of the engine's lists in one pass each. Only objects on their way out (these, and any the
-    // engine removes at the end of this frame) are looked up in the set.
+    // Out of the engine's lists: the update list and the top level in one pass each (only objects on
+    // their way out are looked up in the set), the owning list by swap-and-pop.
     const std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
     const auto leaving = [&](SceneObject* o) { return o->destroy_pending_ && gone.count(o) > 0; };
     std::erase_if(engine_.roots_, leaving);
     std::erase_if(engine_.behaviours_, [&](Behaviour* b) { return leaving(&b->object()); });
     std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> taken;
     auto& owned = engine_.objects_;
-    size_t kept = 0;
-    for (size_t i = 0; i < owned.size(); ++i) {
-        if (leaving(owned[i].get())) {
-            SceneObject* raw = owned[i].get();
-            taken[raw] = std::move(owned[i]);
-        } else {
-            if (kept != i) owned[kept] = std::move(owned[i]);
-            ++kept;
+    for (SceneObject* o : objs) {
+        const size_t slot = o->object_slot_;
+        taken[o] = std::move(owned[slot]);
+        if (slot + 1 != owned.size()) {
+            owned[slot] = std::move(owned.back());
+            owned[slot]->object_slot_ = slot;
         }
+        owned.pop_back();
     }
-    owned.resize(kept);
     for (SceneObject* o : objs) o->destroy_pending_ = false;
 
     for (SceneObject* r : roots) {
