@@ -48,7 +48,12 @@ void ProjectileEffect::fixed_update() {
         return;
     }
     SceneObject* aim_at = target.get();
-    if (struck_ || !aim_at) return;
+    if (struck_) return;
+    if (!aim_at) {
+        // Its target was destroyed in flight: it is spent like a strike, with nothing struck to tell.
+        if (flown_steps_ > 0) retire();
+        return;
+    }
 
     Transform& t = transform();
     const Vec3 from = t.position();
@@ -83,6 +88,11 @@ void ProjectileEffect::end_flight(const std::optional<RaycastHit>& hit) {
     on_collision.raise(*this, hit);
     // A listener may have switched it off or destroyed it already.
     if (!self || !is_live()) return;
+    retire();
+}
+
+void ProjectileEffect::retire() {
+    struck_ = true;
     if (destroy_on_strike)
         ObjectPool::of(engine()).destroy(object());
     else if (deactivate_on_strike)

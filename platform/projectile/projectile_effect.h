@@ -7,7 +7,9 @@
 // over that move and the coming step. A hit raises the event with the hit and ends the flight; coming
 // within `collider_radius` of the target point without a hit raises it with an empty hit and ends the
 // flight too. After the event the effect destroys itself (`destroy_on_strike`) or deactivates itself
-// (`deactivate_on_strike`), or else stays where it ended. Activating it again lets it fly again.
+// (`deactivate_on_strike`), or else stays where it ended. Activating it again lets it fly again. One
+// whose target is destroyed in flight ends the same way, without the event; one that never had a
+// target waits where it is.
 //
 // Copies take the template's fields as they are, the current target included; listeners stay with the
 // object they were added to.
@@ -71,6 +73,7 @@ class ProjectileEffect : public engine::Behaviour {
 
   private:
     void end_flight(const std::optional<engine::RaycastHit>& hit);
+    void retire();        // spent: destroyed or switched off as the settings say
     bool armed_ = false;  // the first physics step after activation has passed
     bool struck_ = false;
     int flown_steps_ = 0;

@@ -115,15 +115,30 @@ TEST(ProjectileEffect, WithoutATargetItStaysPut) {
     r.w.step(30);
     EXPECT_EQ(r.shot.transform().position(), Vec3(0));
     EXPECT_TRUE(r.heard.empty());
-    // A target destroyed in flight leaves it where it was, with no event.
-    r.effect.target = Ref<SceneObject>(r.target);
-    r.w.step(10);
-    const Vec3 at = r.shot.transform().position();
-    EXPECT_GT(at.z, 0.0f);
-    r.w.engine().destroy(r.target);
-    r.w.step(30);
-    EXPECT_NEAR(r.shot.transform().position().z, at.z, 0.21f);
-    EXPECT_TRUE(r.heard.empty());
+}
+
+// A target destroyed in flight spends the shot as a strike would (no shot left hanging in the air),
+// with no event: there is nothing it struck.
+TEST(ProjectileEffect, ATargetDestroyedInFlightEndsItsFlightWithoutAnEvent) {
+    for (const auto& [destroy, deactivate] : {std::pair{true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "destroy " << destroy << ", deactivate " << deactivate);
+        Range r;
+        r.effect.destroy_on_strike = destroy;
+        r.effect.deactivate_on_strike = deactivate;
+        r.w.step(10);
+        const Vec3 at = r.shot.transform().position();
+        EXPECT_GT(at.z, 0.0f);
+        r.w.engine().destroy(r.target);
+        r.w.step(30);
+        EXPECT_TRUE(r.heard.empty());
+        SceneObject* shot = r.w.engine().find("Shot");
+        if (destroy || deactivate) {
+            EXPECT_EQ(shot, nullptr);
+        } else {
+            ASSERT_NE(shot, nullptr) << "with neither setting it stays where it stopped";
+            EXPECT_NEAR(shot->transform().position().z, at.z, 0.21f);
+        }
+    }
 }
 
 // After a strike it flies no more, whatever its settings say to do with it.
