@@ -220,6 +220,8 @@ class Engine {
     void run_pending_starts();
     void end_of_frame();
     void destroy_marked();
+    // Every live component of the object goes off (on_disable), as before a removal.
+    void switch_off_components(SceneObject& o);
     void destroy_now(SceneObject& o);
     void destroy_now(const std::vector<SceneObject*>& roots);
     void destroy_component_now(Component& c);

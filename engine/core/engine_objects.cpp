@@ -259,6 +259,15 @@ void Engine::destroy_marked() {
     }
 }
 
+void Engine::switch_off_components(SceneObject& o) {
+    for (auto& c : o.components_) {
+        if (!c->live_) continue;
+        c->live_ = false;
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refresh_runnable();
+        guarded(*c, "on_disable", [&c] { c->on_disable(); });
+    }
+}
+
 void Engine::destroy_now(SceneObject& root) {
     destroy_now(std::vector<SceneObject*>{&root});
 }
@@ -268,12 +277,7 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
     for (SceneObject* r : roots) collect_subtree(*r, objs);
     for (SceneObject* o : objs) {
         o->destroy_pending_ = true;
-        for (auto& c : o->components_) {
-            if (!c->live_) continue;
-            c->live_ = false;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refresh_runnable();
-            guarded(*c, "on_disable", [&c] { c->on_disable(); });
-        }
+        switch_off_components(*o);
     }
     for (SceneObject* o : objs) {
         for (auto& c : o->components_) {

@@ -202,13 +202,7 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
     for (SceneObject* r : roots) collect_copy(*r, objs);
     // On their way out: they hear nothing of their own removal, as destroyed objects do not.
     for (SceneObject* o : objs) o->destroy_pending_ = true;
-    for (SceneObject* o : objs)
-        for (auto& c : o->components_) {
-            if (!c->live_) continue;
-            c->live_ = false;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refresh_runnable();
-            guarded(*c, "on_disable", [&c] { c->on_disable(); });
-        }
+    for (SceneObject* o : objs) engine_.switch_off_components(*o);
     for (SceneObject* o : objs) {
         for (auto& c : o->components_)
             if (c->awoken_) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
