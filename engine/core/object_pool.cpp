@@ -40,9 +40,10 @@ void ObjectPool::allow_type(std::type_index type, std::function<void(Component&)
 
 bool ObjectPool::poolable(const SceneObject& original) const {
     if (original.destroy_pending_) return false;
-    for (const auto& c : original.components_) {
-        if (c->destroyed_ || c->destroy_pending_) return false;
-        if (c.get() != original.transform_ && !pool_types().count(typeid(*c))) return false;
+    for (const auto& owned : original.components_) {
+        const Component& c = *owned;
+        if (c.destroyed_ || c.destroy_pending_) return false;
+        if (&c != original.transform_ && !pool_types().count(typeid(c))) return false;
     }
     for (const Transform* child : original.transform().children())
         if (!poolable(child->object())) return false;
