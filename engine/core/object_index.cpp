@@ -39,10 +39,9 @@ void ObjectIndex::remove_object(SceneObject& o) {
 
 void ObjectIndex::add_component(Component& c) {
     if (c.bucket_) return;
-    const std::type_index type = typeid(c);
-    Bucket*& bucket = bucket_of_[type];
+    Bucket*& bucket = bucket_of_[typeid(c)];
     if (!bucket) {
-        buckets_.push_back(std::make_unique<Bucket>(Bucket{type, {}}));
+        buckets_.push_back(std::make_unique<Bucket>());
         bucket = buckets_.back().get();
     }
     c.bucket_ = bucket;

@@ -18,7 +18,6 @@ class Component;
 
 // The live components of one exact type.
 struct TypeBucket {
-    std::type_index type;
     std::vector<Component*> items;
 };
 

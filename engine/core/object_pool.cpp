@@ -227,24 +227,23 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         }
     }
 
-    // Out of the engine's lists: the update list and the top level in one pass each (only objects on
-    // their way out are looked up in the set), the owning list by swap-and-pop.
-    const std::unordered_set<SceneObject*> gone(objs.begin(), objs.end());
-    const auto leaving = [&](SceneObject* o) { return o->destroy_pending_ && gone.count(o) > 0; };
-    std::erase_if(engine_.roots_, leaving);
-    std::erase_if(engine_.behaviours_, [&](Behaviour* b) { return leaving(&b->object()); });
-    std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> taken;
+    // Out of the engine's lists as freed objects leave them: marked on the batch, the update list and
+    // the top level in one pass each, the owning list by swap-and-pop.
+    for (SceneObject* o : objs) o->dying_ = true;
+    std::erase_if(engine_.roots_, [](SceneObject* o) { return o->dying_; });
+    std::erase_if(engine_.behaviours_, [](Behaviour* b) { return b->object().dying_; });
     auto& owned = engine_.objects_;
-    for (SceneObject* o : objs) {
-        const size_t slot = o->object_slot_;
-        taken[o] = std::move(owned[slot]);
+    auto take = [&owned](SceneObject& o) {
+        const size_t slot = o.object_slot_;
+        std::unique_ptr<SceneObject> taken = std::move(owned[slot]);
         if (slot + 1 != owned.size()) {
             owned[slot] = std::move(owned.back());
             owned[slot]->object_slot_ = slot;
         }
         owned.pop_back();
-    }
-    for (SceneObject* o : objs) o->destroy_pending_ = false;
+        return taken;
+    };
+    for (SceneObject* o : objs) o->dying_ = o->destroy_pending_ = false;
 
     for (SceneObject* r : roots) {
         auto it = made_.find(r);
@@ -253,7 +252,7 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         std::vector<SceneObject*> tree;
         collect_copy(*r, tree);
         Spare spare;
-        for (SceneObject* t : tree) spare.objects.push_back(std::move(taken[t]));
+        for (SceneObject* t : tree) spare.objects.push_back(take(*t));
         auto bucket = buckets_.find(templ);
         if (bucket != buckets_.end() && bucket->second.templ.get() == templ &&
             bucket->second.spares.size() < kMaxSpares)

@@ -53,6 +53,20 @@ void main() {
 }
 )";
 
+// Value noise for the patterns and the sky, put in front of the fragment shaders that use it.
+const char* kNoise = R"(
+float hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+)";
+
 // Compiled once per combination of the switches in front of it (see lit_source()), so that a
 // software rasteriser runs only the code a material uses.
 const char* kLitFragment = R"(
@@ -84,17 +98,6 @@ uniform vec3 u_light_color[MAX_LIGHTS];    // colour times intensity
 uniform float u_light_range[MAX_LIGHTS];
 uniform float u_light_cos_half[MAX_LIGHTS];
 out vec4 frag_color;
-
-float hash(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
-}
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
 
 // The material's pattern in world space, projected on the face's main plane.
 vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
@@ -220,7 +223,7 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec3 v_dir;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
@@ -228,16 +231,6 @@ uniform vec3 u_ground;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
 out vec4 frag_color;
-float hash(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
-}
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
 void main() {
     vec3 dir = normalize(v_dir);
     float y = dir.y;
@@ -388,17 +381,21 @@ struct Renderer::Gpu {
     std::unordered_map<int, LitProgram> lit;
     GLuint colored = 0, shadow = 0, sky = 0, quads = 0;
 
+    // The lit fragment shader with the variant's switches in front of it.
+    static std::string lit_source(const Variant& v) {
+        return std::string("#version 330 core\n") + "#define UNLIT " + (v.unlit ? "1" : "0") +
+               "\n#define FLAT " + (v.flat ? "1" : "0") + "\n#define SHADOWS " + (v.shadows ? "1" : "0") +
+               "\n#define FOG " + (v.fog ? "1" : "0") + "\n#define LIGHTS " + (v.lights ? "1" : "0") +
+               "\n#define GLOSS " + (v.gloss ? "1" : "0") + "\n#define PATTERN " + std::to_string(v.pattern) +
+               "\n" + kNoise + kLitFragment;
+    }
+
     // The program of a variant, or null when it does not build (reported once).
     LitProgram* lit_program(const Variant& v) {
         auto [it, fresh] = lit.try_emplace(v.key());
         LitProgram& p = it->second;
         if (!fresh) return p.id ? &p : nullptr;
-        const std::string source = std::string("#version 330 core\n") + "#define UNLIT " +
-                                   (v.unlit ? "1" : "0") + "\n#define FLAT " + (v.flat ? "1" : "0") +
-                                   "\n#define SHADOWS " + (v.shadows ? "1" : "0") + "\n#define FOG " +
-                                   (v.fog ? "1" : "0") + "\n#define LIGHTS " + (v.lights ? "1" : "0") +
-                                   "\n#define GLOSS " + (v.gloss ? "1" : "0") + "\n#define PATTERN " +
-                                   std::to_string(v.pattern) + "\n" + kLitFragment;
+        const std::string source = lit_source(v);
         std::string error;
         p.id = link_program(kLitVertex, source.c_str(), error);
         if (!p.id) {
@@ -432,11 +429,7 @@ struct Renderer::Gpu {
 
     bool init(std::string& error) {
         // The plain variant must build: a driver that cannot compile it cannot draw the scene.
-        const std::string plain = std::string(
-                                      "#version 330 core\n#define UNLIT 0\n#define FLAT 0\n"
-                                      "#define SHADOWS 0\n#define FOG 0\n#define LIGHTS 0\n"
-                                      "#define GLOSS 0\n#define PATTERN 0\n") +
-                                  kLitFragment;
+        const std::string plain = lit_source(Variant{});
         const GLuint probe = link_program(kLitVertex, plain.c_str(), error);
         if (!probe) return false;
         glDeleteProgram(probe);
@@ -444,7 +437,8 @@ struct Renderer::Gpu {
         if (!colored) return false;
         shadow = link_program(kShadowVertex, kShadowFragment, error);
         if (!shadow) return false;
-        sky = link_program(kSkyVertex, kSkyFragment, error);
+        sky = link_program(kSkyVertex, (std::string("#version 330 core\n") + kNoise + kSkyFragment).c_str(),
+                           error);
         if (!sky) return false;
         quads = link_program(kQuadVertex, kQuadFragment, error);
         if (!quads) return false;
