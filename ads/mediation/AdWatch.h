@@ -37,8 +37,9 @@ struct WatchedAdapter {
 
     double loadStartedAt = -1;  // unscaled seconds; -1 when no load is pending
     double timeoutAt = -1;      // unscaled seconds
-    int retries = 0;            // retries made in this round of loads
-    double retryAt = -1;        // scaled seconds, so a paused game retries nothing
+    bool timedOut = false;  // the pending load was counted as failed; its late answer is not counted again
+    int retries = 0;        // retries made in this round of loads
+    double retryAt = -1;    // scaled seconds, so a paused game retries nothing
     double lastRetryDelay = 0;
     int sceneId = -1;  // the screen that last showed this adapter's ad
 };

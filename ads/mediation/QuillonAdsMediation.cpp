@@ -271,20 +271,19 @@ void QuillonAdsMediation::ShowBanner(int id) {
         auto found = NetworkInitialization::GetAdNetwork<Base::BannerBase>(t);
         if (found.failed) return;
         if (!found.adapter) continue;
-        bannerAdNetwork = found.adapter;
-        found.adapter->LoadAd(banner.BannerSize, banner.bannerPosition);
+        AskBanner(found.adapter, banner.BannerSize, banner.bannerPosition);
         return;
     }
     auto found = NetworkInitialization::GetAdNetwork<Base::BannerBase>(banner.failOver);
     if (!found.adapter) return;
-    bannerAdNetwork = found.adapter;
-    found.adapter->LoadAd(banner.BannerSize, banner.bannerPosition);
+    AskBanner(found.adapter, banner.BannerSize, banner.bannerPosition);
     isShowingBanner = true;
 }
 
 void QuillonAdsMediation::HideBanner() {
     if (ads_off()) return;
     bannerCandidates.clear();
+    bannerOut = false;
     if (auto banner = bannerAdNetwork.lock()) {
         banner->HideAd();
         for (auto& w : watched)

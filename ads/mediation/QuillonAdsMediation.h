@@ -104,6 +104,8 @@ class QuillonAdsMediation : public engine::Behaviour {
     void LoadFailed(WatchedAdapter& w, const std::string& detail, bool timedOut);
     void ScheduleRetry(WatchedAdapter& w);
     void NextBanner();
+    void AskBanner(const std::shared_ptr<Base::BannerBase>& banner, Base::NetworkType::BannerSize size,
+                   Base::NetworkType::BannerPosition position);
     void Emit(AdEventType type, const WatchedAdapter& w, const std::string& detail);
     double Now() const;
     void OnSceneLoaded(const engine::SceneInfo& arg0);
@@ -119,6 +121,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     // The registry owns the adapters; these only watch them.
     std::weak_ptr<Base::BannerBase> bannerAdNetwork;
     bool isShowingBanner = false;
+    bool bannerOut = false;  // a banner was asked of bannerAdNetwork and not hidden since
     std::weak_ptr<Base::NativeBase> nativeAdNetwork;
     // Buttons that already open the icon ad's link, so a click opens it once however often it is shown.
     std::vector<engine::Ref<engine::Button>> iconButtons;

@@ -159,19 +159,22 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
             ++w.stats.requests;
             w.state = AdState::Loading;
             w.loadStartedAt = now;
+            w.timedOut = false;
             const AdSequence* asset = AdSequence::Instance();
             w.timeoutAt = asset && asset->loadTimeout > 0 ? now + asset->loadTimeout : -1;
             w.retryAt = -1;  // this request is the retry
             return;
         }
         case AdEvent::Loaded:
-            ++w.stats.fills;
+            // A load that timed out was counted as an error already; its answer only tells the latency.
+            if (!w.timedOut) ++w.stats.fills;
             // A fill reported late (with a reason) says nothing of the network's latency.
             if (w.loadStartedAt >= 0 && detail.empty()) {
                 w.stats.latencyTotal += now - w.loadStartedAt;
                 ++w.stats.latencyCount;
             }
             w.loadStartedAt = w.timeoutAt = w.retryAt = -1;
+            w.timedOut = false;
             w.retries = 0;
             w.state = w.format == AdFormat::Banner || w.format == AdFormat::Native ? AdState::Showing
                                                                                    : AdState::Ready;
@@ -204,22 +207,46 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
 
 void QuillonAdsMediation::LoadFailed(WatchedAdapter& w, const std::string& detail, bool timedOut) {
     const double now = Now();
+    if (w.timedOut) {
+        // The late failure of a load already counted at its time-out: only its latency is news.
+        if (w.loadStartedAt >= 0) {
+            w.stats.latencyTotal += now - w.loadStartedAt;
+            ++w.stats.latencyCount;
+        }
+        w.loadStartedAt = -1;
+        w.timedOut = false;
+        return;
+    }
     if (!timedOut && is_no_fill(detail))
         ++w.stats.noFills;
     else
         ++w.stats.errors;
-    if (w.loadStartedAt >= 0) {
-        w.stats.latencyTotal += now - w.loadStartedAt;
-        ++w.stats.latencyCount;
+    if (timedOut) {
+        // The latency is the network's, known when its answer comes, not the time-out.
+        w.timedOut = true;
+        w.timeoutAt = -1;
+    } else {
+        if (w.loadStartedAt >= 0) {
+            w.stats.latencyTotal += now - w.loadStartedAt;
+            ++w.stats.latencyCount;
+        }
+        w.loadStartedAt = w.timeoutAt = -1;
     }
-    w.loadStartedAt = w.timeoutAt = -1;
     w.state = AdState::Failed;
     w.lastError = detail.empty() ? "no ad" : detail;
     w.lastErrorAt = now;
-    if (full_screen(w.format))
+    if (full_screen(w.format)) {
         ScheduleRetry(w);
-    else if (w.format == AdFormat::Banner && !bannerCandidates.empty() && bannerIndex > 0 &&
-             bannerCandidates[bannerIndex - 1] == w.adType)
+        return;
+    }
+    if (w.format != AdFormat::Banner) return;
+    // A banner that timed out must never appear when its load arrives after all.
+    if (timedOut)
+        if (auto banner = NetworkInitialization::GetAdNetwork<Base::BannerBase>(w.adType).adapter) {
+            banner->HideAd();
+            if (bannerAdNetwork.lock() == banner) bannerOut = false;
+        }
+    if (!bannerCandidates.empty() && bannerIndex > 0 && bannerCandidates[bannerIndex - 1] == w.adType)
         NextBanner();
 }
 
@@ -282,11 +309,19 @@ void QuillonAdsMediation::NextBanner() {
             Logs::ShowLog(
                 fmt::format("Banner fail-over: asking {}", QuillonAdsData::NetworkName(AdFormat::Banner, n)),
                 engine::Severity::message);
-        bannerAdNetwork = found.adapter;
         if (bannerIndex == bannerCandidates.size()) isShowingBanner = true;  // the failOver network
-        found.adapter->LoadAd(bannerSize, bannerPosition);
+        AskBanner(found.adapter, bannerSize, bannerPosition);
         return;
     }
+}
+
+void QuillonAdsMediation::AskBanner(const std::shared_ptr<Base::BannerBase>& banner,
+                                    NetworkType::BannerSize size, NetworkType::BannerPosition position) {
+    // One banner on screen: another network's banner that was not hidden goes first.
+    if (auto old = bannerAdNetwork.lock(); old && old != banner && bannerOut) old->HideAd();
+    bannerAdNetwork = banner;
+    bannerOut = true;
+    banner->LoadAd(size, position);
 }
 
 void QuillonAdsMediation::Emit(AdEventType type, const WatchedAdapter& w, const std::string& detail) {
@@ -471,10 +506,10 @@ void QuillonAdsMediation::DebugShow(int32_t adType) {
             if (auto a = NetworkInitialization::GetAdNetwork<Base::BannerBase>(adType).adapter) {
                 if (auto old = bannerAdNetwork.lock(); old && old != a) old->HideAd();
                 bannerCandidates.clear();
-                bannerAdNetwork = a;
+                bannerOut = false;
                 const auto* asset = AdSequence::Instance();
                 const auto& screens = asset->sequence;
-                a->LoadAd(screens.empty() ? NetworkType::BannerSize::Banner : screens[0].banner.BannerSize,
+                AskBanner(a, screens.empty() ? NetworkType::BannerSize::Banner : screens[0].banner.BannerSize,
                           screens.empty() ? NetworkType::BannerPosition::Bottom_Center
                                           : screens[0].banner.bannerPosition);
             }

@@ -47,8 +47,9 @@ void AdmobBanner::LoadAd(BannerSize bannerSize, BannerPosition bannerPosition) {
                         static_cast<int>(bannerSize), static_cast<int>(bannerPosition)));
         return;
     }
-    // An earlier view is left as it is: it may still load, and its handlers then act on this one.
+    DropView();
     bannerView = std::make_shared<admob_sdk::BannerView>(ID, *size, *position);
+    viewDropped = false;
     handlers.loaded = bannerView->OnAdLoaded += life.bind([this] { HandleOnAdLoaded(); });
     handlers.failedToLoad = bannerView->OnAdFailedToLoad +=
         life.bind([this](const admob_sdk::AdFailedToLoadEventArgs& args) { HandleOnAdFailedToLoad(args); });
@@ -87,6 +88,14 @@ void AdmobBanner::HandleOnAdLeavingApplication() {
 
 void AdmobBanner::HideAd() {
     if (!bannerView) return;  // no banner requested yet
+    // A second hide of the same view still asks the SDK, as the view may have been shown again.
+    viewDropped = false;
+    DropView();
+}
+
+void AdmobBanner::DropView() {
+    if (!bannerView || viewDropped) return;
+    viewDropped = true;
     bannerView->Hide();
     bannerView->Destroy();
     bannerView->OnAdLoaded -= handlers.loaded;

@@ -1,6 +1,6 @@
 #pragma once
-// The AdMob banner: every LoadAd makes a new banner view, shown when it has loaded. Only the view of
-// the latest LoadAd is reachable; HideAd hides and destroys that one.
+// The AdMob banner: every LoadAd makes a new banner view, shown when it has loaded. An earlier view
+// still on screen or loading is hidden and destroyed first, so one HideAd always leaves none.
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +32,11 @@ class AdmobBanner
     void HandleOnAdOpened();
     void HandleOnAdClosed();
     void HandleOnAdLeavingApplication();
+    // Hides and destroys the view and detaches the handlers, once.
+    void DropView();
 
     std::shared_ptr<admob_sdk::BannerView> bannerView;
+    bool viewDropped = false;
     std::string ID;
     Consent Adconsent = Consent::Default;
     // The five handlers on bannerView, in the order they were subscribed, for HideAd to detach.

@@ -65,9 +65,11 @@ AudienceNetworkBanner::AdValue AudienceNetworkBanner::GetAdPosition(BannerPositi
 void AudienceNetworkBanner::LoadAd(BannerSize size, BannerPosition position) {
     bannerSize = size;
     bannerPosition = position;
+    DropView();
     // Always the 50-unit view: the configured size only sets the width the banner is placed with.
     adView =
         std::make_shared<audience_network_sdk::AdView>(ID, audience_network_sdk::AdSize::BANNER_HEIGHT_50);
+    viewDropped = false;
     adView->Register(MediationObject());
     callbacks.loaded = adView->AdViewDidLoad += life.bind([this] { BannerLoaded(); });
     callbacks.failed = adView->AdViewDidFailWithError +=
@@ -105,6 +107,13 @@ void AudienceNetworkBanner::BannerClicked() {
 
 void AudienceNetworkBanner::HideAd() {
     if (!adView) return;  // no banner requested yet
+    viewDropped = false;
+    DropView();
+}
+
+void AudienceNetworkBanner::DropView() {
+    if (!adView || viewDropped) return;
+    viewDropped = true;
     adView->AdViewDidLoad -= callbacks.loaded;
     adView->AdViewDidFailWithError -= callbacks.failed;
     adView->AdViewWillLogImpression -= callbacks.impression;

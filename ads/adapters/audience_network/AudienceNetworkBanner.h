@@ -1,7 +1,8 @@
 #pragma once
 // The Audience Network banner places its banner itself: a view of 50-unit height, at the top or the
 // bottom edge, with the width of the configured size and an offset from the left edge worked out from
-// the engine's screen width when the banner has loaded.
+// the engine's screen width when the banner has loaded. A new LoadAd disposes of a view not yet
+// hidden, so one HideAd always leaves none on screen.
 #include <memory>
 #include <string>
 
@@ -40,9 +41,12 @@ class AudienceNetworkBanner : public Base::BannerBaseOf<double, AudienceNetworkA
     void BannerImpressionLog();
     void BannerClicked();
     void Show(AdValue adValue);
+    // Detaches the callbacks and disposes of the view, once.
+    void DropView();
 
     std::string ID;
     std::shared_ptr<audience_network_sdk::AdView> adView;
+    bool viewDropped = false;
     BannerSize bannerSize = BannerSize::Banner;
     BannerPosition bannerPosition = BannerPosition::Top_Center;
     // The four callbacks added to adView, for HideAd to take back.

@@ -74,7 +74,8 @@ TEST_P(AdmobConsentTest, EveryRequestOfTheFourFormatsCarriesTheExtrasOfTheConsen
     }
     for (Format f : {Format::interstitial, Format::rewarded, Format::banner, Format::native}) {
         const auto loads = sim().pending(Network::admob, f);
-        ASSERT_EQ(loads.size(), 2u) << ad_sim::format_key(f);
+        // The second banner view takes the place of the first, whose load goes with it.
+        ASSERT_EQ(loads.size(), f == Format::banner ? 1u : 2u) << ad_sim::format_key(f);
         for (const auto& load : loads) EXPECT_EQ(load.extras, GetParam().extras) << ad_sim::format_key(f);
     }
 }
@@ -258,29 +259,27 @@ TEST_F(AdmobBannerTest, ALoadedBannerIsShownAndReportsItsClick) {
                                         "Admob Banner leaving application", "Admob Banner Closed"));
 }
 
-TEST_F(AdmobBannerTest, TwoLoadsWithoutAHideLeaveTheFirstViewOutOfReach) {
+TEST_F(AdmobBannerTest, ASecondLoadWithoutAHideDestroysTheFirstViewSoOneHideLeavesNone) {
     AdmobBanner banner;
     banner.Initialize("unit-b", "", Consent::Granted);
     banner.LoadAd(Size::Banner, Position::Top_Center);
-    banner.LoadAd(Size::Banner, Position::Bottom_Left);
-    const auto loads = sim().pending(Network::admob, Format::banner);
-    ASSERT_EQ(loads.size(), 2u);
-    EXPECT_EQ(count_calls(Network::admob, "BannerView.Create"), 2u);
-
-    // The first view loads; its handler shows the latest view, which has not loaded yet.
-    sim().complete(loads[0]);
-    settle();
-    EXPECT_EQ(count_calls(Network::admob, "BannerView.Show"), 1u);
-    EXPECT_THAT(messages(), ElementsAre("Admob Banner Loaded and showing Banner"));
-
-    // The hide reaches only the latest view: the first stays on screen, the second never comes.
-    banner.HideAd();
-    EXPECT_EQ(count_calls(Network::admob, "BannerView.Hide"), 1u);
-    EXPECT_EQ(count_calls(Network::admob, "BannerView.Destroy"), 1u);
-    EXPECT_FALSE(sim().complete(loads[1]));
+    sim().complete(pending_one(Network::admob, Format::banner));
     settle();
     ASSERT_EQ(sim().shown().size(), 1u);
-    EXPECT_EQ(sim().shown().front().position, "Top");
+
+    // The second load hides and destroys the first view before making its own.
+    banner.LoadAd(Size::Banner, Position::Bottom_Left);
+    EXPECT_EQ(count_calls(Network::admob, "BannerView.Create"), 2u);
+    EXPECT_EQ(count_calls(Network::admob, "BannerView.Destroy"), 1u);
+    EXPECT_TRUE(sim().shown().empty());
+    sim().complete(pending_one(Network::admob, Format::banner));
+    settle();
+    ASSERT_EQ(sim().shown().size(), 1u);
+    EXPECT_EQ(sim().shown().front().position, "BottomLeft");
+
+    banner.HideAd();
+    settle();
+    EXPECT_TRUE(sim().shown().empty());
 }
 
 TEST_F(AdmobBannerTest, AHideBeforeTheLoadKeepsTheBannerOffScreen) {

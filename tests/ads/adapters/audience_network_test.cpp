@@ -217,31 +217,26 @@ TEST_F(AudienceNetworkBannerTest, ThePlacementUsesTheScreenWidthOfTheMomentTheBa
     EXPECT_DOUBLE_EQ(value.xposition, 320);
 }
 
-TEST_F(AudienceNetworkBannerTest, TwoLoadsWithoutAHidePlaceOnlyTheLatestView) {
+TEST_F(AudienceNetworkBannerTest, ASecondLoadWithoutAHideDisposesOfTheFirstView) {
     set_screen(1080, 1920);
     AudienceNetworkBanner banner;
     banner.Initialize("p-banner", "", Consent::Granted);
     banner.LoadAd(Size::Banner, Position::Top_Left);
     banner.LoadAd(Size::Banner, Position::Bottom_Right);
+    EXPECT_EQ(count_calls(Network::audience_network, "AdView.Dispose"), 1u);
     const auto loads = sim().pending(Network::audience_network, Format::banner);
-    ASSERT_EQ(loads.size(), 2u);
-
-    // The first view's load places the latest view, which cannot show before its own load.
+    ASSERT_EQ(loads.size(), 1u) << "the first view's load went with it";
     sim().complete(loads[0]);
-    settle();
-    EXPECT_TRUE(sim().shown().empty());
-    EXPECT_EQ(count_calls(Network::audience_network, "AdView.ShowAd"), 1u);
-    sim().complete(loads[1]);
     settle();
     ASSERT_EQ(sim().shown().size(), 1u);
     EXPECT_EQ(sim().shown().front().position, "BOTTOM");
     EXPECT_DOUBLE_EQ(sim().shown().front().rect.x, 220);
-    EXPECT_THAT(messages(), ElementsAre("Audience Network Banner Loaded", "Audience Network Banner Loaded",
-                                        "Audience Network Banner Impression Logged"));
+    EXPECT_THAT(messages(),
+                ElementsAre("Audience Network Banner Loaded", "Audience Network Banner Impression Logged"));
 
     banner.HideAd();
     EXPECT_TRUE(sim().shown().empty());
-    EXPECT_EQ(count_calls(Network::audience_network, "AdView.Dispose"), 1u);
+    EXPECT_EQ(count_calls(Network::audience_network, "AdView.Dispose"), 2u);
 }
 
 TEST_F(AudienceNetworkBannerTest, AHideBeforeTheLoadDisposesTheViewAndDetachesItsCallbacks) {

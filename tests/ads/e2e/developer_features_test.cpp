@@ -454,3 +454,72 @@ TEST_F(DeveloperFeatures, ASecondMediationObjectStandsDownWithoutAnError) {
 
 }  // namespace
 }  // namespace ads_e2e_test
+
+namespace ads_e2e_test {
+namespace {
+
+const char* const kOrbelFirstBanner = R"({
+    "interstitial": { "sequence": ["Admob"], "failOver": "AudienceNetwork" },
+    "rewarded": { "sequence": ["Admob"], "failOver": "AudienceNetwork" },
+    "banner": { "BannerSize": "Banner", "bannerPosition": "Top_Center",
+                "sequence": ["Orbel"], "failOver": "AudienceNetwork" } })";
+
+TEST_F(DeveloperFeatures, ABannerThatTimedOutNeverShowsAndOneBannerAtMostIsOnScreen) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::banner).latency = 3;
+    s.of(Network::orbel, Format::banner).latency = 3;
+    start(config(R"("loadTimeout": 1, "bannerFailOver": true)", kAdmobFirst), s);
+    m->ShowBanner(0);
+    size_t most = 0;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        world->step();
+        most = std::max(most, on_screen(Format::banner).size());
+    }
+    EXPECT_EQ(most, 1u);
+    EXPECT_EQ(on_screen(Format::banner), std::vector<Network>{Network::audience_network})
+        << "the network asked after both time-outs";
+    for (int adType : {20, 21}) EXPECT_NE(watched(adType).state, AdState::Showing) << adType;
+    m->HideBanner();
+    world->step();
+    EXPECT_TRUE(on_screen(Format::banner).empty());
+}
+
+TEST_F(DeveloperFeatures, OneHideLeavesNoBannerHoweverOftenOneWasShown) {
+    start(config("", std::string(kAdmobFirst) + "," + kOrbelFirstBanner));
+    struct Case {
+        const char* name;
+        std::vector<int> screens;  // ShowBanner calls in order, a second apart
+        Network last;
+    } cases[] = {
+        {"the same network twice", {0, 0}, Network::admob},
+        {"another network's banner after the first", {0, 1}, Network::orbel},
+        {"back to the first network", {1, 0}, Network::admob},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int screen : c.screens) {
+            m->ShowBanner(screen);
+            world->step_seconds(1);
+        }
+        EXPECT_EQ(on_screen(Format::banner), std::vector<Network>{c.last});
+        m->HideBanner();
+        world->step_seconds(1);
+        EXPECT_TRUE(on_screen(Format::banner).empty());
+    }
+}
+
+TEST_F(DeveloperFeatures, ALoadAnsweredAfterItsTimeOutCountsOnceWithItsRealLatency) {
+    ad_sim::Settings s = quick();
+    s.of(Network::audience_network, Format::interstitial).latency = 3;
+    start(config(R"("loadTimeout": 2)", kAdmobFirst), s);
+    world->step_seconds(5);
+    const auto& stats = watched(2).stats;
+    EXPECT_EQ(stats.requests, 1);
+    EXPECT_EQ(stats.errors, 1) << "the time-out";
+    EXPECT_EQ(stats.fills + stats.noFills + stats.errors, stats.requests);
+    EXPECT_NEAR(stats.MeanLatency(), 3, 0.05) << "when the network answered, not the time-out";
+    EXPECT_EQ(watched(2).state, AdState::Ready) << "the late ad is kept for the next request";
+}
+
+}  // namespace
+}  // namespace ads_e2e_test
