@@ -687,32 +687,6 @@ void GamePlayManager::report_scene_faults() const {
 
 std::vector<std::string> GamePlayManager::scene_faults() const {
     std::vector<std::string> faults;
-    const std::pair<const char*, bool> required[] = {
-        {"Pause_btn", bool(Pause_btn)},
-        {"ui_camera", bool(ui_camera)},
-        {"car_to_humained_btn", bool(car_to_humained_btn)},
-        {"humain_to_dron_btn", bool(humain_to_dron_btn)},
-        {"animation_parent", bool(animation_parent)},
-        {"play_btn", bool(play_btn)},
-        {"object_btn", bool(object_btn)},
-        {"Zindle_Cam", bool(Zindle_Cam)},
-        {"timeText", bool(timeText)},
-        {"total_machine_rebort", bool(total_machine_rebort)},
-        {"total_normal_rebort", bool(total_normal_rebort)},
-        {"total_boss_rebort", bool(total_boss_rebort)},
-        {"total_zindel", bool(total_zindel)},
-        {"total_heli", bool(total_heli)},
-        {"killed_machine_rebort", bool(killed_machine_rebort)},
-        {"killed_normal_rebort", bool(killed_normal_rebort)},
-        {"killed_boss_rebort", bool(killed_boss_rebort)},
-        {"killed_zindel", bool(killed_zindel)},
-        {"killed_heli", bool(killed_heli)},
-        {"LevelCompelte", bool(LevelCompelte)},
-        {"LevelFail", bool(LevelFail)},
-        {"objective_panel", bool(objective_panel)},
-    };
-    for (const auto& [name, set] : required)
-        if (!set) faults.push_back(fmt::format("'{}' is not set", name));
     engine::Transform* holder = objective_panel ? objective_panel->transform().child(1) : nullptr;
     if (objective_panel && !(holder && holder->object().get_component<engine::Text>()))
         faults.push_back("'objective_panel' has no text element at child 1");
@@ -747,62 +721,90 @@ ENGINE_ENUM(GamePlayManager::first_start_player, "first_start_player",
              {"car_rebort", GamePlayManager::first_start_player::car_rebort}});
 
 ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
-    t.field("Pause_btn", &GamePlayManager::Pause_btn);
-    t.field("ui_camera", &GamePlayManager::ui_camera);
-    t.field("is_thirdperson", &GamePlayManager::is_thirdperson);
-    t.field("is_kelto_controller", &GamePlayManager::is_kelto_controller);
-    t.field("is_dron_controller", &GamePlayManager::is_dron_controller);
-    t.field("cons", &GamePlayManager::cons);
-    t.field("my_start_player", &GamePlayManager::my_start_player);
-    t.field("shoot_player", &GamePlayManager::shoot_player);
-    t.field("car_player", &GamePlayManager::car_player);
-    t.field("drown_player", &GamePlayManager::drown_player);
-    t.field("ui_things", &GamePlayManager::ui_things);
-    t.field("current_pos", &GamePlayManager::current_pos);
-    t.field("current_rotation", &GamePlayManager::current_rotation);
-    t.field("car_to_humained_btn", &GamePlayManager::car_to_humained_btn);
-    t.field("humain_to_dron_btn", &GamePlayManager::humain_to_dron_btn);
-    t.field("animation_object", &GamePlayManager::animation_object);
-    t.field("animation_parent", &GamePlayManager::animation_parent);
-    t.field("dron_array", &GamePlayManager::dron_array);
-    t.field("play_btn", &GamePlayManager::play_btn);
-    t.field("object_btn", &GamePlayManager::object_btn);
-    t.field("iconAd", &GamePlayManager::iconAd);
-    t.field("Zindle_Cam", &GamePlayManager::Zindle_Cam);
-    t.field("Level_Number", &GamePlayManager::Level_Number);
-    t.field("Levels", &GamePlayManager::Levels);
-    t.field("Player_Positions", &GamePlayManager::Player_Positions);
-    t.field("Per_Level_Time", &GamePlayManager::Per_Level_Time);
-    t.field("Per_Level_Score", &GamePlayManager::Per_Level_Score);
-    t.field("EnemiesCount", &GamePlayManager::EnemiesCount);
-    t.field("HealthKits", &GamePlayManager::HealthKits);
-    t.field("HealthKitPos", &GamePlayManager::HealthKitPos);
-    t.field("PostalPos", &GamePlayManager::PostalPos);
-    t.field("Pipe_Pos", &GamePlayManager::Pipe_Pos);
-    t.field("Objective_Texts", &GamePlayManager::Objective_Texts);
-    t.field("AnimatedRobot", &GamePlayManager::AnimatedRobot);
-    t.field("time", &GamePlayManager::time);
-    t.field("timeText", &GamePlayManager::timeText);
-    t.field("total_machine_rebort", &GamePlayManager::total_machine_rebort);
-    t.field("total_normal_rebort", &GamePlayManager::total_normal_rebort);
-    t.field("total_boss_rebort", &GamePlayManager::total_boss_rebort);
-    t.field("total_zindel", &GamePlayManager::total_zindel);
-    t.field("total_heli", &GamePlayManager::total_heli);
-    t.field("killed_machine_rebort", &GamePlayManager::killed_machine_rebort);
-    t.field("killed_normal_rebort", &GamePlayManager::killed_normal_rebort);
-    t.field("killed_boss_rebort", &GamePlayManager::killed_boss_rebort);
-    t.field("killed_zindel", &GamePlayManager::killed_zindel);
-    t.field("killed_heli", &GamePlayManager::killed_heli);
-    t.field("LevelCompelte", &GamePlayManager::LevelCompelte);
-    t.field("LevelFail", &GamePlayManager::LevelFail);
-    t.field("Reward_text", &GamePlayManager::Reward_text);
-    t.field("objective_panel", &GamePlayManager::objective_panel);
-    t.field("healthKit", &GamePlayManager::healthKit);
-    t.field("Zindle_Transform_btn", &GamePlayManager::Zindle_Transform_btn);
-    t.field("isPortalLevel", &GamePlayManager::isPortalLevel);
-    t.field("isRobot", &GamePlayManager::isRobot);
-    t.field("isDrone", &GamePlayManager::isDrone);
-    t.field("EV", &GamePlayManager::EV);
+    t.field("Pause_btn", &GamePlayManager::Pause_btn).required().doc("pause button, shown when play begins");
+    t.field("ui_camera", &GamePlayManager::ui_camera)
+        .required()
+        .doc("camera of the menu panels: on during set-up, pause and the end panels");
+    t.field("is_thirdperson", &GamePlayManager::is_thirdperson).doc("not read");
+    t.field("is_kelto_controller", &GamePlayManager::is_kelto_controller).doc("the car form is available");
+    t.field("is_dron_controller", &GamePlayManager::is_dron_controller).doc("the flying form is available");
+    t.field("cons", &GamePlayManager::cons).doc("the humanoid's on-screen controls (may be empty)");
+    t.field("my_start_player", &GamePlayManager::my_start_player).doc("the form every level starts in");
+    t.field("shoot_player", &GamePlayManager::shoot_player)
+        .doc("the humanoid: root, body (carries GunFire), an object on only while it is out, more");
+    t.field("car_player", &GamePlayManager::car_player).doc("the car: root, body, more");
+    t.field("drown_player", &GamePlayManager::drown_player).doc("the flying form: root, body, more");
+    t.field("ui_things", &GamePlayManager::ui_things).doc("not read");
+    t.field("current_pos", &GamePlayManager::current_pos).doc("position carried from one form to the next");
+    t.field("current_rotation", &GamePlayManager::current_rotation)
+        .doc("rotation carried to the next form (code writes its yaw)");
+    t.field("car_to_humained_btn", &GamePlayManager::car_to_humained_btn)
+        .required()
+        .doc("animator of the car-to-humanoid button (triggers play, stop)");
+    t.field("humain_to_dron_btn", &GamePlayManager::humain_to_dron_btn)
+        .required()
+        .doc("animator of the humanoid-to-flying button (triggers play, stop)");
+    t.field("animation_object", &GamePlayManager::animation_object)
+        .doc("transformation animations: 0 humanoid/flying and flying/car, 1 humanoid/car");
+    t.field("animation_parent", &GamePlayManager::animation_parent)
+        .required()
+        .doc("parent of the transformation animations, placed at the switch point");
+    t.field("dron_array", &GamePlayManager::dron_array)
+        .doc("per level, shown when a portal level's ground quota is met (may be empty)");
+    t.field("play_btn", &GamePlayManager::play_btn).required().doc("start button, shown at set-up");
+    t.field("object_btn", &GamePlayManager::object_btn).required().doc("hidden at set-up");
+    t.field("iconAd", &GamePlayManager::iconAd).doc("not read");
+    t.field("Zindle_Cam", &GamePlayManager::Zindle_Cam).required().doc("camera of the flying form");
+    t.field("Level_Number", &GamePlayManager::Level_Number)
+        .doc("level being played, read from the saved \"Level\"");
+    t.field("Levels", &GamePlayManager::Levels).doc("per level, the root of its enemies and world");
+    t.field("Player_Positions", &GamePlayManager::Player_Positions).doc("per level, the start point");
+    t.field("Per_Level_Time", &GamePlayManager::Per_Level_Time).doc("per level, not read");
+    t.field("Per_Level_Score", &GamePlayManager::Per_Level_Score).doc("per level, coins paid on completion");
+    t.field("EnemiesCount", &GamePlayManager::EnemiesCount).doc("per level, not read");
+    t.field("HealthKits", &GamePlayManager::HealthKits).doc("per level, not read");
+    t.field("HealthKitPos", &GamePlayManager::HealthKitPos).doc("candidate spots for health kits");
+    t.field("PostalPos", &GamePlayManager::PostalPos).doc("not read");
+    t.field("Pipe_Pos", &GamePlayManager::Pipe_Pos).doc("per level, where a portal sends the flying form");
+    t.field("Objective_Texts", &GamePlayManager::Objective_Texts)
+        .doc("per level, the objective shown before play");
+    t.field("AnimatedRobot", &GamePlayManager::AnimatedRobot).doc("not read");
+    t.field("time", &GamePlayManager::time).doc("level clock in seconds, counting up from this start value");
+    t.field("timeText", &GamePlayManager::timeText).required().doc("shows the clock");
+    t.field("total_machine_rebort", &GamePlayManager::total_machine_rebort)
+        .required()
+        .doc("shows the machine robot quota");
+    t.field("total_normal_rebort", &GamePlayManager::total_normal_rebort)
+        .required()
+        .doc("shows the normal robot quota");
+    t.field("total_boss_rebort", &GamePlayManager::total_boss_rebort)
+        .required()
+        .doc("shows the boss robot quota");
+    t.field("total_zindel", &GamePlayManager::total_zindel).required().doc("shows the zindle quota");
+    t.field("total_heli", &GamePlayManager::total_heli).required().doc("shows the helicopter quota");
+    t.field("killed_machine_rebort", &GamePlayManager::killed_machine_rebort)
+        .required()
+        .doc("shows the machine robot kills");
+    t.field("killed_normal_rebort", &GamePlayManager::killed_normal_rebort)
+        .required()
+        .doc("shows the normal robot kills");
+    t.field("killed_boss_rebort", &GamePlayManager::killed_boss_rebort)
+        .required()
+        .doc("shows the boss robot kills");
+    t.field("killed_zindel", &GamePlayManager::killed_zindel).required().doc("shows the zindle kills");
+    t.field("killed_heli", &GamePlayManager::killed_heli).required().doc("shows the helicopter kills");
+    t.field("LevelCompelte", &GamePlayManager::LevelCompelte).required().doc("level-complete panel");
+    t.field("LevelFail", &GamePlayManager::LevelFail).required().doc("level-failed panel");
+    t.field("Reward_text", &GamePlayManager::Reward_text).doc("shows the coins paid on completion");
+    t.field("objective_panel", &GamePlayManager::objective_panel)
+        .required()
+        .doc("objective panel; its child 1 carries the objective text");
+    t.field("healthKit", &GamePlayManager::healthKit).doc("template of one health kit, copied at set-up");
+    t.field("Zindle_Transform_btn", &GamePlayManager::Zindle_Transform_btn).doc("not read");
+    t.field("isPortalLevel", &GamePlayManager::isPortalLevel).doc("the level has a portal");
+    t.field("isRobot", &GamePlayManager::isRobot).doc("read by the portal: the robot may pass");
+    t.field("isDrone", &GamePlayManager::isDrone).doc("read by the portal: the flying form may pass");
+    t.field("EV", &GamePlayManager::EV).doc("per level, the quota record");
 
     t.method("reset_values", &GamePlayManager::reset_values);
     t.method("set_Values", &GamePlayManager::set_Values);

@@ -72,7 +72,13 @@ ENGINE_COMPONENT(HudFeedback, "HudFeedback") {
     t.field("weapons", &HudFeedback::weapons);
     t.field("damage_flash", &HudFeedback::damage_flash);
     t.field("hit_marker", &HudFeedback::hit_marker);
-    t.field("flash_seconds", &HudFeedback::flash_seconds);
-    t.field("marker_seconds", &HudFeedback::marker_seconds);
+    t.field("flash_seconds", &HudFeedback::flash_seconds)
+        .doc("seconds the damage flash takes to fade")
+        .min(0)
+        .nonzero();
+    t.field("marker_seconds", &HudFeedback::marker_seconds)
+        .doc("seconds the hit marker takes to fade")
+        .min(0)
+        .nonzero();
     t.field("missile_cooldown", &HudFeedback::missile_cooldown);
 }

@@ -52,8 +52,12 @@ void note_uses(const FieldInfo& f, Uses& uses) {
 void field_row(std::ostream& out, const FieldInfo& f, const std::string& def, Uses& uses) {
     std::string values;
     if (const EnumInfo* e = f.enum_info ? f.enum_info() : nullptr) values = engine::enum_value_list(*e);
+    const engine::FieldMeta& meta = *f.meta;
+    if (const std::string range = meta.limits.text(); !range.empty())
+        values += (values.empty() ? "" : "; ") + range;
+    std::string meaning = meta.required ? "Required. " + meta.description : meta.description;
     out << "| " << code(f.name) << " | " << cell(f.type_name ? f.type_name() : f.kind) << " | "
-        << cell(code(def)) << " | " << cell(values) << " |\n";
+        << cell(code(def)) << " | " << cell(values) << " | " << cell(meaning) << " |\n";
     note_uses(f, uses);
 }
 
@@ -68,7 +72,7 @@ void describe_type(std::ostream& out, const TypeInfo& t, Uses& uses) {
     if (fields.empty()) {
         out << "No fields.\n\n";
     } else {
-        out << "| field | type | default | values |\n|---|---|---|---|\n";
+        out << "| field | type | default | values | meaning |\n|---|---|---|---|---|\n";
         for (const FieldInfo* f : fields)
             field_row(out, *f, sample ? default_text(f->write(sample.get())) : "", uses);
         out << "\n";
@@ -82,7 +86,7 @@ void describe_type(std::ostream& out, const TypeInfo& t, Uses& uses) {
 void describe_record(std::ostream& out, const RecordInfo& r, Uses& uses) {
     out << "### " << r.name << "\n\n";
     const engine::json defaults = r.defaults ? r.defaults() : engine::json::object();
-    out << "| field | type | default | values |\n|---|---|---|---|\n";
+    out << "| field | type | default | values | meaning |\n|---|---|---|---|---|\n";
     for (const auto& f : r.fields)
         field_row(out, f, defaults.contains(f.name) ? default_text(defaults[f.name]) : "", uses);
     out << "\n";

@@ -56,7 +56,7 @@ void Spinner::update() {
 }
 
 ENGINE_COMPONENT(Spinner, "Spinner") {
-    t.field("axis", &Spinner::axis);
+    t.field("axis", &Spinner::axis).doc("axis to turn about, in the object's own space").range(-1e6, 1e6);
     t.field("degrees_per_second", &Spinner::degrees_per_second);
     t.field("degrees_per_unit", &Spinner::degrees_per_unit);
     t.field("body", &Spinner::body);

@@ -35,7 +35,10 @@ void Nuclear_bomb::update() {
 }
 
 ENGINE_COMPONENT(Nuclear_bomb, "Nuclear_bomb") {
-    t.field("NukeDuration", &Nuclear_bomb::NukeDuration);
+    t.field("NukeDuration", &Nuclear_bomb::NukeDuration)
+        .doc("seconds the blast light takes to die down")
+        .min(0)
+        .nonzero();
     t.field("LightRadius", &Nuclear_bomb::LightRadius);
     t.field("LightRadius_curve", &Nuclear_bomb::LightRadius_curve);
     t.field("LightPower", &Nuclear_bomb::LightPower);

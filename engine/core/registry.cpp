@@ -14,6 +14,38 @@
 
 namespace engine {
 
+// ---- field metadata ----
+
+std::string FieldLimits::text() const {
+    std::string s;
+    if (min && max)
+        s = fmt::format("{:g} to {:g}", *min, *max);
+    else if (min)
+        s = fmt::format("at least {:g}", *min);
+    else if (max)
+        s = fmt::format("at most {:g}", *max);
+    if (nonzero) s += s.empty() ? "any number but 0" : ", not 0";
+    return s;
+}
+
+std::string FieldLimits::refuse(double v) const {
+    if (min && v < *min) return fmt::format("{:g} is below {:g}", v, *min);
+    if (max && v > *max) return fmt::format("{:g} is above {:g}", v, *max);
+    if (nonzero && v == 0) return "0 is refused here";
+    return "";
+}
+
+std::string FieldInfo::wants() const {
+    const std::string type = type_name ? type_name() : kind;
+    const std::string what =
+        type == "object reference" ? "an object"
+        : type == "transform reference"
+            ? "an object (its transform)"
+            : "an object with a " + type.substr(0, type.rfind(" reference")) + " component";
+    const std::string& line = meta->description;
+    return "it wants " + what + (line.empty() ? "" : " (" + line + ")");
+}
+
 // ---- ReadContext ----
 
 std::string ReadContext::location() const {

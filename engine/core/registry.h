@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,25 @@ struct CopyContext {
 struct RecordInfo;
 struct EnumInfo;
 
+// The values a number field takes, held by every number the value holds (each element of a list,
+// each component of a vector). Checked wherever data reaches a field, as the type's own range is.
+struct FieldLimits {
+    std::optional<double> min, max;
+    bool nonzero = false;  // a divisor: 0 (or the zero vector) is refused
+    bool any() const { return min || max || nonzero; }
+    // "0 to 1000", "at least 0", "not 0", for the component reference; "" when unlimited.
+    std::string text() const;
+    // "" or why `v` is refused.
+    std::string refuse(double v) const;
+};
+
+// What the builder says about a field beyond its type.
+struct FieldMeta {
+    std::string description;  // one line for the component reference
+    bool required = false;    // a reference the scene must set
+    FieldLimits limits;
+};
+
 struct FieldInfo {
     std::string name;
     std::string kind;
@@ -82,6 +102,12 @@ struct FieldInfo {
     std::function<void(void* owner, const json& value, ReadContext& ctx)> read;
     std::function<json(const void* owner)> write;
     std::function<void(void* dst, const void* src, CopyContext& ctx)> copy;
+    // Shared with `read`, which checks the limits the builder sets after the field is made.
+    std::shared_ptr<FieldMeta> meta = std::make_shared<FieldMeta>();
+    // References only: whether the field names nothing.
+    std::function<bool(const void* owner)> is_null;
+    // "it wants an object", "it wants an object with a Text component": what a reference should name.
+    std::string wants() const;
 };
 
 // An argument of a method called by name (UI bindings, the driver). Numbers convert between int and float.
@@ -457,6 +483,70 @@ struct FieldTraits<std::vector<T>> {
     static const RecordInfo* record_info() { return FieldTraits<T>::record_info(); }
 };
 
+// The numbers a field's value holds, for its limits: plain numbers, vectors by component, lists by
+// element. `visit(value, fn)` calls fn(number, where) with where "" or "[2]" or "component 1".
+template <class T, class Enable = void>
+struct NumberWalk {
+    static constexpr bool numeric = false;
+};
+template <class T>
+struct NumberWalk<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static constexpr bool numeric = true;
+    template <class Fn>
+    static std::string visit(const T& v, Fn&& fn) {
+        return fn(static_cast<double>(v), std::string());
+    }
+};
+template <class T>
+struct NumberWalk<
+    T, std::enable_if_t<std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>>> {
+    static constexpr bool numeric = true;
+    template <class Fn>
+    static std::string visit(const T& v, Fn&& fn) {
+        for (int i = 0; i < T::length(); ++i)
+            if (std::string e = fn(static_cast<double>(v[i]), "component " + std::to_string(i)); !e.empty())
+                return e;
+        return "";
+    }
+};
+template <class T>
+struct NumberWalk<std::vector<T>> {
+    static constexpr bool numeric = NumberWalk<T>::numeric;
+    template <class Fn>
+    static std::string visit(const std::vector<T>& v, Fn&& fn) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            const std::string at = "[" + std::to_string(i) + "]";
+            std::string e = NumberWalk<T>::visit(v[i], [&](double x, const std::string& where) {
+                return fn(x, where.empty() ? at : at + " " + where);
+            });
+            if (!e.empty()) return e;
+        }
+        return "";
+    }
+};
+
+// Why a value breaks the field's limits, or "". A vector that must not be zero is refused only when
+// every component is 0.
+template <class F>
+std::string limits_refusal(const FieldLimits& limits, const F& value) {
+    FieldLimits each = limits;
+    bool all_zero = true;
+    if constexpr (requires { F::length(); }) each.nonzero = false;
+    std::string error = NumberWalk<F>::visit(value, [&](double x, const std::string& where) {
+        all_zero = all_zero && x == 0;
+        std::string why = each.refuse(x);
+        return why.empty() || where.empty() ? why : where + ": " + why;
+    });
+    if constexpr (requires { F::length(); })
+        if (error.empty() && limits.nonzero && all_zero) error = "the zero vector is refused here";
+    return error;
+}
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
 template <class Owner, class F>
 FieldInfo make_field(std::string name, F Owner::*member) {
     FieldInfo f;
@@ -465,15 +555,67 @@ FieldInfo make_field(std::string name, F Owner::*member) {
     f.type_name = [] { return codec_type_name<F>(); };
     f.enum_info = [] { return FieldTraits<F>::enum_info(); };
     f.record_info = [] { return FieldTraits<F>::record_info(); };
-    f.read = [member](void* o, const json& v, ReadContext& ctx) {
-        FieldCodec<F>::read(v, static_cast<Owner*>(o)->*member, ctx);
+    std::shared_ptr<const FieldMeta> meta = f.meta;
+    f.read = [member, meta](void* o, const json& v, ReadContext& ctx) {
+        F& slot = static_cast<Owner*>(o)->*member;
+        if constexpr (NumberWalk<F>::numeric) {
+            if (meta->limits.any()) {
+                // Read aside: a refused value never reaches the field.
+                F value = slot;
+                FieldCodec<F>::read(v, value, ctx);
+                if (std::string why = limits_refusal(meta->limits, value); !why.empty())
+                    ctx.fail(why + " (the field takes " + meta->limits.text() + ")");
+                slot = std::move(value);
+                return;
+            }
+        }
+        FieldCodec<F>::read(v, slot, ctx);
     };
     f.write = [member](const void* o) { return FieldCodec<F>::write(static_cast<const Owner*>(o)->*member); };
     f.copy = [member](void* d, const void* s, CopyContext& ctx) {
         FieldCodec<F>::copy(static_cast<Owner*>(d)->*member, static_cast<const Owner*>(s)->*member, ctx);
     };
+    if constexpr (IsRef<F>::value)
+        f.is_null = [member](const void* o) { return !(static_cast<const Owner*>(o)->*member); };
     return f;
 }
+
+// What a builder's field() returns, to say more about the field:
+//   t.field("rate", &ParticleEmitter::rate).doc("particles a second").range(0, 10000);
+template <class F>
+class FieldSpec {
+  public:
+    explicit FieldSpec(std::shared_ptr<FieldMeta> meta) : meta_(std::move(meta)) {}
+    FieldSpec& doc(std::string line) {
+        meta_->description = std::move(line);
+        return *this;
+    }
+    // The scene must set it: the loader and the checker name it when it is empty.
+    FieldSpec& required() {
+        static_assert(IsRef<F>::value, "only a reference is required");
+        meta_->required = true;
+        return *this;
+    }
+    FieldSpec& min(double v) {
+        static_assert(NumberWalk<F>::numeric, "limits are for number fields");
+        meta_->limits.min = v;
+        return *this;
+    }
+    FieldSpec& max(double v) {
+        static_assert(NumberWalk<F>::numeric, "limits are for number fields");
+        meta_->limits.max = v;
+        return *this;
+    }
+    FieldSpec& range(double lo, double hi) { return min(lo).max(hi); }
+    FieldSpec& nonzero() {
+        static_assert(NumberWalk<F>::numeric, "limits are for number fields");
+        meta_->limits.nonzero = true;
+        return *this;
+    }
+
+  private:
+    std::shared_ptr<FieldMeta> meta_;
+};
 
 // ---- method calls by name ----
 
@@ -527,10 +669,10 @@ class ComponentBuilder {
   public:
     explicit ComponentBuilder(TypeInfo& info) : info_(info) {}
     template <class Owner, class F>
-    ComponentBuilder& field(std::string name, F Owner::*member) {
+    FieldSpec<F> field(std::string name, F Owner::*member) {
         static_assert(std::is_base_of_v<Owner, C>);
         info_.fields.push_back(make_field<C>(std::move(name), static_cast<F C::*>(member)));
-        return *this;
+        return FieldSpec<F>(info_.fields.back().meta);
     }
     template <class B>
     ComponentBuilder& base() {
@@ -573,9 +715,9 @@ class RecordBuilder {
   public:
     explicit RecordBuilder(RecordInfo& info) : info_(info) {}
     template <class F>
-    RecordBuilder& field(std::string name, F R::*member) {
+    FieldSpec<F> field(std::string name, F R::*member) {
         info_.fields.push_back(make_field<R>(std::move(name), member));
-        return *this;
+        return FieldSpec<F>(info_.fields.back().meta);
     }
 
   private:

@@ -69,6 +69,8 @@ bool SceneBuilder::attempt(const std::function<void()>& part) {
 }
 
 void SceneBuilder::defer(const json& ref, ReadContext ctx, std::function<std::string(SceneObject&)> assign) {
+    if (!ctx.fields.empty())
+        referenced_.insert(field_key(ctx.object_path, ctx.component, ctx.fields.front()));
     pending_.push_back({ref.get<std::string>(), std::move(ctx), std::move(assign)});
 }
 
@@ -81,6 +83,7 @@ StagedTree SceneBuilder::build_scene(const json& doc) {
     for (const auto& entry : doc["objects"])
         attempt([&] { tree_.roots.push_back(build_object(entry, nullptr, "")); });
     resolve();
+    report_unset_required();
     return std::move(tree_);
 }
 
@@ -258,7 +261,7 @@ void SceneBuilder::read_fields(Component& c, const TypeInfo& info, const json& f
     if (!fields.is_object()) ctx.fail("\"fields\" is an object of field values");
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         ctx.fields = {it.key()};
-        attempt([&] {
+        const bool read = attempt([&] {
             const FieldInfo* f = info.find_field(it.key());
             if (!f) {
                 std::vector<std::string> names;
@@ -268,6 +271,7 @@ void SceneBuilder::read_fields(Component& c, const TypeInfo& info, const json& f
             }
             f->read(&c, it.value(), ctx);
         });
+        if (!read) failed_.insert(&c);
     }
     ctx.fields.clear();
 }
@@ -318,6 +322,33 @@ void SceneBuilder::resolve() {
             if (!error.empty()) p.ctx.fail("reference '" + p.ref + "': " + error);
         });
     pending_.clear();
+}
+
+std::string SceneBuilder::field_key(const std::string& path, const std::string& component,
+                                    const std::string& field) {
+    return path + '\n' + component + '\n' + field;
+}
+
+// A required reference left empty is named, not refused: the scene still loads, and the component skips
+// what it lacks. One the file names but that did not resolve has had its own message.
+void SceneBuilder::report_unset_required() {
+    for (const auto& o : tree_.objects)
+        for (const auto& c : o->components_) {
+            const TypeInfo* info = c->type_info();
+            if (!info || failed_.count(c.get())) continue;
+            for (const FieldInfo* f : info->all_fields()) {
+                if (!f->meta->required || !f->is_null || !f->is_null(c.get())) continue;
+                if (referenced_.count(field_key(o->path(), info->name, f->name))) continue;
+                ReadContext ctx = context(file_, o->path(), this);
+                ctx.component = info->name;
+                ctx.fields = {f->name};
+                const std::string message = ctx.location() + ": not set: " + f->wants();
+                if (errors_)
+                    errors_->push_back(message);
+                else
+                    log_error(message);
+            }
+        }
 }
 
 void SceneBuilder::link(Transform& parent, Transform& child) {

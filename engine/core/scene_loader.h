@@ -51,6 +51,9 @@ class SceneBuilder {
     void read_fields(Component& c, const TypeInfo& info, const nlohmann::json& fields, ReadContext& ctx);
     void read_transform(SceneObject& o, const nlohmann::json& t, const std::string& path);
     void resolve();
+    void report_unset_required();
+    static std::string field_key(const std::string& path, const std::string& component,
+                                 const std::string& field);
     SceneObject* find_path(const std::string& path) const;
     std::vector<std::string> object_paths() const;
     // Runs `part`; with errors collected, a failure in it is recorded and false returned.
@@ -68,6 +71,7 @@ class SceneBuilder {
     std::vector<Pending> pending_;
     std::vector<std::string>* errors_ = nullptr;
     std::set<const Component*> failed_;
+    std::set<std::string> referenced_;  // fields whose reference the file names (field_key)
 };
 
 // Copies `original` and its children into `into` with every registered component's field values.

@@ -173,7 +173,7 @@ ENGINE_ENUM(ParticleBlend, "ParticleBlend",
             {{"alpha", ParticleBlend::alpha}, {"additive", ParticleBlend::additive}});
 
 ENGINE_COMPONENT(ParticleEmitter, "ParticleEmitter") {
-    t.field("rate", &ParticleEmitter::rate);
+    t.field("rate", &ParticleEmitter::rate).doc("particles a second while playing").range(0, 100000);
     t.field("burst", &ParticleEmitter::burst);
     t.field("duration", &ParticleEmitter::duration);
     t.field("play_on_enable", &ParticleEmitter::play_on_enable);

@@ -23,6 +23,9 @@ class Numbers : public engine::Behaviour {
     std::vector<int> counts;
     Stance stance = Stance::low;
     float scale = 0;
+    float rate = 0;
+    float period = 1;
+    engine::Vec3 axis{0, 1, 0};
 };
 
 }  // namespace
@@ -33,6 +36,9 @@ ENGINE_COMPONENT(Numbers, "NumbersHolder") {
     t.field("counts", &Numbers::counts);
     t.field("stance", &Numbers::stance);
     t.field("scale", &Numbers::scale);
+    t.field("rate", &Numbers::rate).range(0, 100);
+    t.field("period", &Numbers::period).min(0).nonzero();
+    t.field("axis", &Numbers::axis).range(-10, 10);
 }
 
 namespace {
@@ -43,7 +49,7 @@ void register_test_types() {
     engine::register_type<Numbers>();
 }
 
-enum class Kind { integer, integer_list, enumeration, floating };
+enum class Kind { integer, integer_list, enumeration, floating, limited, divisor, axis };
 
 struct Case {
     const char* name;
@@ -64,13 +70,21 @@ const char* field_of(Kind k) {
             return "stance";
         case Kind::floating:
             return "scale";
+        case Kind::limited:
+            return "rate";
+        case Kind::divisor:
+            return "period";
+        case Kind::axis:
+            return "axis";
     }
     return "";
 }
 
 // The field's value as the data writes it (a list holds the value as its one element).
 json data_value(const Case& c) {
-    return c.kind == Kind::integer_list ? json::array({c.value}) : c.value;
+    if (c.kind == Kind::integer_list) return json::array({c.value});
+    if (c.kind == Kind::axis) return json::array({c.value, 0, 0});
+    return c.value;
 }
 
 double held(const Numbers& n, Kind k) {
@@ -83,6 +97,12 @@ double held(const Numbers& n, Kind k) {
             return static_cast<int>(n.stance);
         case Kind::floating:
             return n.scale;
+        case Kind::limited:
+            return n.rate;
+        case Kind::divisor:
+            return n.period;
+        case Kind::axis:
+            return n.axis.x;
     }
     return 0;
 }
@@ -123,6 +143,16 @@ const Case kCases[] = {
     {"float -2^31-1", Kind::floating, int64_t{-2147483649}, true, -2147483649.0f},
     {"float NaN", Kind::floating, kNaN, false, 0, "NaN"},
     {"float beyond its range", Kind::floating, 1e300, false, 0, "1e+300"},
+    // Limits the registry gives a field, beyond what its type holds.
+    {"limited 1e38", Kind::limited, 1e38, false, 0, "1e+38 is above 100 (the field takes 0 to 100)"},
+    {"limited below", Kind::limited, -1, false, 0, "-1 is below 0"},
+    {"limited top", Kind::limited, 100, true, 100},
+    {"limited inside", Kind::limited, 2.5, true, 2.5},
+    {"divisor 0", Kind::divisor, 0, false, 0, "0 is refused here (the field takes at least 0, not 0)"},
+    {"divisor negative", Kind::divisor, -2, false, 0, "-2 is below 0"},
+    {"divisor small", Kind::divisor, 0.01, true, 0.01f},
+    {"axis 1e38", Kind::axis, 1e38, false, 0, "component 0: 1e+38 is above 10"},
+    {"axis inside", Kind::axis, -10, true, -10},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -197,7 +227,10 @@ TEST_P(NumberFields, ScriptSetStep) {
               "");
     std::ostringstream out;
     const std::string error = script.run_due(world.engine(), out);
-    if (!c.loads) return expect_refusal(error, c, "script");
+    if (!c.loads) {
+        EXPECT_EQ(held(holder, c.kind), held(Numbers{}, c.kind)) << "a refused value never reaches the field";
+        return expect_refusal(error, c, "script");
+    }
     ASSERT_EQ(error, "");
     EXPECT_EQ(held(holder, c.kind), c.expect);
 }

@@ -10,6 +10,7 @@
 
 #include "app/driver/driver.h"
 #include "combat/enemies/AI_Contoller.h"
+#include "engine/core/scene_loader.h"
 #include "engine/engine.h"
 #include "support/world.h"
 
@@ -125,6 +126,14 @@ const Mistake kMistakes[] = {
      },
      true, "object 'GameController'",
      "GamePlayManager.Objective_Texts has 9 entries for 10 levels: level 9 has no"},
+    {"RequiredReferenceNotSet",
+     [](json& d) { fields_of(object_at(d, "GameController"), "GamePlayManager")["LevelFail"] = nullptr; },
+     true, "object 'GameController', component 'GamePlayManager', field 'LevelFail'",
+     "not set: it wants an object (level-failed panel)"},
+    {"RequiredTextNotSet",
+     [](json& d) { fields_of(object_at(d, "GameController"), "GamePlayManager").erase("timeText"); }, true,
+     "object 'GameController', component 'GamePlayManager', field 'timeText'",
+     "not set: it wants an object with a Text component (shows the clock)"},
     {"MissingStartPoint",
      [](json& d) {
          fields_of(object_at(d, "GameController"), "GamePlayManager")["Player_Positions"][3] = nullptr;
@@ -158,6 +167,52 @@ TEST_P(CheckScene, ReportsTheMistakeWithItsObjectPath) {
 
 INSTANTIATE_TEST_SUITE_P(GameplayCopy, CheckScene, testing::ValuesIn(kMistakes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Values a shipped component would divide by or overflow on; each is refused where it is read.
+struct Limit {
+    const char* type;
+    const char* field;
+    json value;
+    const char* says;
+};
+
+const Limit kLimits[] = {
+    {"ParticleEmitter", "rate", 1e38, "1e+38 is above 100000"},
+    {"HudFeedback", "flash_seconds", 0, "0 is refused here"},
+    {"HudFeedback", "marker_seconds", 0, "0 is refused here"},
+    {"Nuclear_bomb", "NukeDuration", 0, "0 is refused here"},
+    {"Spinner", "axis", json::array({1e38, 0, 0}), "component 0: 1e+38 is above 1e+06"},
+};
+
+TEST(FieldLimits, ShippedComponentsRefuseWhatTheyCannotUseInTheLoaderAndTheChecker) {
+    for (const Limit& l : kLimits) {
+        SCOPED_TRACE(std::string(l.type) + "." + l.field);
+        const json doc = {
+            {"objects",
+             json::array(
+                 {{{"name", "Holder"},
+                   {"components", json::array({{{"type", l.type}, {"fields", {{l.field, l.value}}}}})}},
+                  {{"name", "Camera"}, {"components", json::array({{{"type", "Camera"}}})}}})}};
+        const std::string where =
+            std::string("object 'Holder', component '") + l.type + "', field '" + l.field + "'";
+        testing_support::World world;
+        std::string error;
+        try {
+            engine::SceneBuilder(world.engine(), "limits.json").build_scene(doc);
+        } catch (const engine::LoadError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(where), std::string::npos) << error;
+        EXPECT_NE(error.find(l.says), std::string::npos) << error;
+
+        TempDir dir;
+        const auto file = (dir.path() / "limits.json").string();
+        std::ofstream(file) << doc.dump();
+        const Result r = game({"--check-scene", file});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("error: " + file + ": " + where), std::string::npos) << r.out;
+    }
+}
 
 TEST(CheckScene, ReportsEveryLoadErrorInOneRunErrorsBeforeWarnings) {
     TempDir dir;

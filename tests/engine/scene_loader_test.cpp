@@ -63,11 +63,25 @@ ENGINE_COMPONENT(Gun, "LoaderGun") {
 
 namespace {
 
+class Sight : public Behaviour {
+  public:
+    Ref<SceneObject> target;
+};
+
+}  // namespace
+
+ENGINE_COMPONENT(Sight, "LoaderSight") {
+    t.field("target", &Sight::target).required().doc("what it looks at");
+}
+
+namespace {
+
 // The types this file describes, registered by each test that uses them.
 void register_test_types() {
     engine::register_type<Mode>();
     engine::register_type<Quota>();
     engine::register_type<Gun>();
+    engine::register_type<Sight>();
 }
 
 }  // namespace
@@ -127,6 +141,25 @@ TEST(SceneLoader, ReadsObjectsComponentsReferencesRecordsAndEnums) {
     EXPECT_NEAR(root->transform().euler_angles().y, 90, 1e-3);
     // Children take the parent's pose: a child at the origin stands at the parent's position.
     EXPECT_EQ(gun_obj->transform().position(), (Vec3{1, 2, 3}));
+}
+
+TEST(SceneLoader, NamesARequiredReferenceLeftEmptyAndStillLoads) {
+    register_test_types();
+    World world;
+    TempDir dir;
+    const std::string file = write(dir, "sights.json", R"({"objects": [
+        {"name": "Seen"},
+        {"name": "Watcher", "components": [{"type": "LoaderSight", "fields": {"target": "Seen"}}]},
+        {"name": "Blind", "children": [{"name": "Eye", "components": [
+            {"type": "LoaderSight", "fields": {"target": null}}]}]}
+    ]})");
+    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    EXPECT_TRUE(
+        world.log().contains(file +
+                             ": object 'Blind/Eye', component 'LoaderSight', field 'target': not set: it "
+                             "wants an object (what it looks at)"));
+    EXPECT_EQ(world.log().count("not set"), 1u) << "the one that names its target is not reported";
+    ASSERT_NE(world.find("Blind/Eye"), nullptr);
 }
 
 TEST(SceneLoader, PrefabInstancesTakeOverrides) {

@@ -158,8 +158,7 @@ TEST(GameplayBrokenScene, AnEmptyControllerNamesWhatIsMissingAndKeepsRunning) {
     gm.Level_Fail();
     world.step_seconds(3);
 
-    EXPECT_TRUE(world.log().contains("GamePlayManager on 'GameController': 'ui_camera' is not set"));
-    EXPECT_TRUE(world.log().contains("'shoot_player' has no entry 2"));
+    EXPECT_TRUE(world.log().contains("GamePlayManager on 'GameController': 'shoot_player' has no entry 2"));
     EXPECT_TRUE(world.log().contains("level 0 has no entry in "));
-    EXPECT_EQ(world.log().count("'ui_camera' is not set"), 1u) << "named once, not every frame";
+    EXPECT_EQ(world.log().count("'shoot_player' has no entry 2"), 1u) << "named once, not every frame";
 }
