@@ -559,15 +559,14 @@ FieldInfo make_field(std::string name, F Owner::*member) {
     f.read = [member, meta](void* o, const json& v, ReadContext& ctx) {
         F& slot = static_cast<Owner*>(o)->*member;
         if constexpr (NumberWalk<F>::numeric) {
-            if (meta->limits.any()) {
-                // Read aside: a refused value never reaches the field.
-                F value = slot;
-                FieldCodec<F>::read(v, value, ctx);
+            // Read aside: a refused value never reaches the field, not even half a list of it.
+            F value = slot;
+            FieldCodec<F>::read(v, value, ctx);
+            if (meta->limits.any())
                 if (std::string why = limits_refusal(meta->limits, value); !why.empty())
                     ctx.fail(why + " (the field takes " + meta->limits.text() + ")");
-                slot = std::move(value);
-                return;
-            }
+            slot = std::move(value);
+            return;
         }
         FieldCodec<F>::read(v, slot, ctx);
     };
