@@ -167,9 +167,10 @@ size_t screen_of(const std::string& problem) {
 
 std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file) {
     std::vector<std::string> out;
-    const auto text = engine::read_file(file);
+    std::string problem;
+    const auto text = engine::read_file(file, engine::file_limit::ad_configuration, problem);
     if (!text) {
-        out.push_back(file.string() + ": the file cannot be read");
+        out.push_back(file.string() + ": the file cannot be read: it " + problem);
         return out;
     }
     std::string parse_error;

@@ -262,12 +262,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     script.set_log(&capture);
     bool have_script = false;
     if (!script_path.empty()) {
-        const auto text = engine::read_file(script_path);
+        std::string parse_error;
+        const auto text = engine::read_file(script_path, engine::file_limit::script, parse_error);
         if (!text) {
-            err << "robot-game: " << script_path << ": cannot read the file\n";
+            err << "robot-game: " << script_path << ": cannot read the script: it " << parse_error << "\n";
             return 2;
         }
-        std::string parse_error;
         const auto doc = engine::parse_json(*text, parse_error);
         if (!doc) {
             err << "robot-game: " << script_path << ": " << parse_error << "\n";

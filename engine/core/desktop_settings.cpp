@@ -57,12 +57,27 @@ std::filesystem::path DesktopSettings::default_path() {
 
 std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path) {
     path_ = path;
+    unusable_.clear();
     std::vector<std::string> warnings;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return warnings;
     const std::string file = path.string();
-    const auto text = read_file(path);
-    std::string parse_error = "cannot read the file";
+    // A link is followed, so saving writes its target; a pipe or a device is never read or written,
+    // as reading one could wait for ever or without end, and replacing it would destroy it.
+    std::string link_error;
+    if (!follow_links(path, target_, link_error)) {
+        unusable_ = link_error;
+    } else if (const std::string kind = kind_of_special_file(target_); !kind.empty()) {
+        unusable_ = "it is " + kind + ", not a settings file";
+    }
+    if (!unusable_.empty()) {
+        warnings.push_back(file + ": " + unusable_ + "; using the default settings, which are not saved");
+        for (const auto& w : warnings) log_warning(w);
+        return warnings;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(target_, ec)) return warnings;
+    std::string parse_error;
+    const auto text = read_file(target_, file_limit::settings, parse_error);
+    if (!text) parse_error = "cannot read the file: it " + parse_error;
     const std::optional<json> parsed = text ? parse_json(*text, parse_error) : std::nullopt;
     const json doc = parsed ? *parsed : json();
     if (!parsed) {
@@ -94,7 +109,7 @@ std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path
 }
 
 bool DesktopSettings::save() {
-    if (path_.empty()) return false;
+    if (path_.empty() || !unusable_.empty()) return false;
     DesktopValues v = values;
     if (window_overridden) {
         v.width = loaded_.width;
@@ -117,8 +132,8 @@ bool DesktopSettings::save() {
     if (values.x != DesktopValues::kCentred) doc["x"] = values.x;
     if (values.y != DesktopValues::kCentred) doc["y"] = values.y;
     std::error_code ec;
-    std::filesystem::create_directories(path_.parent_path(), ec);
-    const std::filesystem::path temp = path_.string() + ".tmp";
+    std::filesystem::create_directories(target_.parent_path(), ec);
+    const std::filesystem::path temp = target_.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << doc.dump(2) << '\n';
@@ -127,7 +142,7 @@ bool DesktopSettings::save() {
             return false;
         }
     }
-    std::filesystem::rename(temp, path_, ec);
+    std::filesystem::rename(temp, target_, ec);
     if (ec) {
         log_warning("could not save the settings to " + path_.string() + ": " + ec.message());
         std::filesystem::remove(temp, ec);

@@ -43,7 +43,8 @@ class DesktopSettings : public EngineModule {
 
     // Reads the file; a missing file keeps the defaults quietly. A damaged file or a bad value keeps
     // the default of what could not be read, with one warning each (returned and logged). The path
-    // is where save() writes from then on.
+    // is where save() writes from then on; a symbolic link there is followed and its target written.
+    // A pipe or a device is neither read nor ever written: the defaults are used, with a warning.
     std::vector<std::string> load(const std::filesystem::path& path);
     // Writes the values (temporary file, then rename). Nothing happens without a path.
     bool save();
@@ -69,6 +70,8 @@ class DesktopSettings : public EngineModule {
 
   private:
     std::filesystem::path path_;
+    std::filesystem::path target_;  // path_ with its links followed
+    std::string unusable_;          // why nothing is read or saved at path_, if so
     DesktopValues loaded_;
 };
 

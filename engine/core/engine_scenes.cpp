@@ -12,9 +12,14 @@ namespace engine {
 
 namespace {
 
-bool read_text(const std::filesystem::path& p, std::string& out) {
-    auto text = read_file(p);
-    if (!text) return false;
+// The file's text, or a line naming it and why it cannot be read.
+bool read_text(const std::filesystem::path& p, const FileLimit& limit, std::string& out) {
+    std::string problem;
+    auto text = read_file(p, limit, problem);
+    if (!text) {
+        out = p.string() + ": cannot read the file: it " + problem;
+        return false;
+    }
     out = std::move(*text);
     return true;
 }
@@ -78,7 +83,7 @@ std::string Engine::load_scene_now(const std::string& name) {
 std::string Engine::load_scene_file(const std::filesystem::path& file, const std::string& name) {
     make_current();
     std::string text;
-    if (!read_text(file, text)) return file.string() + ": cannot read the file";
+    if (!read_text(file, file_limit::scene, text)) return text;
     std::string parse_error;
     const std::optional<json> doc = parse_json(text, parse_error);
     if (!doc) return file.string() + ": " + parse_error;
@@ -140,11 +145,11 @@ Ref<SceneObject> Engine::load_prefab(const std::string& name, std::string* error
     }
     const auto file = assets_dir() / "prefabs" / (name + ".json");
     std::string text;
-    if (!read_text(file, text)) {
+    if (!read_text(file, file_limit::prefab, text)) {
         std::error_code ec;
         if (error)
             *error = std::filesystem::exists(file, ec)
-                         ? file.string() + ": cannot read the file"
+                         ? text
                          : "no prefab file " + file.string() + did_you_mean(name, prefab_names());
         return {};
     }

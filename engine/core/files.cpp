@@ -1,25 +1,133 @@
 #include "engine/core/files.h"
 
-#include <cstdint>
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 namespace engine {
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // One allocation of the size the file says it has (growing a string stream copies a big
-    // scene several times over); read to the end whatever the size turns out to be.
+std::string size_text(uint64_t bytes) {
+    if (bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0)
+        return fmt::format("{} MB", bytes >> 20);
+    if (bytes >= 1024 && bytes % 1024 == 0) return fmt::format("{} KB", bytes >> 10);
+    return fmt::format("{} bytes", bytes);
+}
+
+bool follow_links(const std::filesystem::path& path, std::filesystem::path& out, std::string& error) {
+    out = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(out, ec);
+        if (ec || !std::filesystem::is_symlink(status)) return true;
+        const std::filesystem::path next = std::filesystem::read_symlink(out, ec);
+        if (ec) {
+            error = "cannot read the link " + out.string() + ": " + ec.message();
+            return false;
+        }
+        out = next.is_absolute() ? next : out.parent_path() / next;
+    }
+    error = "too many levels of symbolic links";
+    return false;
+}
+
+const char* kind_of_mode(unsigned mode) {
+    if (S_ISREG(mode)) return "a file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string kind_of_special_file(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    return kind_of_mode(st.st_mode);
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path, const FileLimit& limit,
+                                     std::string& error, double pipe_wait_seconds) {
+    // Non-blocking, so neither opening a pipe that has no writer nor reading a device can hang.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno == ENOENT ? "does not exist" : std::string("cannot be opened: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = "is a folder";  // reading one fails only later, and less clearly
+        return std::nullopt;
+    }
+    const auto too_big = [&] {
+        error = fmt::format("is larger than {}, the most {} may hold", size_text(limit.bytes), limit.what);
+        return std::nullopt;
+    };
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular && static_cast<uint64_t>(st.st_size) > limit.bytes) return too_big();
+
     std::string text;
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size < (uint64_t{1} << 32))
-        text.reserve(static_cast<size_t>(size));
+    // One allocation of the size the file says it has (growing a string several times over costs a
+    // big scene copies); read to the end whatever the size turns out to be.
+    if (regular) text.reserve(static_cast<size_t>(st.st_size));
+    const int wait_ms = static_cast<int>(pipe_wait_seconds * 1000);
+    bool seen_writer = false;
     char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            seen_writer = true;
+            if (text.size() + static_cast<uint64_t>(n) > limit.bytes) return too_big();
+            text.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) {
+            // A pipe nobody has opened for writing yet reads as at its end at once; it is waited
+            // for like an empty one.
+            if (regular || seen_writer || !S_ISFIFO(st.st_mode)) break;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        // Nothing yet from a pipe or device: wait for it, but not for ever.
+        pollfd p{fd, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, wait_ms);
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            error = fmt::format("nothing came through it for {:g} seconds (a pipe with no writer?)",
+                                pipe_wait_seconds);
+            return std::nullopt;
+        }
+        if (ready < 0) {
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (p.revents & POLLHUP) seen_writer = true;  // a writer came and went: what is left is the end
+    }
     return text;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::string error;
+    return read_file(path, file_limit::asset, error);
 }
 
 }  // namespace engine

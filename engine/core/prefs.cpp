@@ -1,5 +1,6 @@
 #include "engine/core/prefs.h"
 
+#include "engine/core/files.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 
@@ -31,35 +32,9 @@ std::string errno_text(int err) {
     return std::strerror(err);
 }
 
-const char* kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-// The path with its symbolic links followed, so a commit replaces the link's target, not the link.
-bool follow_links(const std::filesystem::path& path, std::filesystem::path& out, std::string& error) {
-    out = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        const auto status = std::filesystem::symlink_status(out, ec);
-        if (ec || !std::filesystem::is_symlink(status)) return true;
-        const std::filesystem::path next = std::filesystem::read_symlink(out, ec);
-        if (ec) {
-            error = "cannot read the link " + out.string() + ": " + ec.message();
-            return false;
-        }
-        out = next.is_absolute() ? next : out.parent_path() / next;
-    }
-    error = "too many levels of symbolic links";
-    return false;
-}
-
 // nullopt for a file that is not there; `error` set for anything else that cannot be read as a
 // regular file. Only the type of what was opened counts, so nothing can swap it in between.
-std::optional<std::string> read_file(const std::filesystem::path& path, std::string& error) {
+std::optional<std::string> read_saves(const std::filesystem::path& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) error = errno_text(errno);
@@ -69,14 +44,20 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::str
     if (::fstat(fd, &st) != 0) {
         error = errno_text(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        error = kind_of(st.st_mode);
+        error = kind_of_mode(st.st_mode);
     }
+    const auto too_big = [&] {
+        error = "larger than " + size_text(file_limit::saves.bytes) + ", the most " + file_limit::saves.what +
+                " may hold";
+    };
+    if (error.empty() && static_cast<uint64_t>(st.st_size) > file_limit::saves.bytes) too_big();
     std::string text;
     while (error.empty()) {
         char buffer[8192];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             text.append(buffer, static_cast<size_t>(n));
+            if (text.size() > file_limit::saves.bytes) too_big();
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -194,7 +175,7 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         return;
     }
     remove_stale_temps(target_);
-    std::optional<std::string> text = read_file(target_, reason);
+    std::optional<std::string> text = read_saves(target_, reason);
     if (!text && reason.empty()) return;  // no file yet: a first run
     if (!text) {
         // Only a regular file is ever moved aside: a folder or a device named by mistake stays as it is.

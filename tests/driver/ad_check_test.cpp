@@ -48,7 +48,7 @@ TEST(AdConfigurationCheck, AnUnreadableOrInvalidFileIsOneProblem) {
     testing_support::TempDir dir;
     const auto missing = dir.path() / "none.json";
     EXPECT_EQ(Quillon::CheckAdConfiguration(missing),
-              std::vector<std::string>{missing.string() + ": the file cannot be read"});
+              std::vector<std::string>{missing.string() + ": the file cannot be read: it does not exist"});
     const auto bad = dir.path() / "bad.json";
     std::ofstream(bad) << "{\"sequence\": [";
     const auto problems = Quillon::CheckAdConfiguration(bad);

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <fstream>
+
+#include "engine/core/files.h"
 
 #include "support/world.h"
 
@@ -135,6 +139,44 @@ TEST(DesktopSettings, AWindowChosenOnTheCommandLineIsNotSavedOverTheFilesOwn) {
     EXPECT_EQ(doc["height"], 800);
     EXPECT_EQ(doc["fullscreen"], false);
     EXPECT_EQ(doc["master_volume"], 0.75) << "what the player changed in the run is kept";
+}
+
+TEST(DesktopSettings, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "kept");
+    std::ofstream(dir.path() / "kept" / "settings.json") << R"({"width": 1400, "height": 800})";
+    const auto link = dir.path() / "settings.json";
+    std::filesystem::create_symlink("kept/settings.json", link);
+    DesktopSettings s;
+    EXPECT_TRUE(s.load(link).empty());
+    EXPECT_EQ(s.values.width, 1400);
+    s.values.width = 1024;
+    ASSERT_TRUE(s.save());
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    DesktopSettings again;
+    again.load(dir.path() / "kept" / "settings.json");
+    EXPECT_EQ(again.values.width, 1024) << "and its target holds what was saved";
+}
+
+TEST(DesktopSettings, APipeOrADeviceIsNeitherReadNorReplaced) {
+    TempDir dir;
+    const auto pipe = dir.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto zero = dir.path() / "zero.json";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& [path, kind] : {std::pair{pipe, "a pipe"}, std::pair{zero, "a device"}}) {
+        SCOPED_TRACE(path.string());
+        DesktopSettings s;
+        // A pipe with no writer used to block the window's start; /dev/zero read until memory ran out.
+        const auto warnings = s.load(path);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(path.string() + ": it is " + kind), std::string::npos) << warnings[0];
+        EXPECT_EQ(s.values, DesktopValues{});
+        s.values.width = 1024;
+        EXPECT_FALSE(s.save());
+    }
+    EXPECT_EQ(engine::kind_of_special_file(pipe), "a pipe");
+    EXPECT_TRUE(std::filesystem::is_symlink(zero));
 }
 
 }  // namespace

@@ -84,11 +84,13 @@ void AdSequence::ResetInstance() {
 }
 
 std::shared_ptr<AdSequence> AdSequence::Load(const std::filesystem::path& file, std::string& error) {
-    const auto text = engine::read_file(file);
+    std::string problem;
+    const auto text = engine::read_file(file, engine::file_limit::ad_configuration, problem);
     if (!text) {
         std::error_code ec;
-        error = file.string() + (std::filesystem::exists(file, ec) ? ": the file cannot be read"
-                                                                   : ": the file does not exist");
+        error =
+            file.string() + (std::filesystem::exists(file, ec) ? ": the file cannot be read: it " + problem
+                                                               : ": the file does not exist");
         return nullptr;
     }
     const auto data = ParseJson(*text, file.string(), error);

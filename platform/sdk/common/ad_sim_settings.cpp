@@ -219,9 +219,11 @@ Settings parse_settings(const std::string& text, const std::string& file_name,
 
 bool AdSim::load_settings(const std::filesystem::path& file) {
     const std::string name = file.string();
-    const auto text = engine::read_file(file);
+    std::string problem;
+    const auto text = engine::read_file(file, engine::file_limit::ad_simulation, problem);
     if (!text) {
-        engine::log_error(name + ": cannot read the ad simulation settings; using the defaults");
+        engine::log_error(name + ": cannot read the ad simulation settings (it " + problem +
+                          "); using the defaults");
         settings_ = Settings{};
         settings_file_.clear();
         return false;
