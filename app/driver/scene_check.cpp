@@ -13,6 +13,7 @@
 #include "combat/pickups/Dron_Portal.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/suggest.h"
@@ -428,16 +429,20 @@ CheckReport check_report(const CheckOptions& options) {
                 file.string() + ": the scene is not listed in scenes/build.json, so the game cannot open it");
         }
     }
-    const auto text = engine::read_file(file);
+    std::string problem;
+    const auto text = engine::read_file(
+        file, options.prefab ? engine::file_limit::prefab : engine::file_limit::scene, problem);
     if (!text) {
-        report.errors.push_back(file.string() + ": cannot read the " + kind + " file");
+        report.errors.push_back(file.string() + ": cannot read the " + kind + " file: it " + problem);
         return report;
     }
-    const engine::json doc = engine::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        report.errors.push_back(file.string() + ": not valid JSON");
+    // The one bounded parse step: a document nested thousands deep would overflow the builder's stack.
+    const std::optional<engine::json> parsed = engine::parse_json(*text, problem);
+    if (!parsed) {
+        report.errors.push_back(file.string() + ": " + problem);
         return report;
     }
+    const engine::json& doc = *parsed;
     engine::SceneBuilder builder(engine, file.string());
     builder.collect_errors(&report.errors);
     engine::StagedTree tree;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
+
+#include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 namespace engine {
 
@@ -70,6 +72,13 @@ std::string shown_key(const std::string& k) {
     return s;
 }
 
+// A bad binding as a problem line shows it: a list or an object is only named, never dumped whole.
+std::string shown(const nlohmann::json& item) {
+    if (item.is_array()) return "(a list)";
+    if (item.is_object()) return "(an object)";
+    return item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& InputMap::defaults() {
@@ -131,7 +140,7 @@ std::vector<std::string> InputMap::apply(const nlohmann::json& doc, const std::s
         for (const auto& item : list) {
             Binding b;
             if (!item.is_string() || !parse(item.get<std::string>(), b)) {
-                problems.push_back(source + ": action '" + action + "': unknown binding " + item.dump() +
+                problems.push_back(source + ": action '" + action + "': unknown binding " + shown(item) +
                                    "; its default is kept");
                 ok = false;
                 break;
@@ -144,11 +153,18 @@ std::vector<std::string> InputMap::apply(const nlohmann::json& doc, const std::s
 }
 
 std::vector<std::string> InputMap::load_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return {file.string() + ": cannot be read; the default controls are kept"};
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) return {file.string() + ": not valid JSON; the default controls are kept"};
-    return apply(doc, file.string());
+    std::string problem;
+    const auto text = read_file(file, file_limit::input_map, problem);
+    if (!text)
+        return {file.string() + ": cannot be read (it " + problem + "); the default controls are kept"};
+    return load_text(*text, file.string());
+}
+
+std::vector<std::string> InputMap::load_text(std::string_view text, const std::string& source) {
+    std::string problem;
+    const std::optional<nlohmann::json> doc = parse_json(text, problem);
+    if (!doc) return {source + ": " + problem + "; the default controls are kept"};
+    return apply(*doc, source);
 }
 
 const std::vector<InputMap::Binding>& InputMap::bindings(std::string_view action) const {

@@ -34,6 +34,8 @@ class InputMap {
     // Applies a map document ({"actions": {"Fire": ["key:left ctrl", ...]}}); returns one line per problem.
     std::vector<std::string> apply(const nlohmann::json& doc, const std::string& source);
     std::vector<std::string> load_file(const std::filesystem::path& file);
+    // The same for a map file's text; `source` names it in the problems.
+    std::vector<std::string> load_text(std::string_view text, const std::string& source);
 
     // Parses one binding; false for an unknown name.
     static bool parse(std::string_view text, Binding& out);

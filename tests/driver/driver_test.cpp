@@ -269,6 +269,11 @@ TEST(Driver, HeldCrashInputsOfEveryLoaderEndTheRunWithAMessage) {
          "script.json: nested deeper than 256 levels"},
         {"--headless --frames 2 --prefs '" + (dir.path() / "deep_prefs.json").string() + "'", false, 0,
          "deep_prefs.json is damaged (nested deeper than 256 levels"},
+        // The checker parsed on its own, without the depth limit, and died of a stack overflow.
+        {"--check-scene '" + (held / "scene" / "deep_children.json").string() + "'", true, 1,
+         "deep_children.json: nested deeper than 256 levels"},
+        {"--check-prefab '" + (held / "prefab" / "deep_children.json").string() + "'", true, 1,
+         "deep_children.json: nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

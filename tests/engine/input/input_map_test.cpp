@@ -83,3 +83,20 @@ TEST(InputMap, OnePressReachesOneClaimant) {
     world.step();
     EXPECT_FALSE(Input::claim_action_press("Pause"));  // held, not pressed again
 }
+
+TEST(InputMap, AMapNestedDeeperThanTheParseLimitKeepsTheDefaultsWithAReason) {
+    // A hundred thousand nested lists: read by a recursive parse or dump, this overflowed the stack.
+    const auto file =
+        std::filesystem::path(ROBOT_GAME_TEST_FIXTURES) / "fuzz" / "input_map" / "deep_bindings.json";
+    InputMap map;
+    const auto problems = map.load_file(file);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("deep_bindings.json: nested deeper than 256 levels"), std::string::npos)
+        << problems[0];
+    EXPECT_EQ(map.label("Fire"), "Ctrl");
+    // Within the limit, a list where a binding belongs is named, not printed.
+    const auto nested = map.load_text(R"({"actions": {"Fire": [[["key:j"]]]}})", "map.json");
+    ASSERT_EQ(nested.size(), 1u);
+    EXPECT_NE(nested[0].find("unknown binding (a list)"), std::string::npos) << nested[0];
+    EXPECT_EQ(map.label("Fire"), "Ctrl");
+}
