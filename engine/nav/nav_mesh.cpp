@@ -194,9 +194,14 @@ T read_at(const std::vector<unsigned char>& data, size_t offset) {
     return value;
 }
 
-bool finite_floats(const std::vector<unsigned char>& data, size_t offset, size_t count) {
+// Whether `count` points at `offset` all lie within the box: finite, and near the tile's bounds.
+bool points_within(const std::vector<unsigned char>& data, size_t offset, size_t count, const float* low,
+                   const float* high) {
     for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(read_at<float>(data, offset + i * sizeof(float)))) return false;
+        for (size_t k = 0; k < 3; ++k) {
+            const float v = read_at<float>(data, offset + (3 * i + k) * sizeof(float));
+            if (!(v >= low[k] && v <= high[k])) return false;  // NaN fails too
+        }
     return true;
 }
 
@@ -218,9 +223,11 @@ std::string check_tile(const std::vector<unsigned char>& data, const NavMeshSett
     if (h.walkableHeight != s.agent_height || h.walkableRadius != s.agent_radius ||
         h.walkableClimb != s.max_climb)
         return "made for other agents";
+    // Bounded like the geometry a build accepts: Detour squares distances between these points, and
+    // near 3e38 they overflow to infinity and no edge is found nearest.
+    constexpr float kReach = 2 * NavMesh::max_coordinate;
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmin[i] > h.bmax[i])
-            return "bad bounds";
+        if (!(h.bmin[i] >= -kReach && h.bmax[i] <= kReach && h.bmin[i] <= h.bmax[i])) return "bad bounds";
     if (!std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0)) return "bad bounding-volume scale";
 
     const auto count = [](int n) { return static_cast<size_t>(n); };
@@ -234,9 +241,13 @@ std::string check_tile(const std::vector<unsigned char>& data, const NavMeshSett
     const size_t end = bv_at + align4(sizeof(dtBVNode) * count(h.bvNodeCount));
     if (end != data.size()) return "its size does not match its counts";
 
-    if (!finite_floats(data, verts_at, 3 * count(h.vertCount)) ||
-        !finite_floats(data, dverts_at, 3 * count(h.detailVertCount)))
-        return "a vertex is not a number";
+    // Every point within the bounds, with a margin for the detail mesh's heights.
+    const float margin = 1.0f + h.walkableHeight + h.walkableClimb;
+    const float low[3] = {h.bmin[0] - margin, h.bmin[1] - margin, h.bmin[2] - margin};
+    const float high[3] = {h.bmax[0] + margin, h.bmax[1] + margin, h.bmax[2] + margin};
+    if (!points_within(data, verts_at, count(h.vertCount), low, high) ||
+        !points_within(data, dverts_at, count(h.detailVertCount), low, high))
+        return "a vertex outside the mesh's bounds";
     for (int i = 0; i < h.polyCount; ++i) {
         const auto poly = read_at<dtPoly>(data, polys_at + sizeof(dtPoly) * count(i));
         if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return "a polygon's corner count";
@@ -251,10 +262,20 @@ std::string check_tile(const std::vector<unsigned char>& data, const NavMeshSett
         if (static_cast<uint64_t>(pd.vertBase) + pd.vertCount > count(h.detailVertCount) ||
             static_cast<uint64_t>(pd.triBase) + pd.triCount > count(h.detailTriCount))
             return "a detail mesh reaches past its arrays";
-        for (unsigned t = 0; t < pd.triCount; ++t)
+        // Detour's nearest point on a polygon takes the nearest of its detail edges on the polygon's
+        // rim, and reads through a null pointer when it finds none: each polygon is covered by
+        // triangles, and its rim is marked on some of them, as a build always does.
+        if (pd.triCount == 0) return "a polygon without detail triangles";
+        bool rim = false;
+        for (unsigned t = 0; t < pd.triCount; ++t) {
+            const size_t at = dtris_at + 4 * (pd.triBase + t);
             for (size_t k = 0; k < 3; ++k)
-                if (data[dtris_at + 4 * (pd.triBase + t) + k] >= poly.vertCount + pd.vertCount)
+                if (data[at + k] >= poly.vertCount + pd.vertCount)
                     return "a detail triangle names a missing vertex";
+            for (int edge = 0; edge < 3; ++edge)
+                if (dtGetDetailTriEdgeFlags(data[at + 3], edge) & DT_DETAIL_EDGE_BOUNDARY) rim = true;
+        }
+        if (!rim) return "a polygon's detail triangles do not mark its rim";
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         const auto node = read_at<dtBVNode>(data, bv_at + sizeof(dtBVNode) * count(i));

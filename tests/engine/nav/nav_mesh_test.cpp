@@ -118,11 +118,39 @@ dtMeshHeader* header_of(unsigned char* payload) {
     return reinterpret_cast<dtMeshHeader*>(payload);
 }
 
-dtPoly* first_poly(unsigned char* payload) {
+// A tile's arrays, laid out as Detour packs them (each padded to four bytes).
+struct TileArrays {
+    float* verts;
+    dtPoly* polys;
+    float* detail_verts;
+    unsigned char* detail_tris;  // four bytes a triangle: three corners and the edge flags
+};
+
+TileArrays arrays_of(unsigned char* payload) {
     const dtMeshHeader* h = header_of(payload);
-    const size_t at =
-        ((sizeof(dtMeshHeader) + 3) & ~3u) + ((12 * static_cast<size_t>(h->vertCount) + 3) & ~3u);
-    return reinterpret_cast<dtPoly*>(payload + at);
+    const auto pad = [](size_t n) { return (n + 3) & ~size_t{3}; };
+    const auto n = [](int count) { return static_cast<size_t>(count); };
+    const size_t verts = pad(sizeof(dtMeshHeader));
+    const size_t polys = verts + pad(12 * n(h->vertCount));
+    const size_t links = polys + pad(sizeof(dtPoly) * n(h->polyCount));
+    const size_t details = links + pad(sizeof(dtLink) * n(h->maxLinkCount));
+    const size_t dverts = details + pad(sizeof(dtPolyDetail) * n(h->detailMeshCount));
+    const size_t dtris = dverts + pad(12 * n(h->detailVertCount));
+    return {reinterpret_cast<float*>(payload + verts), reinterpret_cast<dtPoly*>(payload + polys),
+            reinterpret_cast<float*>(payload + dverts), payload + dtris};
+}
+
+dtPoly* first_poly(unsigned char* payload) {
+    return arrays_of(payload).polys;
+}
+
+// Every vertex of the tile, polygon corners and detail points, set to one place.
+void move_every_vertex(unsigned char* payload, float x, float y, float z) {
+    const dtMeshHeader* h = header_of(payload);
+    const TileArrays a = arrays_of(payload);
+    for (int i = 0; i < h->vertCount; ++i) a.verts[3 * i] = x, a.verts[3 * i + 1] = y, a.verts[3 * i + 2] = z;
+    for (int i = 0; i < h->detailVertCount; ++i)
+        a.detail_verts[3 * i] = x, a.detail_verts[3 * i + 1] = y, a.detail_verts[3 * i + 2] = z;
 }
 
 }  // namespace
@@ -213,7 +241,27 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CornerCount",
                [](auto& b) { rewrite_payload(b, [](unsigned char* p) { first_poly(p)->vertCount = 9; }); }},
         Damage{"NotANumber",
-               [](auto& b) { rewrite_payload(b, [](unsigned char* p) { header_of(p)->bmin[0] = NAN; }); }}),
+               [](auto& b) { rewrite_payload(b, [](unsigned char* p) { header_of(p)->bmin[0] = NAN; }); }},
+        // The next two passed the tile check and crashed every play of the level in Detour's
+        // nearest point on a polygon (a null edge), from the agents' sync and planning.
+        Damage{"DetailTrianglesAtTheOriginWithoutEdgeFlags",
+               [](auto& b) {
+                   rewrite_payload(b, [](unsigned char* p) {
+                       move_every_vertex(p, 0, 0, 0);
+                       const TileArrays a = arrays_of(p);
+                       for (int t = 0; t < header_of(p)->detailTriCount; ++t)
+                           for (int k = 0; k < 4; ++k) a.detail_tris[4 * t + k] = 0;
+                   });
+               }},
+        Damage{"VerticesNear3e38",
+               [](auto& b) {
+                   rewrite_payload(b, [](unsigned char* p) {
+                       move_every_vertex(p, 3e38f, 3e38f, 3e38f);
+                       header_of(p)->bmax[0] = header_of(p)->bmax[1] = header_of(p)->bmax[2] = 3.4e38f;
+                   });
+               }},
+        Damage{"OneVertexFarOutsideTheBounds",
+               [](auto& b) { rewrite_payload(b, [](unsigned char* p) { arrays_of(p).verts[0] = 5000; }); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever bytes come in, a mesh is refused or works: nothing is read outside the data.
