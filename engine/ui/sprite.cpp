@@ -1,20 +1,59 @@
 #include <cstring>
+#include <string_view>
 
+#include "engine/core/files.h"
 #include "engine/ui/ui.h"
 
+// The game ships PNG only; every other decoder is left out, so a file of another format named .png
+// (an HDR's run-length loop, a PSD's huge layers) is refused before any of it is decoded.
+#define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 16384
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 namespace engine {
 
 std::shared_ptr<Sprite> Sprite::load(const std::string& full_path, std::string& error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(full_path.c_str(), &w, &h, &channels, 4);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        error = full_path + ": cannot read the image (" + (why ? why : "unknown reason") + ")";
+    std::string problem;
+    const auto bytes = read_file(full_path, file_limit::image, problem);
+    if (!bytes) {
+        error = full_path + ": cannot read the image (it " + problem + ")";
         return nullptr;
     }
+    return decode(*bytes, full_path, error);
+}
+
+std::shared_ptr<Sprite> Sprite::decode(std::string_view bytes, const std::string& name, std::string& error) {
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.substr(0, 8) != std::string_view(kSignature, 8)) {
+        error = name + ": cannot read the image (not a PNG file; sprites are PNG only)";
+        return nullptr;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());  // the image limit is far below INT_MAX
+    const auto failed = [&] {
+        const char* why = stbi_failure_reason();
+        error = name + ": cannot read the image (" + (why ? why : "unknown reason") + ")";
+        return nullptr;
+    };
+    int w = 0, h = 0, channels = 0;
+    // The header reader gives no reason of its own; a 0 x 0 image is the empty one it refuses.
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
+        error = name + ": cannot read the image (its PNG header is damaged, or the image is empty)";
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0) {
+        error = name + ": the image is empty (" + std::to_string(w) + "x" + std::to_string(h) + ")";
+        return nullptr;
+    }
+    // The header is checked before decoding: a small file can claim a picture that fills memory.
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels) {
+        error = name + ": the image is " + std::to_string(w) + "x" + std::to_string(h) + ", more than the " +
+                std::to_string(kMaxPixels) + " pixels a sprite may have";
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+    if (!pixels) return failed();
     auto s = std::make_shared<Sprite>();
     s->width = w;
     s->height = h;

@@ -53,8 +53,13 @@ class Sprite : public Asset {
   public:
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // 4 bytes a pixel, the file's top row first
-    // PNG, JPEG, BMP, TGA and the other formats stb_image reads.
+    // The most pixels a sprite may have (4096 x 4096).
+    static constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
+    // A PNG file; any other format, an empty image and one past kMaxPixels are refused with a reason.
     static std::shared_ptr<Sprite> load(const std::string& full_path, std::string& error);
+    // The same for a file's bytes; `name` names it in the error.
+    static std::shared_ptr<Sprite> decode(std::string_view bytes, const std::string& name,
+                                          std::string& error);
 };
 
 enum class CanvasMode { screen_overlay, camera };

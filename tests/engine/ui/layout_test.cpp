@@ -140,3 +140,23 @@ TEST(Sprite, LoadsAPngAndRejectsWhatIsNotAnImage) {
     EXPECT_FALSE(Sprite::load((dir.path() / "broken.png").string(), error));
     EXPECT_NE(error.find("broken.png: cannot read the image"), std::string::npos) << error;
 }
+
+TEST(Sprite, OnlyAPngOfAPictureWithinThePixelLimitIsDecoded) {
+    // Each used to be decoded: the HDR one looped for ever at its end, the PSD one cast an
+    // out-of-range float and asked for gigabytes, the empty ones copied from a null buffer.
+    const auto held = std::filesystem::path(ROBOT_GAME_TEST_FIXTURES) / "fuzz" / "sprite";
+    const std::pair<const char*, const char*> cases[] = {
+        {"hdr_named_png.png", "not a PNG file"},
+        {"psd_named_png.png", "not a PNG file"},
+        {"pnm_zero_size.png", "not a PNG file"},
+        {"zero_size.png", "the image is empty"},
+        {"claims_64_million_pixels.png", "8000x8000, more than the 16777216 pixels a sprite may have"},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file);
+        std::string error;
+        EXPECT_FALSE(Sprite::load((held / file).string(), error));
+        EXPECT_NE(error.find(std::string(file) + ": "), std::string::npos) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
