@@ -18,13 +18,17 @@
 #include "app/driver/script.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/desktop_settings.h"
 #include "engine/core/json_read.h"
 #include "engine/core/scene_loader.h"
 #include "engine/engine.h"
+#include "engine/input/input_map.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/register_types.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/rich_text.h"
+#include "engine/ui/ui.h"
 #include "gameplay/register_types.h"
 #include "platform/register_types.h"
 #include "platform/sdk/common/ad_sim.h"
@@ -71,6 +75,19 @@ void build(bool prefab, const std::string& text) {
         engine::StagedTree tree = prefab ? builder.build_prefab(*doc) : builder.build_scene(*doc);
     } catch (const engine::LoadError&) {
     }
+}
+
+// A nav mesh tile as the cache holds it: refused, or searched without a fault, around its middle
+// and beyond its edges.
+void nav_tile(const std::string& t) {
+    std::string error;
+    auto mesh = engine::NavMesh::from_data(std::vector<unsigned char>(t.begin(), t.end()),
+                                           engine::NavMeshSettings{}, error);
+    if (!mesh) return;
+    for (const engine::Vec3& p : {engine::Vec3{0, 0, 0}, engine::Vec3{5, 0, 5}, engine::Vec3{-40, 2, 40}})
+        mesh->nearest_point(p);
+    mesh->find_path({0, 0, -5}, {0, 0, 5});
+    mesh->find_path({-12, 0, -12}, {40, 0, 40});
 }
 
 using Entry = std::function<void(const std::string&)>;
@@ -125,6 +142,19 @@ const std::map<std::string, Entry>& entries() {
          [](const std::string& t) {
              std::string error;
              engine::Mesh::parse_obj(t, "fuzz.obj", error);
+         }},
+        {"nav_cache", nav_tile},
+        {"input_map", [](const std::string& t) { engine::InputMap().load_text(t, "fuzz.json"); }},
+        {"desktop_settings",
+         [](const std::string& t) {
+             engine::DesktopSettings s;
+             s.load(scratch_file(t));
+             s.fit_to({{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
+         }},
+        {"sprite",
+         [](const std::string& t) {
+             std::string error;
+             engine::Sprite::decode(t, "fuzz.png", error);
          }},
         {"wav",
          [](const std::string& t) {
