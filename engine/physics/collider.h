@@ -44,6 +44,9 @@ class Collider : public Behaviour {
     void on_disable() override;
     void on_destroy() override;
 
+    // The physics world's record of this collider while it takes part, else null.
+    void* physics_slot() const { return slot_; }
+
   protected:
     // Centre and rotation in world space, shared by the shapes.
     void place(ColliderGeometry& g) const;

@@ -1,7 +1,5 @@
 #include "engine/physics/physics_world.h"
 
-#include "engine/core/guarded.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -16,10 +14,13 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_pairs.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 
 namespace engine {
+
+using namespace physics_internal;
 
 namespace {
 
@@ -32,25 +33,10 @@ constexpr int kTrigger = 1 << 3;
 constexpr int kQuery = 1 << 4;
 constexpr int kAll = kStatic | kDynamic | kKinematic | kTrigger | kQuery;
 
-// A pair starts touching when Bullet has a point this close; it keeps touching while Bullet keeps any
-// point for it (up to its breaking threshold), so resting surfaces do not flicker in and out.
-constexpr float kContactOffset = 0.01f;
 constexpr float kMaxRayLength = 1.0e5f;
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 0.017453292519943295f;
 
-btVector3 bt(const Vec3& v) {
-    return {v.x, v.y, v.z};
-}
-Vec3 vec(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-btQuaternion bt(const Quat& q) {
-    return {q.x, q.y, q.z, q.w};
-}
-Quat quat(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
-}
 btTransform make_pose(const Vec3& p, const Quat& r) {
     return btTransform(bt(glm::normalize(r)), bt(p));
 }
@@ -60,18 +46,6 @@ bool same_pose(const btTransform& a, const btTransform& b) {
 bool finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-
-// Exposes the contacts Bullet invents ahead of a fast body, which are not real touches.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
-  public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    // Sorted, for a binary search.
-    void predictive(std::vector<const btPersistentManifold*>& out) const {
-        out.clear();
-        for (int i = 0; i < m_predictiveManifolds.size(); ++i) out.push_back(m_predictiveManifolds[i]);
-        std::sort(out.begin(), out.end());
-    }
-};
 
 // Bullet's pair cache looks through every pair when a collision object leaves the world; this one
 // also keeps each proxy's partners, so a removal touches only the pairs of the one leaving.
@@ -149,28 +123,6 @@ class Broadphase : public btDbvtBroadphase {
     }
 };
 
-enum class Place { none, own, member };
-
-struct BodySlot;
-
-struct ShapeKey {
-    ColliderShape shape = ColliderShape::box;
-    float a = 0, b = 0, c = 0;
-    bool operator==(const ShapeKey&) const = default;
-};
-
-// What a collider's placement is computed from: a transform's local pose.
-struct LocalPose {
-    Vec3 position{0, 0, 0};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1, 1, 1};
-    bool operator==(const LocalPose&) const = default;
-};
-
-LocalPose local_pose(const Transform& t) {
-    return {t.local_position, t.local_rotation, t.local_scale};
-}
-
 // The collider's own fields that its geometry reads.
 std::array<float, 6> shape_fields(const Collider& c) {
     std::array<float, 6> f{c.center.x, c.center.y, c.center.z, 0, 0, 0};
@@ -191,56 +143,6 @@ std::array<float, 6> shape_fields(const Collider& c) {
     }
     return f;
 }
-
-struct ColliderSlot {
-    Collider* collider = nullptr;
-    uint64_t id = 0;
-    std::unique_ptr<btCollisionShape> shape;
-    ShapeKey key;
-    Place place = Place::none;
-    bool trigger = false;                             // as placed
-    std::unique_ptr<btCollisionObject> own;           // Place::own: static solid or trigger
-    btTransform placed = btTransform::getIdentity();  // own: world pose; member: pose in the body
-    BodySlot* owner = nullptr;                        // the rigid body it belongs to, if any
-    BodySlot* member_of = nullptr;                    // Place::member: the body whose shape it is part of
-    std::vector<const Transform*> chain;              // ancestors when `owner` was found
-    float inner = 0;                                  // inner radius of the placed shape
-    // Inputs of the last full sync (own transform, then `chain`): while none changed, nothing needs
-    // recomputing, which spares the static scenery and the bodies' members every step.
-    std::vector<LocalPose> poses;
-    std::array<float, 6> fields{};
-    bool inputs_valid = false;
-    bool layer_warned = false;
-    bool resolve = false;  // its owner is to be looked for again (a body came or went above it)
-    // Positions in the world's lists, so leaving any of them is a swap with the last entry.
-    size_t index = 0;         // in Impl::colliders
-    size_t member_index = 0;  // in member_of->members
-    size_t owned_index = 0;   // in owner->owned
-    // The colliders it overlaps (trigger) or touches (contact) after the last step.
-    std::vector<ColliderSlot*> touching;
-};
-
-struct BodySlot {
-    Rigidbody* rb = nullptr;
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;        // with none or several members
-    btTransform offset = btTransform::getIdentity();  // body pose in the object's frame
-    std::vector<ColliderSlot*> members;
-    std::vector<ColliderSlot*> owned;  // colliders whose owner it is (members and triggers)
-    size_t index = 0;                  // in Impl::bodies
-    bool in_world = false;
-    bool shape_dirty = true;
-    bool queued = false;  // in Impl::dirty
-    // As given to Bullet, to notice changes made by scripts.
-    bool kinematic = false, gravity = true;
-    float mass = 1, drag = 0, angular_drag = 0;
-    float inner = 0;          // inner radius of its thinnest member, as of the last rebuild
-    float ccd_threshold = 0;  // as given to Bullet
-    btTransform written = btTransform::getIdentity();  // object pose after the last write-back
-    btTransform before = btTransform::getIdentity();   // object pose going into the last step
-    bool stepped = false;                              // `before` and `written` hold a step
-    Vec3 given_velocity{0, 0, 0}, given_angular{0, 0, 0};
-};
 
 btTransform object_pose(const Transform& t) {
     return make_pose(t.position(), t.rotation());
@@ -296,59 +198,6 @@ float inner_radius(const ColliderGeometry& g) {
     return g.radius;
 }
 
-ColliderSlot* slot_of(const btCollisionObject* obj, int index) {
-    const btCollisionShape* shape = obj->getCollisionShape();
-    if (!shape) return nullptr;
-    if (shape->isCompound()) {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (index < 0 || index >= compound->getNumChildShapes()) return nullptr;
-        shape = compound->getChildShape(index);
-    }
-    return static_cast<ColliderSlot*>(shape->getUserPointer());
-}
-
-const void* owner_key(const ColliderSlot& s) {
-    return s.owner ? static_cast<const void*>(s.owner) : static_cast<const void*>(&s.collider->object());
-}
-
-bool is_dynamic(const ColliderSlot& s) {
-    return s.place == Place::member && s.member_of && !s.member_of->kinematic;
-}
-
-using PairKey = std::pair<uint64_t, uint64_t>;
-
-struct PairState {
-    Ref<Collider> a, b;  // a has the lower id
-    ColliderSlot* sa = nullptr;
-    ColliderSlot* sb = nullptr;  // valid while the pair is listed: a removal unlists its pairs
-};
-
-enum class EventKind { trigger_enter, trigger_stay, trigger_exit, contact };
-
-struct Event {
-    EventKind kind;
-    Ref<Collider> a, b;
-    Ref<SceneObject> a_body, b_body;  // rigid-body objects that also hear about the collider
-    Ref<Rigidbody> a_rb, b_rb;
-    std::vector<ContactPoint> for_a, for_b;
-};
-
-Event make_event(EventKind kind, const ColliderSlot& a, const ColliderSlot& b) {
-    Event e;
-    e.kind = kind;
-    e.a = Ref<Collider>(a.collider);
-    e.b = Ref<Collider>(b.collider);
-    if (a.owner) {
-        e.a_rb = Ref<Rigidbody>(a.owner->rb);
-        e.a_body = Ref<SceneObject>(&a.owner->rb->object());
-    }
-    if (b.owner) {
-        e.b_rb = Ref<Rigidbody>(b.owner->rb);
-        e.b_body = Ref<SceneObject>(&b.owner->rb->object());
-    }
-    return e;
-}
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -363,9 +212,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<BodySlot*> dirty;                              // bodies whose shape is to be rebuilt
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes a body may still point at
-    std::map<PairKey, PairState> triggers;                     // overlapping after the last step
-    std::map<PairKey, PairState> contacts;                     // touching after the last step
-    float thinnest = std::numeric_limits<float>::infinity();   // see thinnest_solid()
+    ContactPairs touches;
+    float thinnest = std::numeric_limits<float>::infinity();  // see thinnest_solid()
 
     Impl() {
         world.setForceUpdateAllAabbs(false);
@@ -728,153 +576,9 @@ struct PhysicsWorld::Impl {
         if (!std::isfinite(thinnest)) return b.inner * 0.5f;
         return std::max(b.inner * 0.5f, 0.8f * (b.inner + thinnest));
     }
-
-    // One contact point of a pair, as the step left it; a step's points are sorted by pair.
-    struct TouchPoint {
-        PairKey key;
-        ColliderSlot* a;  // the lower id
-        ColliderSlot* b;
-        const btManifoldPoint* point;
-        bool trigger, close, swapped;
-    };
-    std::vector<TouchPoint> touch_points;  // kept between steps for its storage
-    std::vector<const btPersistentManifold*> predictive_manifolds;
-
-    // What the pair structures say about the current contacts, after a step.
-    void collect_events(std::vector<Event>& events) {
-        world.predictive(predictive_manifolds);
-        touch_points.clear();
-        const int manifolds = dispatcher.getNumManifolds();
-        for (int i = 0; i < manifolds; ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            if (m->getNumContacts() == 0 ||
-                std::binary_search(predictive_manifolds.begin(), predictive_manifolds.end(), m))
-                continue;
-            for (int j = 0; j < m->getNumContacts(); ++j) {
-                const btManifoldPoint& pt = m->getContactPoint(j);
-                ColliderSlot* s0 = slot_of(m->getBody0(), pt.m_index0);
-                ColliderSlot* s1 = slot_of(m->getBody1(), pt.m_index1);
-                if (!s0 || !s1 || s0 == s1 || owner_key(*s0) == owner_key(*s1)) continue;
-                const bool trigger = s0->trigger || s1->trigger;
-                if (!trigger && !is_dynamic(*s0) && !is_dynamic(*s1)) continue;
-                const bool swapped = s1->id < s0->id;
-                ColliderSlot* a = swapped ? s1 : s0;
-                ColliderSlot* b = swapped ? s0 : s1;
-                touch_points.push_back(
-                    {{a->id, b->id}, a, b, &pt, trigger, pt.getDistance() <= kContactOffset, swapped});
-            }
-        }
-        // By pair, each pair's points in the order the manifolds gave them.
-        std::stable_sort(touch_points.begin(), touch_points.end(),
-                         [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
-
-        std::map<PairKey, PairState> next_triggers, next_contacts;
-        for (size_t first = 0, end = 0; first < touch_points.size(); first = end) {
-            const TouchPoint& t = touch_points[first];
-            bool close = false;
-            for (end = first; end < touch_points.size() && touch_points[end].key == t.key; ++end)
-                close = close || touch_points[end].close;
-            auto& previous = t.trigger ? triggers : contacts;
-            const bool was = previous.count(t.key) > 0;
-            if (!was && !close) continue;
-            (t.trigger ? next_triggers : next_contacts)
-                .emplace_hint(
-                    (t.trigger ? next_triggers : next_contacts).end(), t.key,
-                    PairState{Ref<Collider>(t.a->collider), Ref<Collider>(t.b->collider), t.a, t.b});
-            if (t.trigger) {
-                events.push_back(
-                    make_event(was ? EventKind::trigger_stay : EventKind::trigger_enter, *t.a, *t.b));
-            } else if (!was) {
-                Event e = make_event(EventKind::contact, *t.a, *t.b);
-                for (size_t i = first; i < end; ++i) {
-                    // Each side gets the point on the other's surface and the normal pointing at itself.
-                    const btManifoldPoint& pt = *touch_points[i].point;
-                    const Vec3 on0 = vec(pt.getPositionWorldOnA()), on1 = vec(pt.getPositionWorldOnB());
-                    const Vec3 n = glm::normalize(vec(pt.m_normalWorldOnB));  // from body 1 toward body 0
-                    const ContactPoint for0{on1, n}, for1{on0, -n};
-                    e.for_a.push_back(touch_points[i].swapped ? for1 : for0);
-                    e.for_b.push_back(touch_points[i].swapped ? for0 : for1);
-                }
-                events.push_back(std::move(e));
-            }
-        }
-        for (auto& [key, p] : triggers) {
-            if (next_triggers.count(key)) continue;
-            Collider* a = p.a.get();
-            Collider* b = p.b.get();
-            if (!a || !b || !a->slot_ || !b->slot_) continue;
-            events.push_back(make_event(EventKind::trigger_exit, *static_cast<ColliderSlot*>(a->slot_),
-                                        *static_cast<ColliderSlot*>(b->slot_)));
-        }
-        for (auto* pairs : {&triggers, &contacts})
-            for (auto& [key, p] : *pairs) p.sa->touching.clear(), p.sb->touching.clear();
-        triggers = std::move(next_triggers);
-        contacts = std::move(next_contacts);
-        for (auto* pairs : {&triggers, &contacts})
-            for (auto& [key, p] : *pairs) p.sa->touching.push_back(p.sb), p.sb->touching.push_back(p.sa);
-    }
 };
 
 namespace {
-
-// Calls `fn` on every live behaviour of the object. During a removal, objects on their way out
-// (deactivated, being destroyed) hear nothing.
-template <class F>
-void for_live_behaviours(SceneObject& o, bool removal, F&& fn) {
-    if (removal && (!o.active_in_hierarchy() || o.destroy_pending())) return;
-    std::vector<Ref<Behaviour>> list;
-    for (const auto& c : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.emplace_back(b);
-    for (auto& r : list) {
-        Behaviour* b = r.get();
-        if (b && b->is_live()) fn(*b);
-    }
-}
-
-void deliver_side(const Event& e, Collider& self, Collider& other, SceneObject* body_object,
-                  Rigidbody* other_rb, const std::vector<ContactPoint>& contacts, bool removal) {
-    Ref<Collider> other_alive(&other);
-    auto send = [&](Behaviour& b) {
-        if (!other_alive) return;  // a callback loaded a scene or otherwise freed it at once
-        switch (e.kind) {
-            case EventKind::trigger_enter:
-                guarded(b, "on_trigger_enter", [&] { b.on_trigger_enter(other); });
-                break;
-            case EventKind::trigger_stay:
-                guarded(b, "on_trigger_stay", [&] { b.on_trigger_stay(other); });
-                break;
-            case EventKind::trigger_exit:
-                guarded(b, "on_trigger_exit", [&] { b.on_trigger_exit(other); });
-                break;
-            case EventKind::contact: {
-                Collision collision;
-                collision.collider = &other;
-                collision.rigidbody = other_rb;
-                collision.contacts = contacts;
-                guarded(b, "on_collision_enter", [&] { b.on_collision_enter(collision); });
-                break;
-            }
-        }
-    };
-    // Held by Ref: a callback may destroy either side.
-    Ref<SceneObject> self_object(&self.object());
-    Ref<SceneObject> extra(body_object);
-    for_live_behaviours(*self_object, removal, send);
-    if (extra && extra.get() != self_object.get()) for_live_behaviours(*extra, removal, send);
-}
-
-void deliver(const std::vector<Event>& events, bool removal) {
-    for (const Event& e : events) {
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
-        if (!a || !b) continue;
-        deliver_side(e, *a, *b, e.a_body.get(), e.b_rb.get(), e.for_a, removal);
-        a = e.a.get();
-        b = e.b.get();
-        if (!a || !b) continue;
-        deliver_side(e, *b, *a, e.b_body.get(), e.a_rb.get(), e.for_b, removal);
-    }
-}
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     uint32_t mask;
@@ -970,21 +674,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     if (!s) return;
     Impl& im = *impl_;
     std::vector<Event> exits;
-    // Only the pairs it is part of: its partners know it, it knows them.
-    for (ColliderSlot* other : s->touching) {
-        const PairKey key = s->id < other->id ? PairKey{s->id, other->id} : PairKey{other->id, s->id};
-        if (auto it = im.triggers.find(key); it != im.triggers.end()) {
-            Collider* a = it->second.a.get();
-            Collider* b = it->second.b.get();
-            if (a && b && a->slot_ && b->slot_)
-                exits.push_back(make_event(EventKind::trigger_exit, *static_cast<ColliderSlot*>(a->slot_),
-                                           *static_cast<ColliderSlot*>(b->slot_)));
-            im.triggers.erase(it);
-        }
-        im.contacts.erase(key);
-        std::erase(other->touching, s);
-    }
-    s->touching.clear();
+    im.touches.forget(*s, exits);
     im.detach(*s);
     im.set_owner(*s, nullptr);
     im.rebuild_dirty();
@@ -1072,7 +762,7 @@ void PhysicsWorld::fixed_step(float dt) {
     impl_->world.stepSimulation(dt, 0);
     for (auto& b : impl_->bodies) impl_->read_back(*b);
     std::vector<Event> events;
-    impl_->collect_events(events);
+    impl_->touches.collect(impl_->dispatcher, impl_->world, events);
     stale_ = true;
     deliver(events, false);
 }

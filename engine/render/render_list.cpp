@@ -41,6 +41,18 @@ bool Frustum::intersects(const Vec3& c, const Vec3& e) const {
     return true;
 }
 
+RenderStats& RenderStats::operator+=(const RenderStats& o) {
+    candidates += o.candidates;
+    visible += o.visible;
+    culled += o.culled;
+    batches += o.batches;
+    shadow_casters += o.shadow_casters;
+    shadow_batches += o.shadow_batches;
+    particles += o.particles;
+    bars += o.bars;
+    return *this;
+}
+
 void RenderList::clear() {
     batches.clear();
     shadow_batches.clear();
@@ -106,56 +118,113 @@ void push_quad(std::vector<QuadVertex>& out, const Vec3& c, const Vec3& right, c
 
 }  // namespace
 
-void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect, RenderList& out) {
-    out.clear();
-    out.view = camera.view_matrix();
-    out.projection = camera.projection_matrix(aspect);
-    out.view_projection = out.projection * out.view;
-    out.eye = camera.transform().position();
-    const Frustum view = Frustum::from(out.view_projection);
-    const RenderSettings* settings = RenderSettings::current(engine);
+namespace {
 
-    // The sun: the first live directional light.
-    const Light* sun = nullptr;
+// The sun: the first live directional light.
+const Light* find_sun(Engine& engine) {
     for (Light* l : engine.find_objects_of_type<Light>())
-        if (l->is_live() && l->type == LightType::directional) {
-            sun = l;
-            break;
-        }
-    Frustum shadow_view{};
-    if (sun) {
-        out.sun_direction = glm::normalize(sun->transform().forward());
-        out.sun_color = Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity,
-                              sun->color.b * sun->intensity, 1};
-    }
-    if (sun && settings && settings->shadows && settings->shadow_distance > 0) {
-        // A box of the shadow distance around the part of the world in front of the camera, in the
-        // sun's axes; its centre moves by whole shadow-map texels so that edges do not crawl.
-        const float radius = settings->shadow_distance * 0.5f;
-        const Vec3 centre = out.eye + camera.transform().forward() * (radius * 0.8f);
-        const Vec3 dir = out.sun_direction;
-        const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-        glm::mat4 light_view = glm::lookAt(Vec3{0, 0, 0}, dir, up);
-        Vec4 c = light_view * Vec4(centre, 1);
-        const float texel = 2 * radius / 1024.0f;  // the shadow map's size
-        c.x = std::floor(c.x / texel) * texel;
-        c.y = std::floor(c.y / texel) * texel;
-        const float depth = radius * 4;
-        const glm::mat4 proj =
-            glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth, -c.z + depth);
-        out.light_view_projection = proj * light_view;
-        shadow_view = Frustum::from(out.light_view_projection);
-        out.has_shadow = true;
-    }
+        if (l->is_live() && l->type == LightType::directional) return l;
+    return nullptr;
+}
 
-    const Material* fallback = nullptr;
+// The sun's view for the shadow map: a box of the shadow distance around the part of the world in
+// front of the camera, in the sun's axes; its centre moves by whole shadow-map texels so that edges
+// do not crawl.
+glm::mat4 shadow_view_projection(const Camera& camera, const Vec3& eye, const Vec3& sun_direction,
+                                 float shadow_distance, int map_size) {
+    const float radius = shadow_distance * 0.5f;
+    const Vec3 centre = eye + camera.transform().forward() * (radius * 0.8f);
+    const Vec3 up = std::abs(sun_direction.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    glm::mat4 light_view = glm::lookAt(Vec3{0, 0, 0}, sun_direction, up);
+    Vec4 c = light_view * Vec4(centre, 1);
+    const float texel = 2 * radius / static_cast<float>(map_size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = radius * 4;
+    const glm::mat4 proj =
+        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth, -c.z + depth);
+    return proj * light_view;
+}
+
+// Camera-facing quads: the view's right, up and forward axes in world space.
+struct Billboard {
+    Vec3 right, up, forward;
+    Billboard(const RenderList& list, const Camera& camera) {
+        const glm::mat4 inv = glm::inverse(list.view);
+        right = glm::normalize(Vec3(inv[0]));
+        up = glm::normalize(Vec3(inv[1]));
+        forward = camera.transform().forward();
+    }
+};
+
+void gather_particles(Engine& engine, const Billboard& axes, const Frustum& view, RenderList& out) {
+    for (ParticleEmitter* e : engine.find_objects_of_type<ParticleEmitter>()) {
+        if (!e->is_live() || e->particles().empty()) continue;
+        std::vector<QuadVertex>& dst = e->blend == ParticleBlend::additive ? out.additive : out.alpha;
+        for (const Particle& p : e->particles()) {
+            const Vec3 pos = e->world_position(p);
+            const float half = e->size_of(p) * 0.5f;
+            if (half <= 0 || !view.intersects(pos, Vec3{half, half, half} * (1 + e->stretch * 50))) continue;
+            Color c = e->color_of(p);
+            if (c.a <= 0.003f) continue;
+            ++out.stats.particles;
+            if (e->stretch > 0) {
+                // Streaks: long along the velocity as seen from the camera, thin across it.
+                const Vec3 v = e->world_velocity(p);
+                Vec3 along = v - axes.forward * glm::dot(v, axes.forward);
+                const float len = glm::length(along);
+                if (len > 1e-4f) {
+                    along /= len;
+                    const Vec3 across = glm::normalize(glm::cross(along, axes.forward));
+                    push_quad(dst, pos - along * (len * e->stretch * 0.5f),
+                              along * (half + len * e->stretch * 0.5f), across * half, c, false);
+                    continue;
+                }
+            }
+            push_quad(dst, pos, axes.right * half, axes.up * half, c, false);
+        }
+    }
+}
+
+void gather_bars(Engine& engine, const Camera& camera, const Billboard& axes, const Frustum& view,
+                 RenderList& out) {
+    const float tan_half = std::tan(glm::radians(camera.field_of_view) * 0.5f);
+    for (WorldBar* bar : engine.find_objects_of_type<WorldBar>()) {
+        if (!bar->is_live()) continue;
+        const float fill = std::clamp(bar->fill, 0.0f, 1.0f);
+        if (bar->hide_when_full && fill >= 0.999f) continue;
+        const Vec3 pos = bar->transform().position() + bar->offset;
+        const float dist = glm::dot(pos - out.eye, axes.forward);
+        if (dist <= camera.near_plane || !view.intersects(pos, Vec3{bar->size.x, bar->size.x, bar->size.x}))
+            continue;
+        // Grow with distance past the point where the bar would get thinner than its minimum on screen.
+        const float min_h = bar->min_screen_height * 2 * dist * tan_half;
+        const float k = std::max(1.0f, min_h / std::max(bar->size.y, 1e-4f));
+        const float hw = bar->size.x * 0.5f * k, hh = bar->size.y * 0.5f * k;
+        const float border = hh * 0.35f;
+        ++out.stats.bars;
+        push_quad(out.bars, pos, axes.right * (hw + border), axes.up * (hh + border), bar->frame, true);
+        const Color c{bar->empty.r + (bar->full.r - bar->empty.r) * fill,
+                      bar->empty.g + (bar->full.g - bar->empty.g) * fill,
+                      bar->empty.b + (bar->full.b - bar->empty.b) * fill, 1};
+        if (fill > 0) {
+            const Vec3 left = pos - axes.right * hw - axes.forward * 0.01f;
+            push_quad(out.bars, left + axes.right * (hw * fill), axes.right * (hw * fill), axes.up * hh, c,
+                      true);
+        }
+    }
+}
+
+}  // namespace
+
+void RenderListBuilder::gather_meshes(Engine& engine, const Frustum& view, const Frustum& shadow_view,
+                                      RenderList& out) {
     static const Material kFallback;
-    fallback = &kFallback;
     const PhysicsWorld* physics = engine.find_module<PhysicsWorld>();
     for (MeshRenderer* r : engine.find_objects_of_type<MeshRenderer>()) {
         if (!r->is_live() || !r->mesh) continue;
         ++out.stats.candidates;
-        const Material* m = r->drawn_material() ? r->drawn_material() : fallback;
+        const Material* m = r->drawn_material() ? r->drawn_material() : &kFallback;
         glm::mat4 model = r->transform().local_to_world();
         if (physics) model = physics->interpolated(r->transform(), model);  // smooth between steps
         const Bounds& b = local_bounds(*r->mesh);
@@ -193,63 +262,33 @@ void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect
     flush(shadow_groups_, shadow_index_, out.shadow_batches, out, false);
     out.stats.batches = static_cast<int>(out.batches.size());
     out.stats.shadow_batches = static_cast<int>(out.shadow_batches.size());
+}
 
-    // Camera-facing quads: the view's right and up axes in world space.
-    const glm::mat4 inv = glm::inverse(out.view);
-    const Vec3 cam_right = glm::normalize(Vec3(inv[0])), cam_up = glm::normalize(Vec3(inv[1]));
-    const Vec3 cam_fwd = camera.transform().forward();
-    for (ParticleEmitter* e : engine.find_objects_of_type<ParticleEmitter>()) {
-        if (!e->is_live() || e->particles().empty()) continue;
-        std::vector<QuadVertex>& dst = e->blend == ParticleBlend::additive ? out.additive : out.alpha;
-        for (const Particle& p : e->particles()) {
-            const Vec3 pos = e->world_position(p);
-            const float half = e->size_of(p) * 0.5f;
-            if (half <= 0 || !view.intersects(pos, Vec3{half, half, half} * (1 + e->stretch * 50))) continue;
-            Color c = e->color_of(p);
-            if (c.a <= 0.003f) continue;
-            ++out.stats.particles;
-            if (e->stretch > 0) {
-                // Streaks: long along the velocity as seen from the camera, thin across it.
-                const Vec3 v = e->world_velocity(p);
-                Vec3 along = v - cam_fwd * glm::dot(v, cam_fwd);
-                const float len = glm::length(along);
-                if (len > 1e-4f) {
-                    along /= len;
-                    const Vec3 across = glm::normalize(glm::cross(along, cam_fwd));
-                    push_quad(dst, pos - along * (len * e->stretch * 0.5f),
-                              along * (half + len * e->stretch * 0.5f), across * half, c, false);
-                    continue;
-                }
-            }
-            push_quad(dst, pos, cam_right * half, cam_up * half, c, false);
+void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect, RenderList& out) {
+    out.clear();
+    out.view = camera.view_matrix();
+    out.projection = camera.projection_matrix(aspect);
+    out.view_projection = out.projection * out.view;
+    out.eye = camera.transform().position();
+    const Frustum view = Frustum::from(out.view_projection);
+    const RenderSettings* settings = RenderSettings::current(engine);
+
+    Frustum shadow_view{};
+    if (const Light* sun = find_sun(engine)) {
+        out.sun_direction = glm::normalize(sun->transform().forward());
+        out.sun_color = Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity,
+                              sun->color.b * sun->intensity, 1};
+        if (settings && settings->shadows && settings->shadow_distance > 0) {
+            out.light_view_projection = shadow_view_projection(camera, out.eye, out.sun_direction,
+                                                               settings->shadow_distance, shadow_map_size);
+            shadow_view = Frustum::from(out.light_view_projection);
+            out.has_shadow = true;
         }
     }
-
-    const float tan_half = std::tan(glm::radians(camera.field_of_view) * 0.5f);
-    for (WorldBar* bar : engine.find_objects_of_type<WorldBar>()) {
-        if (!bar->is_live()) continue;
-        const float fill = std::clamp(bar->fill, 0.0f, 1.0f);
-        if (bar->hide_when_full && fill >= 0.999f) continue;
-        const Vec3 pos = bar->transform().position() + bar->offset;
-        const float dist = glm::dot(pos - out.eye, cam_fwd);
-        if (dist <= camera.near_plane || !view.intersects(pos, Vec3{bar->size.x, bar->size.x, bar->size.x}))
-            continue;
-        // Grow with distance past the point where the bar would get thinner than its minimum on screen.
-        const float min_h = bar->min_screen_height * 2 * dist * tan_half;
-        const float k = std::max(1.0f, min_h / std::max(bar->size.y, 1e-4f));
-        const float hw = bar->size.x * 0.5f * k, hh = bar->size.y * 0.5f * k;
-        const float border = hh * 0.35f;
-        ++out.stats.bars;
-        push_quad(out.bars, pos, cam_right * (hw + border), cam_up * (hh + border), bar->frame, true);
-        const Color c{bar->empty.r + (bar->full.r - bar->empty.r) * fill,
-                      bar->empty.g + (bar->full.g - bar->empty.g) * fill,
-                      bar->empty.b + (bar->full.b - bar->empty.b) * fill, 1};
-        if (fill > 0) {
-            const Vec3 left = pos - cam_right * hw - cam_fwd * 0.01f;
-            push_quad(out.bars, left + cam_right * (hw * fill), cam_right * (hw * fill), cam_up * hh, c,
-                      true);
-        }
-    }
+    gather_meshes(engine, view, shadow_view, out);
+    const Billboard axes(out, camera);
+    gather_particles(engine, axes, view, out);
+    gather_bars(engine, camera, axes, view, out);
 }
 
 }  // namespace engine

@@ -53,6 +53,8 @@ struct RenderStats {
     int shadow_batches = 0;
     int particles = 0;
     int bars = 0;
+
+    RenderStats& operator+=(const RenderStats& o);
 };
 
 struct RenderList {
@@ -75,6 +77,8 @@ struct RenderList {
 class RenderListBuilder {
   public:
     void build(Engine& engine, const Camera& camera, float aspect, RenderList& out);
+
+    int shadow_map_size = 1024;  // texels a side: the sun's view moves by whole texels
 
   private:
     struct Key {
@@ -99,6 +103,8 @@ class RenderListBuilder {
         Bounds bounds;
     };
     const Bounds& local_bounds(const Mesh& mesh);
+    // The mesh renderers in view or casting into the sun's view, grouped into batches.
+    void gather_meshes(Engine& engine, const Frustum& view, const Frustum& shadow_view, RenderList& out);
     void flush(std::vector<Pending>& groups, std::unordered_map<Key, size_t, KeyHash>& index,
                std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent);
 

@@ -18,6 +18,7 @@ namespace engine {
 class Engine;
 class Window;
 class UiPainter;
+class GpuResources;
 
 class Renderer : public EngineModule {
   public:
@@ -45,11 +46,10 @@ class Renderer : public EngineModule {
     Engine& engine() const { return engine_; }
 
   private:
-    struct Gpu;
     void draw_scene(const Vec2& screen);
     Engine& engine_;
     Window* window_ = nullptr;
-    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<GpuResources> gpu_;
     std::unique_ptr<UiPainter> ui_;
     RenderListBuilder builder_;
     RenderList list_;

@@ -1,0 +1,110 @@
+#pragma once
+// What the renderer keeps on the GPU between frames: the programs (one lit program per combination
+// of a material's switches, built on first use), each mesh's buffers, the streamed vertex and
+// instance buffers and the sun's shadow map. Lives while the window's drawing context does.
+#include <GL/glew.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/render_list.h"
+
+namespace engine {
+
+class Mesh;
+
+inline constexpr int kMaxLights = 8;
+
+struct ColorVertex {
+    Vec3 position;
+    Color color;
+};
+
+class GpuResources {
+  public:
+    struct MeshBuffers {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        uint64_t revision = 0;
+        std::weak_ptr<Mesh> owner;
+    };
+
+    // The switches of a lit program.
+    struct Variant {
+        bool unlit = false, flat = false, shadows = false, fog = false, lights = false, gloss = false;
+        int pattern = 0;
+        int key() const {
+            return (unlit ? 1 : 0) | (flat ? 2 : 0) | (shadows ? 4 : 0) | (fog ? 8 : 0) | (lights ? 16 : 0) |
+                   (gloss ? 32 : 0) | (pattern << 6);
+        }
+    };
+    struct LitProgram {
+        GLuint id = 0;
+        struct {
+            GLint view_projection, light_vp, color, emission, ambient_sky, ambient_ground, eye, pattern_color,
+                pattern_scale, gloss, sun_direction, sun_color, shadow_strength, shadow_map, fog_color,
+                fog_range, light_count;
+        } u{};
+        // Per element: array elements need not have consecutive locations.
+        struct LightSlots {
+            GLint type, position, direction, color, range, cos_half;
+        } light_slots[kMaxLights]{};
+        uint64_t frame_set = 0;  // the camera pass whose shared uniforms it holds
+    };
+
+    GpuResources() = default;
+    GpuResources(const GpuResources&) = delete;
+    GpuResources& operator=(const GpuResources&) = delete;
+    ~GpuResources();
+
+    // Builds the fixed programs, buffers and the shadow map; false with `error` when drawing cannot work.
+    bool init(std::string& error);
+
+    // The program of a variant, or null when it does not build (reported once).
+    LitProgram* lit_program(const Variant& v);
+
+    // The buffers of a mesh, uploaded on first use and again after the mesh changed. Null for a mesh
+    // whose arrays do not fit together (reported once).
+    const MeshBuffers* buffers(const std::shared_ptr<Mesh>& mesh);
+
+    // Fills the instance buffer with one batch's instances.
+    void upload_instances(const RenderList& list, const MeshBatch& b) const;
+
+    // Draws one batch's instances of its mesh with whatever program is bound.
+    void draw_instanced(const RenderList& list, const MeshBatch& b);
+
+    void draw_colored(const std::vector<ColorVertex>& vertices, GLenum mode,
+                      const glm::mat4& view_projection);
+    void draw_quads(const std::vector<QuadVertex>& vertices, const glm::mat4& view_projection);
+    // The sky's one triangle over the screen, with the sky program bound.
+    void draw_screen_triangle();
+
+    // Drops the buffers of meshes nobody holds any more.
+    void sweep();
+
+    GLuint colored = 0, shadow = 0, sky = 0, quads = 0;
+    GLint colored_view_projection = -1, shadow_light_vp = -1, quads_view_projection = -1;
+    struct {
+        GLint inverse_vp, eye, zenith, horizon, ground, sun_direction, sun_color;
+    } s{};
+    GLuint shadow_fbo = 0, shadow_tex = 0;
+    int shadow_size = 1024;
+
+  private:
+    static void release(MeshBuffers& b);
+    void create_shadow_map();
+    // Streams vertices into `vbo` and draws them with `program`.
+    static void stream_draw(GLuint program, GLint view_projection_slot, const glm::mat4& view_projection,
+                            GLuint vao, GLuint vbo, const void* data, size_t bytes, GLenum mode,
+                            GLsizei count);
+
+    std::unordered_map<int, LitProgram> lit_;
+    GLuint color_vao_ = 0, color_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0, instance_vbo_ = 0, empty_vao_ = 0;
+    std::unordered_map<const Mesh*, MeshBuffers> meshes_;
+    std::vector<std::shared_ptr<Mesh>> rejected_;  // reported once each
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The passes of one camera's frame, in the order they run: the sun's shadow map, the clear, the
+// main pass (opaque batches, the sky where they left the far depth, transparent batches), and the
+// overlay of lines, world bars, particles and debug lines.
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/gpu_resources.h"
+
+namespace engine {
+
+class Camera;
+class DebugDraw;
+class Engine;
+class LineRenderer;
+class Material;
+class RenderSettings;
+
+// Point and spot lights; the sun (the first directional light) is lit and shadowed on its own, and
+// further directional lights add a flat share to the ambient light.
+struct SceneLights {
+    struct Point {
+        int type;
+        Vec3 position, direction, color;
+        float range, cos_half;
+    };
+    std::vector<Point> points;
+    Vec3 extra_directional{0, 0, 0};
+    bool sun = false;
+
+    static SceneLights gather(Engine& engine);
+};
+
+class CameraPasses {
+  public:
+    // `pass_number` is unique to this camera's passes: lit programs set their shared values once per pass.
+    CameraPasses(GpuResources& gpu, const RenderList& list, const RenderSettings* settings,
+                 const SceneLights& lights, const Color& ambient, uint64_t pass_number)
+        : gpu_(gpu),
+          list_(list),
+          settings_(settings),
+          lights_(lights),
+          ambient_(ambient),
+          pass_(pass_number) {}
+
+    // Draws the shadow casters into the shadow map; false when this view receives no shadow.
+    bool shadow(const Vec2& screen);
+    // The lowest camera clears to its background (or the sky, drawn in the main pass); the ones above
+    // draw over it.
+    void clear(const Camera& camera, bool lowest);
+    void main(bool shadowed);
+    void overlay(const std::vector<LineRenderer*>& lines, const DebugDraw& debug);
+
+  private:
+    GpuResources::Variant variant_of(const Material& m, bool shadowed) const;
+    void share(GpuResources::LitProgram& p);
+    void material_values(const GpuResources::LitProgram& p, const Material& m) const;
+    void sky();
+
+    GpuResources& gpu_;
+    const RenderList& list_;
+    const RenderSettings* settings_;
+    const SceneLights& lights_;
+    Color ambient_;
+    uint64_t pass_;
+    bool sky_pending_ = false;
+    GLuint bound_ = 0;
+};
+
+}  // namespace engine
