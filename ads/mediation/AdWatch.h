@@ -62,6 +62,14 @@ struct AdEventInfo {
     std::string detail;  // the SDK's text of a failure, where it gives one
 };
 
+// What a rewarded video earned the player: the screen's configured reward.
+struct Reward {
+    std::string type;  // the screen's rewardType ("" when none is set)
+    double amount = 0;
+    int sceneId = -1;
+    std::string network;
+};
+
 // Handlers of the game, called in the order they were added.
 class AdEventList {
   public:

@@ -67,6 +67,14 @@ class QuillonAdsMediation : public engine::Behaviour {
     // that served them. Adding a handler makes every adapter report its events (see AdReporting).
     int AddAdEventListener(AdEventList::Handler handler);
     void RemoveAdEventListener(int handle);
+    // The rewards the player earns from rewarded videos, with the type and amount the screen
+    // configures. Show a video with ShowRewardedAd(screen); IsRewardedReady(screen) tells whether one
+    // would play. The handle is for RemoveRewardListener.
+    int AddRewardListener(std::function<void(const Reward&)> handler);
+    void RemoveRewardListener(int handle);
+    // The rewards earned this session, the latest last.
+    const std::vector<Reward>& Rewards() const { return rewards; }
+
     // Makes every adapter report all it can from now on (the debugger does while it is open).
     void WatchAdapters();
 
@@ -106,6 +114,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     void NextBanner();
     void AskBanner(const std::shared_ptr<Base::BannerBase>& banner, Base::NetworkType::BannerSize size,
                    Base::NetworkType::BannerPosition position);
+    void EarnReward(const WatchedAdapter& w);
     void Emit(AdEventType type, const WatchedAdapter& w, const std::string& detail);
     double Now() const;
     void OnSceneLoaded(const engine::SceneInfo& arg0);
@@ -127,6 +136,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     std::vector<engine::Ref<engine::Button>> iconButtons;
 
     std::vector<WatchedAdapter> watched;
+    std::vector<Reward> rewards;
     bool watchingLoads = false;
     AdEventList OnAdEvent;
     double startedAt = 0;  // unscaled seconds at initialisation

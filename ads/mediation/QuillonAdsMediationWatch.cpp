@@ -149,6 +149,32 @@ void QuillonAdsMediation::RemoveAdEventListener(int handle) {
     OnAdEvent.Remove(handle);
 }
 
+int QuillonAdsMediation::AddRewardListener(std::function<void(const Reward&)> handler) {
+    if (!handler) return 0;
+    return AddAdEventListener([handler = std::move(handler)](const AdEventInfo& e) {
+        if (e.type != AdEventType::Rewarded) return;
+        handler(Reward{e.rewardType, e.rewardAmount, e.sceneId, e.network});
+    });
+}
+
+void QuillonAdsMediation::RemoveRewardListener(int handle) {
+    RemoveAdEventListener(handle);
+}
+
+void QuillonAdsMediation::EarnReward(const WatchedAdapter& w) {
+    Reward r{"", 0, w.sceneId, w.network};
+    const AdSequence* asset = AdSequence::Instance();
+    if (asset && w.sceneId >= 0 && static_cast<size_t>(w.sceneId) < asset->sequence.size()) {
+        const auto& rewarded = asset->sequence[static_cast<size_t>(w.sceneId)].rewarded;
+        r.type = rewarded.rewardType;
+        r.amount = rewarded.rewardAmount;
+    }
+    Logs::ShowLog(fmt::format("Reward earned: {:g} {} (screen {}, {})", r.amount,
+                              r.type.empty() ? "(no type)" : r.type, r.sceneId, r.network),
+                  engine::Severity::message);
+    rewards.push_back(std::move(r));
+}
+
 void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const std::string& detail) {
     WatchedAdapter* found = FindWatched(adType);
     if (!found) return;
@@ -196,6 +222,7 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
             if (full_screen(w.format)) Emit(AdEventType::Clicked, w, detail);
             return;
         case AdEvent::Rewarded:
+            EarnReward(w);
             Emit(AdEventType::Rewarded, w, detail);
             return;
         case AdEvent::Closed:
@@ -466,6 +493,11 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
                          {"pacedOut", PacedOut().value_or("")}};
     }
     out["screens"] = screens;
+    json earned = json::array();
+    for (const auto& r : rewards)
+        earned.push_back(
+            {{"type", r.type}, {"amount", r.amount}, {"sceneId", r.sceneId}, {"network", r.network}});
+    out["rewards"] = earned;
     return out;
 }
 

@@ -146,6 +146,13 @@ std::optional<std::string> AdSim::roll(const PendingLoad& load) {
     return std::nullopt;
 }
 
+bool AdSim::closes_early(const ShownAd& ad) {
+    if (ad.format != Format::rewarded) return false;
+    const double chance = settings_.of(ad.network, ad.format).closed_early;
+    // Rolls only for a chance between the certainties, as the loads do.
+    return chance >= 1 || (chance > 0 && engine_.random().value() < chance);
+}
+
 void AdSim::complete_all() {
     while (!pending_.empty()) {
         const auto outcome = roll(pending_.front().load);
@@ -304,7 +311,7 @@ void AdSim::input() {
             for (size_t i = shown_.size(); i-- > 0;) {
                 if (i >= shown_.size()) continue;
                 if (shown_[i].ad.full_screen() && t - shown_[i].ad.opened_at >= settings_.auto_close)
-                    finish(i, Outcome::watched, {});
+                    finish(i, closes_early(shown_[i].ad) ? Outcome::closed : Outcome::watched, {});
             }
         }
     }

@@ -39,6 +39,8 @@ struct FormatSettings {
     double latency = 0.2;     // seconds of unscaled time before a load answers
     double error_rate = 0.0;  // chance that a load fails with one of `errors`, 0..1
     std::vector<std::string> errors{"Network error: the request timed out"};
+    // Rewarded videos closed headless: the chance that the player closes one before its end.
+    double closed_early = 0.0;
 };
 
 struct Settings {
@@ -262,6 +264,7 @@ class AdSim : public engine::EngineModule {
     void finish(size_t index, Outcome outcome, const std::string& text);
     // The automatic answer of a load by its settings: null for an ad, else the failure text.
     std::optional<std::string> roll(const PendingLoad& load);
+    bool closes_early(const ShownAd& ad);
     void purge();
     void handle_pointer();
     // The ad a window pointer at `p` (pixels, origin top-left) lands on, topmost first; 0 for none.

@@ -55,7 +55,7 @@ struct SettingsReader {
         out = v.get<double>();
     }
 
-    void format(const json& v, const std::string& key, FormatSettings& out) {
+    void format(const json& v, const std::string& key, FormatSettings& out, bool rewarded) {
         if (!object(v, key)) return;
         for (const auto& [name, value] : v.items()) {
             const std::string k = key + "." + name;
@@ -65,6 +65,8 @@ struct SettingsReader {
                 number(value, k, 0, 3600, out.latency);
             else if (name == "error_rate")
                 number(value, k, 0, 1, out.error_rate);
+            else if (name == "closed_early" && rewarded)
+                number(value, k, 0, 1, out.closed_early);
             else if (name == "errors") {
                 bool ok = value.is_array() && !value.empty();
                 if (ok)
@@ -75,7 +77,8 @@ struct SettingsReader {
                 }
                 out.errors = value.get<std::vector<std::string>>();
             } else
-                error(k, "unknown key (known: fill, latency, error_rate, errors)");
+                error(k, std::string("unknown key (known: fill, latency, error_rate, errors") +
+                             (rewarded ? ", closed_early)" : ")"));
         }
     }
 
@@ -103,7 +106,7 @@ struct SettingsReader {
             bool known = false;
             for (Format f : kFormats) {
                 if (offers(n, f) && name == format_key(f)) {
-                    format(value, key + "." + name, out.of(n, f));
+                    format(value, key + "." + name, out.of(n, f), f == Format::rewarded);
                     known = true;
                 }
             }

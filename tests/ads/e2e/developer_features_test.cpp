@@ -521,5 +521,40 @@ TEST_F(DeveloperFeatures, ALoadAnsweredAfterItsTimeOutCountsOnceWithItsRealLaten
     EXPECT_EQ(watched(2).state, AdState::Ready) << "the late ad is kept for the next request";
 }
 
+TEST_F(DeveloperFeatures, ARewardReachesItsListenerTheLogAndTheDumpWithItsTypeAndAmount) {
+    // Settings as --ad-sim reads them: every player closes the AdMob video before its end.
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "sim.json";
+    std::ofstream(file)
+        << R"({"admob": {"rewarded": {"latency": 0.1, "closed_early": 1}}, "auto_close": 0.5})";
+    start(config("", kAdmobFirst), quick(), file);
+    std::vector<Quillon::Reward> rewards;
+    std::vector<AdEventType> events;
+    m->AddRewardListener([&](const Quillon::Reward& r) { rewards.push_back(r); });
+    m->AddAdEventListener([&](const AdEventInfo& e) { events.push_back(e.type); });
+    world->step_seconds(0.5);
+
+    ASSERT_TRUE(m->IsRewardedReady(0));
+    m->ShowRewardedAd(0);
+    world->step_seconds(1);
+    EXPECT_TRUE(rewards.empty()) << "closed early";
+    EXPECT_EQ(events, (std::vector<AdEventType>{AdEventType::Shown, AdEventType::Closed}));
+
+    sim().settings().of(Network::admob, Format::rewarded).closed_early = 0;
+    world->step_seconds(0.5);
+    m->ShowRewardedAd(0);
+    world->step_seconds(1);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].type, "coins");
+    EXPECT_EQ(rewards[0].amount, 50);
+    EXPECT_EQ(rewards[0].sceneId, 0);
+    EXPECT_EQ(rewards[0].network, "Admob");
+    EXPECT_TRUE(world->log().contains("Reward earned: 50 coins (screen 0, Admob)"));
+    const auto dump = world->engine().dump_state()["ads"]["rewards"];
+    ASSERT_EQ(dump.size(), 1u);
+    EXPECT_EQ(dump[0]["type"], "coins");
+    EXPECT_EQ(dump[0]["amount"], 50);
+}
+
 }  // namespace
 }  // namespace ads_e2e_test
