@@ -60,9 +60,17 @@ void MediationDebugger::draw() {
             const nlohmann::json state = m->DebugState();
             ImGui::Text("Initialised: %s   Test mode: %s   Ads off: %s", state["initialized"] ? "yes" : "no",
                         state["testMode"] ? "on" : "off", state["hideAds"] ? "yes" : "no");
-            if (state.contains("pacing"))
-                ImGui::Text("Interstitials shown: %d   %s", state["pacing"]["shown"].get<int>(),
-                            state["pacing"]["pacedOut"].get<std::string>().c_str());
+            if (state.contains("pacing")) {
+                const auto& p = state["pacing"];
+                const std::string last =
+                    p["pacedOut"].is_null()
+                        ? std::string("none refused")
+                        : fmt::format("last refused: screen {} at {:.1f} s, {}",
+                                      p["pacedOut"]["screen"].get<int>(), p["pacedOut"]["at"].get<double>(),
+                                      p["pacedOut"]["reason"].get<std::string>());
+                ImGui::TextWrapped("Interstitials shown: %d   now: %s   %s", p["shown"].get<int>(),
+                                   text_of(p["pacedNow"]).c_str(), last.c_str());
+            }
             if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
                 ImGui::BeginTable("adapters", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
                 ImGui::TableSetupColumn("Adapter", ImGuiTableColumnFlags_WidthFixed, 250);

@@ -231,6 +231,7 @@ void QuillonAdsMediation::ShowInterstitialAd(int id) {
     if (const auto why = PacedOut()) {
         Logs::ShowLog(fmt::format("Interstitial of screen {} paced out: {}", id, *why),
                       engine::Severity::message);
+        lastPacedOut = {{"screen", id}, {"reason", *why}, {"at", Now()}};
         return;
     }
     if (ShowFirstReady<Base::InterstitialBase>(screen->interstitial)) {

@@ -142,6 +142,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     double startedAt = 0;  // unscaled seconds at initialisation
     double lastInterstitialAt = -1;
     int interstitialsShown = 0;
+    nlohmann::json lastPacedOut;  // the last interstitial request pacing refused; null before any
     // Banner fail-over: the networks left to try for the banner asked last.
     std::vector<int32_t> bannerCandidates;
     size_t bannerIndex = 0;

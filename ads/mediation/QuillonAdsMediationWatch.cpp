@@ -458,6 +458,7 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
         for (auto t : list) a.push_back(QuillonAdsData::NetworkName(f, static_cast<int32_t>(t)));
         return a;
     };
+    const auto paced = PacedOut();
     auto record = [&](AdFormat f, const auto& r, bool firstReady) {
         json j = {{"sequence", names(f, r.sequence)},
                   {"failOver", QuillonAdsData::NetworkName(f, static_cast<int32_t>(r.failOver))}};
@@ -471,6 +472,11 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
                 next = QuillonAdsData::NetworkName(f, n);
                 break;
             }
+        }
+        // A paced-out interstitial request would show nothing.
+        if (f == AdFormat::Interstitial && paced) {
+            next = nullptr;
+            j["paced"] = true;
         }
         j["next"] = next;
         return j;
@@ -486,11 +492,10 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
                                {"banner", record(AdFormat::Banner, s.banner, false)}});
         }
         const auto& p = asset->interstitialPacing;
-        out["pacing"] = {{"minInterval", p.minInterval},
-                         {"startDelay", p.startDelay},
-                         {"maxPerSession", p.maxPerSession},
-                         {"shown", interstitialsShown},
-                         {"pacedOut", PacedOut().value_or("")}};
+        out["pacing"] = {
+            {"minInterval", p.minInterval},     {"startDelay", p.startDelay},
+            {"maxPerSession", p.maxPerSession}, {"shown", interstitialsShown},
+            {"pacedOut", lastPacedOut},         {"pacedNow", paced ? json(*paced) : json(nullptr)}};
     }
     out["screens"] = screens;
     json earned = json::array();

@@ -222,6 +222,10 @@ TEST_F(DeveloperFeatures, WithoutTheFieldAFailedBannerStaysAtItsFirstNetwork) {
 TEST_F(DeveloperFeatures, APacedOutInterstitialIsNotShownAndOneAfterTheIntervalIs) {
     start(config(R"("interstitialPacing": {"minInterval": 45})", kAdmobFirst));
     world->step_seconds(0.5);
+    auto pacing = [&] { return world->engine().dump_state()["ads"]["pacing"]; };
+    auto next = [&] { return world->engine().dump_state()["ads"]["screens"][0]["interstitial"]["next"]; };
+    EXPECT_EQ(pacing()["pacedOut"], nullptr) << "nothing refused yet";
+    EXPECT_EQ(next(), "Admob");
     m->ShowInterstitialAd(0);
     world->step(3);
     EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::admob});
@@ -235,6 +239,9 @@ TEST_F(DeveloperFeatures, APacedOutInterstitialIsNotShownAndOneAfterTheIntervalI
     EXPECT_TRUE(on_screen(Format::interstitial).empty());
     ASSERT_EQ(world->log().texts().size(), 1u) << ::testing::PrintToString(world->log().texts());
     EXPECT_NE(world->log().texts()[0].find("Interstitial of screen 0 paced out"), std::string::npos);
+    EXPECT_EQ(next(), nullptr) << "paced out, whatever is ready";
+    EXPECT_EQ(pacing()["pacedOut"]["screen"], 0);
+    EXPECT_NE(pacing()["pacedOut"]["reason"].get<std::string>().find("less than 45 s"), std::string::npos);
     // A rewarded video is never paced.
     m->ShowRewardedAd(0);
     world->step(3);
