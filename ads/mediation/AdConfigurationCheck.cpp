@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "ads/mediation/base/AdTypes.h"
 #include "engine/core/app_services.h"
+#include "engine/core/paths.h"
 #include "engine/core/registry.h"
 
 namespace Quillon {
@@ -157,6 +160,125 @@ void check_values(std::vector<std::string>& out, const SO::AdSequence& asset) {
     }
 }
 
+// A network named twice in one list, and a failOver that is the list's own first entry: the second
+// ask of the same network can never find an ad the first did not.
+template <class Record>
+void check_repeats(std::vector<std::string>& out, size_t screen, AdFormat format, const Record& r) {
+    std::set<int32_t> seen;
+    for (auto t : r.sequence) {
+        const auto n = static_cast<int32_t>(t);
+        if (!seen.insert(n).second)
+            out.push_back(fmt::format("screen {}: {} sequence: {} is listed twice", screen,
+                                      Data::FormatName(format), Data::NetworkName(format, n)));
+    }
+    if (!r.sequence.empty() && r.sequence.front() == r.failOver)
+        out.push_back(fmt::format("screen {}: {} failOver: {} is already the first of the sequence", screen,
+                                  Data::FormatName(format),
+                                  Data::NetworkName(format, static_cast<int32_t>(r.failOver))));
+}
+
+struct IdRule {
+    const char* network;  // as the ad-type enumerations name it
+    std::regex pattern;
+    const char* shape;
+};
+
+// The ids of the networks the screens name, each in its network's own shape.
+void check_ids(std::vector<std::string>& out, const SO::AdSequence& asset) {
+    std::set<std::pair<std::string, AdFormat>> used;
+    auto note = [&](AdFormat f, const auto& r) {
+        for (auto t : r.sequence)
+            used.insert({std::string(Data::NetworkName(f, static_cast<int32_t>(t))), f});
+        used.insert({std::string(Data::NetworkName(f, static_cast<int32_t>(r.failOver))), f});
+    };
+    for (const auto& screen : asset.sequence) {
+        note(AdFormat::Interstitial, screen.interstitial);
+        note(AdFormat::Rewarded, screen.rewarded);
+        note(AdFormat::Banner, screen.banner);
+        if (screen.nativeAd._enable)
+            used.insert({std::string(Data::NetworkName(AdFormat::Native,
+                                                       static_cast<int32_t>(screen.nativeAd.sequence))),
+                         AdFormat::Native});
+    }
+    static const IdRule admob{"Admob", std::regex(R"(ca-app-pub-\d{16}/\d{10})"),
+                              "ca-app-pub- followed by 16 digits, a slash and 10 digits"};
+    static const IdRule audience{"AudienceNetwork", std::regex(R"(\d+_\d+)"),
+                                 "the app's number, an underscore and the placement's number"};
+    static const IdRule orbelGame{"Orbel", std::regex(R"(\d+)"), "digits only"};
+    static const IdRule orbelPlacement{"Orbel", std::regex(R"([A-Za-z0-9_.-]+)"),
+                                       "letters, digits, '_', '.' or '-'"};
+    auto id = [&](const IdRule& rule, const char* where, const std::string& value) {
+        if (value.empty())
+            out.push_back(fmt::format("adIds.{}: the id is empty", where));
+        else if (!std::regex_match(value, rule.pattern))
+            out.push_back(
+                fmt::format("adIds.{}: '{}' is not a {} id ({})", where, value, rule.network, rule.shape));
+    };
+    auto uses = [&](const char* network, AdFormat f) { return used.count({network, f}) > 0; };
+    const auto& ids = asset.adIds;
+    if (uses("Admob", AdFormat::Interstitial)) id(admob, "admobIds.Interstitial", ids.admobIds.Interstitial);
+    if (uses("Admob", AdFormat::Banner)) id(admob, "admobIds.Banner", ids.admobIds.Banner);
+    if (uses("Admob", AdFormat::Rewarded)) id(admob, "admobIds.RewardedVideo", ids.admobIds.RewardedVideo);
+    if (uses("Admob", AdFormat::Native)) id(admob, "admobIds.Native", ids.admobIds.Native);
+    const auto& an = ids.audienceNetworkIds;
+    if (uses("AudienceNetwork", AdFormat::Interstitial))
+        id(audience, "audienceNetworkIds.Interstitial", an.Interstitial);
+    if (uses("AudienceNetwork", AdFormat::Banner)) id(audience, "audienceNetworkIds.Banner", an.Banner);
+    if (uses("AudienceNetwork", AdFormat::Rewarded))
+        id(audience, "audienceNetworkIds.RewardedVideo", an.RewardedVideo);
+    const auto& orbel = ids.orbelAdsIds;
+    const bool anyOrbel = uses("Orbel", AdFormat::Interstitial) || uses("Orbel", AdFormat::Banner) ||
+                          uses("Orbel", AdFormat::Rewarded);
+    if (anyOrbel) id(orbelGame, "orbelAdsIds.AppId", orbel.AppId);
+    if (uses("Orbel", AdFormat::Interstitial))
+        id(orbelPlacement, "orbelAdsIds.InterstitialPlacementID", orbel.InterstitialPlacementID);
+    if (uses("Orbel", AdFormat::Banner))
+        id(orbelPlacement, "orbelAdsIds.BannerPlacementID", orbel.BannerPlacementID);
+    if (uses("Orbel", AdFormat::Rewarded))
+        id(orbelPlacement, "orbelAdsIds.RewardedPlacementID", orbel.RewardedPlacementID);
+}
+
+// Takes out of `data` the value at a reader's field path, so that reading again goes on past it. A
+// list element takes its whole list with it, so that later positions keep their numbers. False when
+// there is nothing to take.
+bool drop_field(json& data, const std::vector<std::string>& path) {
+    if (path.empty()) return false;
+    size_t last = path.size();
+    while (last > 0 && path[last - 1].front() == '[') --last;
+    if (last == 0) return false;
+    json* node = &data;
+    for (size_t i = 0; i + 1 < last; ++i) {
+        const std::string& part = path[i];
+        if (part.front() == '[') {
+            const size_t index = std::stoul(part.substr(1));
+            if (!node->is_array() || index >= node->size()) return false;
+            node = &(*node)[index];
+        } else {
+            if (!node->is_object() || !node->contains(part)) return false;
+            node = &(*node)[part];
+        }
+    }
+    return node->is_object() && node->erase(path[last - 1]) > 0;
+}
+
+// Reads the asset, noting every problem of the reader: each failing field is taken out and the file
+// read again without it.
+std::shared_ptr<SO::AdSequence> read_all(json data, const std::string& file, std::vector<std::string>& out) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        auto asset = std::make_shared<SO::AdSequence>();
+        engine::ReadContext ctx;
+        ctx.file = file;
+        try {
+            engine::FieldCodec<SO::AdSequence>::read(data, *asset, ctx);
+            return asset;
+        } catch (const std::exception& e) {
+            out.push_back(e.what());
+            if (!drop_field(data, ctx.fields)) return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 size_t screen_of(const std::string& problem) {
     size_t n = 0;
     if (std::sscanf(problem.c_str(), "screen %zu:", &n) == 1) return n;
@@ -165,8 +287,21 @@ size_t screen_of(const std::string& problem) {
 
 }  // namespace
 
-std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file) {
+std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file,
+                                              const CheckAdOptions& options) {
     std::vector<std::string> out;
+    // Pictures are found under the assets folder the file belongs to, not the game's own.
+    const auto gameAssets = engine::assets_dir();
+    std::filesystem::path assets = options.assets;
+    if (assets.empty()) {
+        const auto folder = std::filesystem::absolute(file).parent_path();
+        assets = folder.filename() == "resources" ? folder.parent_path() : folder;
+    }
+    engine::set_assets_dir(assets);
+    struct Restore {
+        std::filesystem::path dir;
+        ~Restore() { engine::set_assets_dir(dir); }
+    } restore{gameAssets};
     std::string problem;
     const auto text = engine::read_file(file, engine::file_limit::ad_configuration, problem);
     if (!text) {
@@ -192,21 +327,32 @@ std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file)
             if (!names) out.push_back(screen + ": names no network for any ad format");
         }
     }
-    std::string error;
-    auto asset = SO::AdSequence::FromJson(data, file.string(), error);
+    std::vector<std::string> reader;
+    auto asset = read_all(data, file.string(), reader);
     if (asset) {
         for (auto& problem : asset->FormatProblems()) out.push_back(std::move(problem));
         check_values(out, *asset);
+        for (size_t i = 0; i < asset->sequence.size(); ++i) {
+            const auto& screen = asset->sequence[i];
+            check_repeats(out, i, AdFormat::Interstitial, screen.interstitial);
+            check_repeats(out, i, AdFormat::Rewarded, screen.rewarded);
+            check_repeats(out, i, AdFormat::Banner, screen.banner);
+        }
+        check_ids(out, *asset);
+        if (asset->sequence.size() < options.screensUsed)
+            out.push_back(fmt::format("sequence: {} screens, but the game asks for screens 0 to {}",
+                                      asset->sequence.size(), options.screensUsed - 1));
     }
-    // Screen by screen; a fault the reader found elsewhere comes last.
+    // Screen by screen; faults the reader found elsewhere come last.
     std::stable_sort(out.begin(), out.end(),
                      [](const std::string& a, const std::string& b) { return screen_of(a) < screen_of(b); });
-    if (!asset) out.push_back(error);
+    for (auto& problem : reader) out.push_back(std::move(problem));
     return out;
 }
 
-int RunAdConfigurationCheck(const std::filesystem::path& file, std::ostream& out) {
-    const auto problems = CheckAdConfiguration(file);
+int RunAdConfigurationCheck(const std::filesystem::path& file, std::ostream& out,
+                            const CheckAdOptions& options) {
+    const auto problems = CheckAdConfiguration(file, options);
     for (const auto& p : problems) out << p << "\n";
     if (problems.empty()) {
         out << file.string() << ": no problems\n";

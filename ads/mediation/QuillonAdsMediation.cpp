@@ -194,7 +194,9 @@ const NetworkType::SceneSequence* QuillonAdsMediation::EntryChecks(int id) const
     }
     const auto& screens = AdSequence::Instance()->sequence;
     if (id < 0 || id > static_cast<int>(screens.size()) - 1) {
-        Logs::ShowLog("Scene Id is out of range", engine::Severity::error);
+        Logs::ShowLog(fmt::format("Scene Id is out of range: {} (the configuration has {} screens)", id,
+                                  screens.size()),
+                      engine::Severity::error);
         return nullptr;
     }
     return &screens[static_cast<size_t>(id)];

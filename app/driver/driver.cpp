@@ -208,8 +208,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return check_file(check, out, err);
     }
     if (!opt.check_ads.empty()) {
-        if (!opt.assets.empty()) engine::set_assets_dir(opt.assets);  // pictures are found under it
-        return Quillon::RunAdConfigurationCheck(opt.check_ads, out);
+        // The menu and the levels ask for screens 0 and 1.
+        return Quillon::RunAdConfigurationCheck(opt.check_ads, out, {opt.assets, 2});
     }
 
     if (!opt.bot.empty()) {

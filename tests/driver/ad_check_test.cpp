@@ -27,6 +27,7 @@ TEST(AdConfigurationCheck, ListsEveryProblemOfABrokenFile) {
                   "interstitial one",
                   "screen 0: rewarded sequence[0]: 0 is the Admob interstitial type, not a rewarded one",
                   "screen 0: banner failOver: 99 is no ad type of any network",
+                  "screen 0: interstitial sequence: Admob is listed twice",
                   "screen 1: names no network for any ad format",
                   "screen 1: rewarded failOver: 0 is the Admob interstitial type, not a rewarded one",
                   "screen 1: banner failOver: 0 is the Admob interstitial type, not a banner one",
@@ -56,12 +57,88 @@ TEST(AdConfigurationCheck, AnUnreadableOrInvalidFileIsOneProblem) {
     EXPECT_EQ(problems[0].rfind(bad.string() + ": not valid JSON: ", 0), 0u) << problems[0];
 }
 
-// The problems of a configuration given as text.
-std::vector<std::string> check_text(const std::string& text) {
+// The problems of a configuration given as text, its pictures found among the game's.
+std::vector<std::string> check_text(const std::string& text, size_t screensUsed = 0) {
     testing_support::TempDir dir;
     const auto file = dir.path() / "ads.json";
     std::ofstream(file) << text;
-    return Quillon::CheckAdConfiguration(file);
+    return Quillon::CheckAdConfiguration(file, {ROBOT_GAME_SOURCE_ASSETS, screensUsed});
+}
+
+TEST(AdConfigurationCheck, EveryFaultOfTheReaderIsListedNotOnlyTheFirst) {
+    const auto problems = check_text(R"({"hideAds": "no", "logType": "Loud", "loadTimout": 3,
+        "sequence": [{"interstitial": {"failOver": "Admob"}, "rewarded": {"failOver": "Admob"},
+                      "banner": {"BannerSize": 3.5, "failOver": "Admob"}}]})");
+    ASSERT_EQ(problems.size(), 4u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("field 'hideAds': expected true or false"), std::string::npos) << problems[0];
+    // In the order of the keys.
+    EXPECT_NE(problems[1].find("did you mean 'loadTimeout'?"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("field 'logType'"), std::string::npos) << problems[2];
+    EXPECT_NE(problems[3].find("field 'sequence[0].banner.BannerSize'"), std::string::npos) << problems[3];
+}
+
+TEST(AdConfigurationCheck, TheIconIsLookedForBesideTheCheckedFile) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "resources");
+    std::filesystem::create_directories(dir.path() / "sprites");
+    std::filesystem::copy_file(
+        std::filesystem::path(ROBOT_GAME_SOURCE_ASSETS) / "sprites" / "promo_gate_runner.png",
+        dir.path() / "sprites" / "icon.png");
+    const auto file = dir.path() / "resources" / "ads.json";
+    std::ofstream(file)
+        << R"({"_icon": "sprites/icon.png", "sequence": [{"interstitial": {"failOver": "Admob"},
+               "rewarded": {"failOver": "Admob"}, "banner": {"failOver": "Admob"}}]})";
+    EXPECT_EQ(Quillon::CheckAdConfiguration(file), std::vector<std::string>{});
+    std::filesystem::remove(dir.path() / "sprites" / "icon.png");
+    const auto problems = Quillon::CheckAdConfiguration(file);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("cannot load asset 'sprites/icon.png'"), std::string::npos) << problems[0];
+}
+
+TEST(AdConfigurationCheck, RepeatedNetworksBadIdsAndTooFewScreensAreProblems) {
+    const std::string rewarded = R"("rewarded": {"sequence": ["Admob"], "failOver": "Orbel"})";
+    const std::string banner = R"("banner": {"failOver": "Admob"})";
+    const std::string screen =
+        R"({"interstitial": {"sequence": ["Admob", "Orbel"], "failOver": "AudienceNetwork"},
+        "banner": {"sequence": ["Admob"], "failOver": "Orbel"}, )" +
+        rewarded + "}";
+    auto file = [&](const std::string& top, const std::string& s) {
+        return "{" + top + (top.empty() ? "" : ", ") + "\"sequence\": [" + s + "]}";
+    };
+    EXPECT_EQ(check_text(file("", screen), 1), std::vector<std::string>{});
+    struct Case {
+        std::string text;
+        size_t screensUsed;
+        const char* problem;
+    } cases[] = {
+        {file("", R"({"interstitial": {"sequence": ["Admob", "Orbel", "Admob"], "failOver": "Orbel"}, )" +
+                      rewarded + ", " + banner + "}"),
+         0, "screen 0: interstitial sequence: Admob is listed twice"},
+        {file(
+             "",
+             R"({"interstitial": {"failOver": "Admob"}, "rewarded": {"sequence": ["Orbel"], "failOver": "Orbel"}, )" +
+                 banner + "}"),
+         0, "screen 0: rewarded failOver: Orbel is already the first of the sequence"},
+        {file(R"("adIds": {"admobIds": {"Interstitial": ""}})", screen), 0,
+         "adIds.admobIds.Interstitial: the id is empty"},
+        {file(R"("adIds": {"admobIds": {"Banner": "ca-app-pub-123/456"}})", screen), 0,
+         "adIds.admobIds.Banner: 'ca-app-pub-123/456' is not a Admob id"},
+        {file(R"("adIds": {"audienceNetworkIds": {"Interstitial": "12345"}})", screen), 0,
+         "adIds.audienceNetworkIds.Interstitial: '12345' is not a AudienceNetwork id"},
+        {file(R"("adIds": {"orbelAdsIds": {"AppId": "game one"}})", screen), 0,
+         "adIds.orbelAdsIds.AppId: 'game one' is not a Orbel id"},
+        {file(R"("adIds": {"orbelAdsIds": {"BannerPlacementID": ""}})", screen), 0,
+         "adIds.orbelAdsIds.BannerPlacementID: the id is empty"},
+        {file("", screen), 2, "sequence: 1 screens, but the game asks for screens 0 to 1"},
+    };
+    for (const auto& c : cases) {
+        const auto problems = check_text(c.text, c.screensUsed);
+        ASSERT_EQ(problems.size(), 1u) << c.text << "\n" << ::testing::PrintToString(problems);
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+    // Ids of a network no screen uses are not checked.
+    EXPECT_EQ(check_text(file(R"("adIds": {"admobIds": {"Native": ""}})", screen), 1),
+              std::vector<std::string>{});
 }
 
 TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) {
@@ -85,8 +162,6 @@ TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) 
         {file("", ok + R"(, "banner": {"bannerPosition": 6, "failOver": "Admob"})"),
          "screen 0: banner bannerPosition: 6 is not a value of"},
         {file(R"("_url": "javascript:void")", ok), "_url: 'javascript:void' would be refused"},
-        {file("", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "QuillonAds"})"),
-         "screen 0: interstitial: no network of the list has an adapter in this build (QuillonAds)"},
         // A flag of the wrong type is the reader's problem, not a crash of the checker.
         {file("", ok + R"(, "nativeAd": {"_enable": "yes"})"),
          "field 'sequence[0].nativeAd._enable': expected true or false"},
@@ -111,6 +186,11 @@ TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) 
         ASSERT_EQ(problems.size(), 1u) << c.text << "\n" << ::testing::PrintToString(problems);
         EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
     }
+    EXPECT_EQ(check_text(file(
+                  "", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "QuillonAds"})")),
+              (std::vector<std::string>{
+                  "screen 0: interstitial: no network of the list has an adapter in this build (QuillonAds)",
+                  "screen 0: interstitial failOver: QuillonAds is already the first of the sequence"}));
     // One usable network beside the missing one is enough.
     EXPECT_EQ(
         check_text(file("", ok + R"(, "interstitial": {"sequence": ["QuillonAds"], "failOver": "Orbel"})")),
@@ -144,7 +224,7 @@ TEST(AdConfigurationCheck, TheDriverOptionExitsWithTheResultBeforeAnySceneLoads)
     EXPECT_EQ(robot_game::run({"robot-game", "--check-ads", broken, "--scene", "NoSuchScene"}, out2, err2),
               1);
     EXPECT_NE(out2.str().find("'Adventa' names no interstitial network"), std::string::npos);
-    EXPECT_NE(out2.str().find("10 problems"), std::string::npos);
+    EXPECT_NE(out2.str().find("11 problems"), std::string::npos);
     EXPECT_EQ(err2.str(), "");
 }
 
