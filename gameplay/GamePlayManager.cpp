@@ -1,5 +1,7 @@
 #include "gameplay/GamePlayManager.h"
 
+#include "gameplay/LevelList.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -143,6 +145,17 @@ void GamePlayManager::screen_setup() {
     HealthKitSpwan();
 }
 
+// A level with spots of its own (the children of its Level_Kit_Spots entry) uses those, else the shared ones.
+GamePlayManager::Points GamePlayManager::kit_spots(int32_t level) const {
+    const SceneObject* own = level >= 0 && level < static_cast<int32_t>(Level_Kit_Spots.size())
+                                 ? Level_Kit_Spots[level].get()
+                                 : nullptr;
+    if (!own) return HealthKitPos;
+    Points spots;
+    for (engine::Transform* c : own->transform().children()) spots.emplace_back(c);
+    return spots;
+}
+
 void GamePlayManager::reset_values() {
     GameManager::killed_machine_rebort = 0;
     GameManager::killed_normal_rebort = 0;
@@ -177,11 +190,12 @@ void GamePlayManager::HealthKitSpwan() {
     kits_placed_ = true;
     if (Level_Number < 0 || Level_Number >= static_cast<int32_t>(EV.size())) return;
     const int32_t count = EV[static_cast<size_t>(Level_Number)].HealthKitToPic;
-    if (count <= 0 || HealthKitPos.empty() || !healthKit) return;  // reported at awake
-    const int spots = static_cast<int>(HealthKitPos.size());
+    const Points spots = kit_spots(Level_Number);
+    if (count <= 0 || spots.empty() || !healthKit) return;  // reported at awake
+    const int n = static_cast<int>(spots.size());
     for (int32_t i = 0; i < count; ++i) {
         // Independent draws: one spot may get several kits.
-        engine::Transform* spot = HealthKitPos[static_cast<size_t>(engine::random().range(0, spots))].get();
+        engine::Transform* spot = spots[static_cast<size_t>(engine::random().range(0, n))].get();
         if (spot) engine().instantiate(*healthKit, spot->position(), engine::kIdentity);
     }
 }
@@ -304,9 +318,11 @@ engine::Routine GamePlayManager::Compelet() {
     prefs.set_int("TotalEarnings", static_cast<int32_t>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX)));
     const int32_t unlocked = prefs.get_int("UnlockedLevels");
     if (prefs.get_int("Level") == unlocked) {
-        // Play never unlocks beyond index 9.
+        // Play never unlocks beyond the last level of the list.
+        const std::optional<LevelList> list = LevelList::load();
+        const int32_t last = list ? list->last() : kLastLevelWithoutList;
         const int64_t next = static_cast<int64_t>(unlocked) + 1;
-        prefs.set_int("UnlockedLevels", next >= 9 ? 9 : static_cast<int32_t>(next));
+        prefs.set_int("UnlockedLevels", next >= last ? last : static_cast<int32_t>(next));
     }
     set_text(Reward_text, fmt::format("+{} coins paid   balance {}", score, prefs.get_int("TotalEarnings")));
     engine::log_message(fmt::format("Level {} complete: {} coins paid", Level_Number, score));
@@ -707,7 +723,7 @@ std::vector<std::string> GamePlayManager::scene_faults() const {
         faults.push_back(fmt::format("'my_start_player' {} is not a form", start_form));
     if (!level_has_entries(0)) faults.push_back("level 0 has no entry in " + arrays_without(0));
     for (size_t i = 0; i < EV.size(); ++i)
-        if (EV[i].HealthKitToPic > 0 && (HealthKitPos.empty() || !healthKit)) {
+        if (EV[i].HealthKitToPic > 0 && (kit_spots(static_cast<int32_t>(i)).empty() || !healthKit)) {
             faults.push_back(
                 fmt::format("level {} asks for health kits but 'HealthKitPos' or 'healthKit' is empty", i));
             break;
@@ -805,6 +821,8 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.field("isRobot", &GamePlayManager::isRobot).doc("read by the portal: the robot may pass");
     t.field("isDrone", &GamePlayManager::isDrone).doc("read by the portal: the flying form may pass");
     t.field("EV", &GamePlayManager::EV).doc("per level, the quota record");
+    t.field("Level_Kit_Spots", &GamePlayManager::Level_Kit_Spots)
+        .doc("per level, an object whose children are its own kit spots (null: HealthKitPos)");
 
     t.method("reset_values", &GamePlayManager::reset_values);
     t.method("set_Values", &GamePlayManager::set_Values);

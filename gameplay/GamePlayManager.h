@@ -57,7 +57,7 @@ class GamePlayManager : public engine::Behaviour {
     std::vector<int32_t> Per_Level_Score;
     std::vector<int32_t> EnemiesCount;
     std::vector<int32_t> HealthKits;
-    Points HealthKitPos;  // shared by all levels
+    Points HealthKitPos;  // shared by the levels without spots of their own
     Points PostalPos;
     Points Pipe_Pos;
     std::vector<std::string> Objective_Texts;
@@ -77,6 +77,7 @@ class GamePlayManager : public engine::Behaviour {
     bool isRobot = false;
     bool isDrone = false;
     std::vector<EnemiValues> EV;  // per level
+    Objects Level_Kit_Spots;      // per level, optional: an object whose children are its own kit spots
 
     void awake() override;
     void on_enable() override;
@@ -153,6 +154,7 @@ class GamePlayManager : public engine::Behaviour {
     // The per-level arrays that have no entry for `level`, by name.
     std::string arrays_without(int32_t level) const;
     void report_scene_faults() const;
+    Points kit_spots(int32_t level) const;
 
     bool is_shoot_player_active = false;
     [[maybe_unused]] bool is_temp = true;

@@ -1,13 +1,16 @@
 #include "menu/MainMenuScript.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/mediation/QuillonAdsMediation.h"
+#include "controls/MenuActions.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
+#include "gameplay/LevelList.h"
 #include "gameplay/RobotSelection.h"
 #include "menu/BuildSettings.h"
 #include "menu/SoundManager.h"
@@ -32,6 +35,8 @@ ENGINE_COMPONENT(MainMenuScript, "MainMenuScript") {
     t.field("CardInUse", &MainMenuScript::CardInUse);
     t.field("selectedRobotText", &MainMenuScript::selectedRobotText);
     t.method("Level_Selection", &MainMenuScript::Level_Selection);
+    t.method("next_level_page", &MainMenuScript::next_level_page);
+    t.method("previous_level_page", &MainMenuScript::previous_level_page);
     t.method("ShowInterstitial", &MainMenuScript::ShowInterstitial);
     t.method("ClickSound", &MainMenuScript::ClickSound);
     t.method("setting_btn_pressed", &MainMenuScript::setting_btn_pressed);
@@ -91,8 +96,12 @@ void MainMenuScript::start() {
     prices[0] = 0;
     for (int i = 1; i < kRobots; ++i) prices[i] = saved.get_int(kRobotKeys[i]);
 
+    // The level list says how many levels there are; without one, the scene's buttons do.
+    const std::optional<LevelList> list = LevelList::load();
+    make_level_buttons(list ? list->count() : static_cast<int>(levelsBtns.size()));
+
     unlockedLevels = saved.get_int("UnlockedLevels");
-    const int last_button = static_cast<int>(levelsBtns.size()) - 1;
+    const int last_button = level_count_ - 1;
     if (unlockedLevels > last_button) {
         saved.set_int("UnlockedLevels", last_button);
         unlockedLevels = saved.get_int("UnlockedLevels");
@@ -103,6 +112,7 @@ void MainMenuScript::start() {
         if (auto* button = btn->get_component<engine::Button>()) button->interactable = true;
         set_child_active(btn, 0, false);
     }
+    show_level_page(std::clamp(unlockedLevels, 0, std::max(0, last_button)) / kLevelsPerPage);
 
     for (int i = 1; i < kRobots && i < static_cast<int>(CharacterBtns.size()); ++i)
         if (prices[i] == 0) set_child_active(CharacterBtns[i], 0, false);
@@ -112,6 +122,85 @@ void MainMenuScript::start() {
     char_selected = robots::played(saved, &problem);
     if (!problem.empty()) engine::log_warning("MainMenuScript: " + problem);
     show_garage();
+}
+
+// The scene holds the first buttons; a level past them gets a copy of the last, carrying its own index,
+// in the place its counterpart holds on the first page.
+void MainMenuScript::make_level_buttons(int levels) {
+    const engine::Ref<engine::SceneObject> model =
+        levelsBtns.empty() ? engine::Ref<engine::SceneObject>() : levelsBtns.back();
+    const size_t scene_buttons = levelsBtns.size();
+    while (model && static_cast<int>(levelsBtns.size()) < levels) {
+        const int i = static_cast<int>(levelsBtns.size());
+        engine::SceneObject* b = engine().instantiate(*model, model->parent());
+        b->name = "Level " + std::to_string(i);
+        if (auto* button = b->get_component<engine::Button>())
+            for (auto& binding : button->on_click.bindings)
+                if (binding.method == "Level_Selection") binding.arg = i;
+        if (auto* lock = b->get_component<LockedFeedback>()) lock->level = i;
+        if (engine::Transform* label = b->transform().find("Label"))
+            if (auto* text = label->object().get_component<engine::Text>())
+                text->text = std::to_string(i + 1);
+        const engine::Ref<engine::SceneObject>& counterpart =
+            levelsBtns[static_cast<size_t>(i) % std::min(scene_buttons, kLevelsPerPage)];
+        auto* rect = b->get_component<engine::UIRect>();
+        if (rect && counterpart)
+            if (auto* place = counterpart->get_component<engine::UIRect>()) rect->offset = place->offset;
+        levelsBtns.emplace_back(b);
+    }
+    level_count_ = std::min(levels, static_cast<int>(levelsBtns.size()));
+    // Buttons for levels the list does not have stay locked and out of sight.
+    for (size_t i = static_cast<size_t>(level_count_); i < levelsBtns.size(); ++i)
+        set_active(levelsBtns[i], false);
+    if (static_cast<size_t>(level_count_) > kLevelsPerPage && model) make_page_buttons(*model);
+}
+
+// Two arrows below the grid, copies of a level button that turn the page instead.
+void MainMenuScript::make_page_buttons(const engine::SceneObject& model) {
+    const std::pair<const char*, const char*> arrows[] = {{"previous_level_page", "<"},
+                                                          {"next_level_page", ">"}};
+    for (size_t k = 0; k < 2; ++k) {
+        engine::SceneObject* b = engine().instantiate(model, model.parent());
+        b->name = k == 0 ? "Previous Levels" : "Next Levels";
+        if (auto* lock = b->get_component<LockedFeedback>()) engine().destroy(*lock);
+        if (auto* button = b->get_component<engine::Button>()) {
+            button->interactable = true;
+            for (auto& binding : button->on_click.bindings)
+                if (binding.method == "Level_Selection") {
+                    binding.method = arrows[k].first;
+                    binding.arg = {};
+                }
+        }
+        set_child_active(engine::Ref<engine::SceneObject>(b), 0, false);
+        if (engine::Transform* label = b->transform().find("Label"))
+            if (auto* text = label->object().get_component<engine::Text>()) text->text = arrows[k].second;
+        if (auto* rect = b->get_component<engine::UIRect>()) {
+            rect->size = rect->size * 0.5f;
+            rect->offset = {k == 0 ? -120.0f : 120.0f, -330.0f};
+        }
+        page_buttons_.emplace_back(b);
+    }
+}
+
+void MainMenuScript::show_level_page(int page) {
+    const int pages =
+        std::max(1, (level_count_ + static_cast<int>(kLevelsPerPage) - 1) / static_cast<int>(kLevelsPerPage));
+    if (pages == 1) return;  // one page: the scene's own state
+    level_page_ = std::clamp(page, 0, pages - 1);
+    for (int i = 0; i < level_count_; ++i)
+        set_active(levelsBtns[static_cast<size_t>(i)], i / static_cast<int>(kLevelsPerPage) == level_page_);
+    if (page_buttons_.size() == 2) {
+        set_active(page_buttons_[0], level_page_ > 0);
+        set_active(page_buttons_[1], level_page_ < pages - 1);
+    }
+}
+
+void MainMenuScript::next_level_page() {
+    show_level_page(level_page_ + 1);
+}
+
+void MainMenuScript::previous_level_page() {
+    show_level_page(level_page_ - 1);
 }
 
 void MainMenuScript::FirstTime() {

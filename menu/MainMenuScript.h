@@ -2,6 +2,7 @@
 // The main menu: first-run defaults, the coin balance, level selection, the robot store, the sound
 // and music buttons, the click sound and the outbound links.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -47,6 +48,10 @@ class MainMenuScript : public engine::Behaviour {
     void start() override;
 
     void Level_Selection(int LevelNumber);
+    // The level grid's pages, ten buttons each, when the level list is longer than that.
+    void next_level_page();
+    void previous_level_page();
+    int level_page() const { return level_page_; }
     void ShowInterstitial();
     void ClickSound();
     void setting_btn_pressed();
@@ -71,4 +76,12 @@ class MainMenuScript : public engine::Behaviour {
     void set_canvas_mode(engine::CanvasMode mode);
     bool robot_in_range(const char* operation) const;
     void show_garage();
+    void make_level_buttons(int levels);
+    void make_page_buttons(const engine::SceneObject& model);
+    void show_level_page(int page);
+
+    static constexpr size_t kLevelsPerPage = 10;
+    int level_count_ = 0;  // levels that have a button
+    int level_page_ = 0;
+    std::vector<engine::Ref<engine::SceneObject>> page_buttons_;
 };

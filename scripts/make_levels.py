@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the ten levels of assets/scenes/gameplay_new.json from the layouts below: walls, buildings,
-cover, ramps, patrols, enemies, traffic, portals, and the controller's per-level data. Re-run it after
-changing a layout; the rest of the scene file is left as it is."""
+"""Writes the levels of a gameplay scene from the layouts below: walls, buildings, cover, ramps, patrols,
+enemies, traffic, portals, every per-level array of the scene's GamePlayManager, and the level list
+(resources/levels.json) that the main menu and the game read. Re-run it after changing a layout; the
+rest of the scene file is left as it is.
+
+    scripts/make_levels.py                       # the checkout's assets
+    scripts/make_levels.py --assets DIR          # DIR/scenes/gameplay_new.json and DIR/resources/levels.json
+    scripts/make_levels.py --extra MORE.json     # the layouts below and then those of MORE.json
+
+The tuning (the layouts and the tables they use) comes first; the tool's code follows it."""
+import argparse
 import json
 import math
 import pathlib
 import re
+import sys
 
-SCENE = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes" / "gameplay_new.json"
+# ---- Tuning: the tables and the layouts ----
+
 KIT_SPOTS = [(6, -8), (-12, 4), (18, 18), (-20, -22)]  # HealthKitSpots, shared by every level
 WALL_HUES = ["level_wallslate", "level_wallsand", "level_wallsage", "level_wallbrick", "level_wallstone"]
 PREFAB = {"machine": "LevelEnemyMachine", "normal": "LevelEnemyNormal", "boss": "LevelEnemyBoss",
@@ -16,103 +26,6 @@ FLYING_HEIGHT = {"zindle": 6, "heli": 14}
 KIND_NAMES = {"machine": ("machine robot", "machine robots"), "normal": ("normal robot", "normal robots"),
               "boss": ("boss robot", "boss robots"), "zindle": ("enemy zindle", "enemy zindles"),
               "heli": ("helicopter", "helicopters")}
-
-
-def box(name, pos, size, material, rot=None, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    t = {"position": [round(v, 2) for v in pos]}
-    if rot:
-        t["rotation"] = rot
-    o["transform"] = t
-    o["components"] = [{"type": "BoxCollider", "fields": {"size": list(size)}}]
-    o["children"] = [{"name": "Model", "transform": {"scale": list(size)},
-                      "components": [{"type": "MeshRenderer", "fields": {"mesh": "primitive:cube",
-                                                                          "material": f"materials/{material}.json"}}]}]
-    return o
-
-
-def level(n, d):
-    root = f"Level {n}"
-    kids = [{"name": "Start", "transform": {"position": [d["start"][0], 0, d["start"][1]]}}]
-    x0, x1, z0, z1 = d["arena"]
-    # Room behind the start for the follow camera, which trails the form by 8 units.
-    z0 = min(z0, d["start"][1] - 14)
-    x0, x1 = min(x0, d["start"][0] - 10), max(x1, d["start"][0] + 10)
-    h = 4
-    kids += [box("Wall South", ((x0 + x1) / 2, h / 2, z0), (x1 - x0 + 1, h, 1), "level_concrete"),
-             box("Wall North", ((x0 + x1) / 2, h / 2, z1), (x1 - x0 + 1, h, 1), "level_concrete"),
-             box("Wall West", (x0, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete"),
-             box("Wall East", (x1, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete")]
-    kids.append(box("Street", ((x0 + x1) / 2, 0.01, (z0 + z1) / 2), (12, 0.02, z1 - z0 - 2), "level_asphalt"))
-    kids[-1]["components"] = []  # a painted strip, not an obstacle
-    for i, (x, z, w, dep, ht) in enumerate(d.get("buildings", [])):
-        # A kit spot stays in the open: a building that covers one moves away from it.
-        for sx, sz in KIT_SPOTS:
-            while not (abs(sx - x) > w / 2 + 2 or abs(sz - z) > dep / 2 + 2):
-                x += 1 if x >= sx else -1
-                z += 1 if z >= sz else -1
-        kids.append(box(f"Building {i + 1}", (x, ht / 2, z), (w, ht, dep), WALL_HUES[(i + n) % len(WALL_HUES)]))
-    for i, (x, z, w, dep) in enumerate(d.get("cover", [])):
-        kids.append(box(f"Cover {i + 1}", (x, 0.6, z), (w, 1.2, dep), "level_concrete"))
-    for i, (x, z, yaw) in enumerate(d.get("ramps", [])):
-        kids.append(box(f"Ramp {i + 1}", (x, 0.9, z), (5, 0.4, 10), "level_asphalt", rot=[-12, yaw, 0],
-                        comment="a ramp to jump the car over the cover"))
-    if "divider" in d:
-        z = d["divider"]
-        kids.append(box("Divider", ((x0 + x1) / 2, 3, z), (x1 - x0, 6, 1), "level_wallbrick",
-                        comment="the far yard is reached through the portal"))
-    enemies = []
-    patrols = []
-    counts = {}
-
-    def add_enemy(group, kind, x, z, route):
-        counts[kind] = counts.get(kind, 0) + 1
-        name = f"{kind.capitalize()} {counts[kind]}"
-        y = FLYING_HEIGHT.get(kind, 0)
-        e = {"prefab": PREFAB[kind], "name": name, "transform": {"position": [x, y, z], "rotation": [0, 180, 0]}}
-        if route:
-            pname = f"Patrol {len(patrols) + 1}"
-            patrols.append({"name": pname, "children": [
-                {"name": f"Point {j}", "transform": {"position": [px, 0, pz]}} for j, (px, pz) in enumerate(route)]})
-            e["overrides"] = [{"object": "", "component": "AI_Contoller", "fields": {"WayPoints": f"{root}/{pname}"}}]
-        group.append(e)
-
-    for kind, x, z, *route in d["enemies"]:
-        add_enemy(enemies, kind, x, z, route[0] if route else [(x, z)])
-    portal_group = []
-    for kind, x, z, *route in d.get("portal_enemies", []):
-        add_enemy(portal_group, kind, x, z, route[0] if route else [(x, z)])
-    kids += patrols
-    kids.append({"name": "Enemies", "children": enemies})
-    if "portal" in d:
-        px, pz = d["portal"]
-        ex, ez = d["exit"]
-        kids.append({"name": "Portal Enemies", "active": False, "children": portal_group})
-        kids.append({"name": "Exit", "transform": {"position": [ex, 4, ez]}})
-        kids.append({"name": "Portal", "comment": "only the Zindle passes; it comes out at the level's exit",
-                     "transform": {"position": [px, 3, pz]},
-                     "components": [{"type": "SphereCollider", "fields": {"radius": 2.5, "is_trigger": True}},
-                                    {"type": "Dron_Portal", "fields": {"NewEnemies": f"{root}/Portal Enemies"}}],
-                     "children": [{"name": "Light", "components": [{"type": "Light", "fields": {
-                         "type": "point", "color": [0.36, 0.95, 1.0], "intensity": 3, "range": 8}}]}]})
-        kids.append({"name": "Portal Sign", "active": False, "comment": "shown when the ground quota is met",
-                     "transform": {"position": [px, 7, pz]},
-                     "components": [{"type": "Light", "fields": {"type": "point", "color": [0.36, 0.95, 1.0],
-                                                                  "intensity": 4, "range": 12}}]})
-    for i, (a, b) in enumerate(d.get("traffic", [])):
-        kids.append({"name": f"Traffic {i + 1}", "components": [{"type": "moving_car", "fields": {
-            "car": "prefab:LevelTrafficCar", "pos1": f"{root}/Traffic {i + 1}/A", "pos2": f"{root}/Traffic {i + 1}/B"}}],
-            "children": [{"name": "A", "transform": {"position": [a[0], 0, a[1]],
-                                                       "rotation": [0, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])), 0]}},
-                         {"name": "B", "transform": {"position": [b[0], 0, b[1]],
-                                                       "rotation": [0, math.degrees(math.atan2(a[0] - b[0], a[1] - b[1])), 0]}}]})
-    obj = {"name": root, "comment": d["comment"],
-           "components": [{"type": "LevelBounds", "fields": {"floor_height": -10, "fail_on_fall": d.get("fail_on_fall", False)}}],
-           "children": kids}
-    total = dict(counts)
-    return obj, total
 
 
 LEVELS = [
@@ -249,6 +162,121 @@ LEVELS = [
 ]
 
 
+# ---- The tool ----
+
+ASSETS = pathlib.Path(__file__).resolve().parent.parent / "assets"
+SCENE_NAME = "gameplay_new"
+
+
+def enemy_options(x, z, more):
+    """An enemy entry after its kind and place: a patrol route (a list of points; none: it stands), and
+    options such as {"prefab": "LevelEnemyMachineFast"} for a variant of the kind's prefab."""
+    route = next((m for m in more if isinstance(m, list)), None)
+    options = next((m for m in more if isinstance(m, dict)), {})
+    return (route if route else [(x, z)]), options
+
+
+def box(name, pos, size, material, rot=None, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    t = {"position": [round(v, 2) for v in pos]}
+    if rot:
+        t["rotation"] = rot
+    o["transform"] = t
+    o["components"] = [{"type": "BoxCollider", "fields": {"size": list(size)}}]
+    o["children"] = [{"name": "Model", "transform": {"scale": list(size)},
+                      "components": [{"type": "MeshRenderer", "fields": {"mesh": "primitive:cube",
+                                                                          "material": f"materials/{material}.json"}}]}]
+    return o
+
+
+def level(n, d):
+    root = f"Level {n}"
+    kids = [{"name": "Start", "transform": {"position": [d["start"][0], 0, d["start"][1]]}}]
+    x0, x1, z0, z1 = d["arena"]
+    # Room behind the start for the follow camera, which trails the form by 8 units.
+    z0 = min(z0, d["start"][1] - 14)
+    x0, x1 = min(x0, d["start"][0] - 10), max(x1, d["start"][0] + 10)
+    h = 4
+    kids += [box("Wall South", ((x0 + x1) / 2, h / 2, z0), (x1 - x0 + 1, h, 1), "level_concrete"),
+             box("Wall North", ((x0 + x1) / 2, h / 2, z1), (x1 - x0 + 1, h, 1), "level_concrete"),
+             box("Wall West", (x0, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete"),
+             box("Wall East", (x1, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete")]
+    kids.append(box("Street", ((x0 + x1) / 2, 0.01, (z0 + z1) / 2), (12, 0.02, z1 - z0 - 2), "level_asphalt"))
+    kids[-1]["components"] = []  # a painted strip, not an obstacle
+    for i, (x, z, w, dep, ht) in enumerate(d.get("buildings", [])):
+        # A kit spot stays in the open: a building that covers one moves away from it.
+        for sx, sz in d.get("kit_spots", KIT_SPOTS):
+            while not (abs(sx - x) > w / 2 + 2 or abs(sz - z) > dep / 2 + 2):
+                x += 1 if x >= sx else -1
+                z += 1 if z >= sz else -1
+        kids.append(box(f"Building {i + 1}", (x, ht / 2, z), (w, ht, dep), WALL_HUES[(i + n) % len(WALL_HUES)]))
+    for i, (x, z, w, dep) in enumerate(d.get("cover", [])):
+        kids.append(box(f"Cover {i + 1}", (x, 0.6, z), (w, 1.2, dep), "level_concrete"))
+    for i, (x, z, yaw) in enumerate(d.get("ramps", [])):
+        kids.append(box(f"Ramp {i + 1}", (x, 0.9, z), (5, 0.4, 10), "level_asphalt", rot=[-12, yaw, 0],
+                        comment="a ramp to jump the car over the cover"))
+    if "divider" in d:
+        z = d["divider"]
+        kids.append(box("Divider", ((x0 + x1) / 2, 3, z), (x1 - x0, 6, 1), "level_wallbrick",
+                        comment="the far yard is reached through the portal"))
+    enemies = []
+    patrols = []
+    counts = {}
+
+    def add_enemy(group, kind, x, z, route, options):
+        counts[kind] = counts.get(kind, 0) + 1
+        name = f"{kind.capitalize()} {counts[kind]}"
+        y = FLYING_HEIGHT.get(kind, 0)
+        e = {"prefab": options.get("prefab", PREFAB[kind]), "name": name, "transform": {"position": [x, y, z], "rotation": [0, 180, 0]}}
+        if route:
+            pname = f"Patrol {len(patrols) + 1}"
+            patrols.append({"name": pname, "children": [
+                {"name": f"Point {j}", "transform": {"position": [px, 0, pz]}} for j, (px, pz) in enumerate(route)]})
+            e["overrides"] = [{"object": "", "component": "AI_Contoller", "fields": {"WayPoints": f"{root}/{pname}"}}]
+        group.append(e)
+
+    for kind, x, z, *more in d["enemies"]:
+        add_enemy(enemies, kind, x, z, *enemy_options(x, z, more))
+    portal_group = []
+    for kind, x, z, *more in d.get("portal_enemies", []):
+        add_enemy(portal_group, kind, x, z, *enemy_options(x, z, more))
+    kids += patrols
+    kids.append({"name": "Enemies", "children": enemies})
+    if "kit_spots" in d:
+        kids.append({"name": "Kit Spots", "comment": "where this level's health kits may be placed",
+                     "children": [{"name": f"Spot {j}", "transform": {"position": [x, 0, z]}}
+                                  for j, (x, z) in enumerate(d["kit_spots"])]})
+    if "portal" in d:
+        px, pz = d["portal"]
+        ex, ez = d["exit"]
+        kids.append({"name": "Portal Enemies", "active": False, "children": portal_group})
+        kids.append({"name": "Exit", "transform": {"position": [ex, 4, ez]}})
+        kids.append({"name": "Portal", "comment": "only the Zindle passes; it comes out at the level's exit",
+                     "transform": {"position": [px, 3, pz]},
+                     "components": [{"type": "SphereCollider", "fields": {"radius": 2.5, "is_trigger": True}},
+                                    {"type": "Dron_Portal", "fields": {"NewEnemies": f"{root}/Portal Enemies"}}],
+                     "children": [{"name": "Light", "components": [{"type": "Light", "fields": {
+                         "type": "point", "color": [0.36, 0.95, 1.0], "intensity": 3, "range": 8}}]}]})
+        kids.append({"name": "Portal Sign", "active": False, "comment": "shown when the ground quota is met",
+                     "transform": {"position": [px, 7, pz]},
+                     "components": [{"type": "Light", "fields": {"type": "point", "color": [0.36, 0.95, 1.0],
+                                                                  "intensity": 4, "range": 12}}]})
+    for i, (a, b) in enumerate(d.get("traffic", [])):
+        kids.append({"name": f"Traffic {i + 1}", "components": [{"type": "moving_car", "fields": {
+            "car": "prefab:LevelTrafficCar", "pos1": f"{root}/Traffic {i + 1}/A", "pos2": f"{root}/Traffic {i + 1}/B"}}],
+            "children": [{"name": "A", "transform": {"position": [a[0], 0, a[1]],
+                                                       "rotation": [0, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])), 0]}},
+                         {"name": "B", "transform": {"position": [b[0], 0, b[1]],
+                                                       "rotation": [0, math.degrees(math.atan2(a[0] - b[0], a[1] - b[1])), 0]}}]})
+    obj = {"name": root, "comment": d["comment"],
+           "components": [{"type": "LevelBounds", "fields": {"floor_height": -10, "fail_on_fall": d.get("fail_on_fall", False)}}],
+           "children": kids}
+    total = dict(counts)
+    return obj, total
+
+
 def objective(counts, portal):
     order = ["machine", "normal", "boss", "zindle", "heli"]
     parts = [f"{counts[k]} {KIND_NAMES[k][0 if counts[k] == 1 else 1]}" for k in order if counts.get(k)]
@@ -258,41 +286,77 @@ def objective(counts, portal):
     return text
 
 
-def main():
-    text = SCENE.read_text()
+def set_field(text, name, value, before=None):
+    """Replaces the value of one field of the scene's GamePlayManager, keeping the file's layout; a field
+    the file lacks is added before the field `before`."""
+    pat = re.compile(r'(\n            "' + name + r'": )(\[[^\[\]]*?(\[[^\[\]]*\][^\[\]]*?)*\]|\[\]|"[^"]*"|[^,\n]+)(,?\n)', re.S)
+    m = pat.search(text)
+    if m:
+        return text[:m.start(2)] + value + text[m.end(2):]
+    at = text.index('\n            "' + before + '": ')
+    return text[:at] + '\n            "' + name + '": ' + value + "," + text[at:]
+
+
+def listed(values):
+    return json.dumps(values, indent=2).replace("\n", "\n            ")
+
+
+def write_levels(assets, layouts):
+    scene = assets / "scenes" / f"{SCENE_NAME}.json"
+    text = scene.read_text()
     levels, totals = [], []
-    for n, d in enumerate(LEVELS):
+    for n, d in enumerate(layouts):
         obj, counts = level(n, d)
         levels.append(obj)
         totals.append(counts)
-    # The ten level objects sit between the third form's camera and the kit spots.
+    # The level objects sit between the third form's camera and the kit spots.
     start = text.index('    {\n      "name": "Level 0",')
     end = text.index('    {\n      "name": "HealthKitSpots"')
     block = "".join("    " + json.dumps(o, indent=2).replace("\n", "\n    ") + ",\n" for o in levels)
     text = text[:start] + block + text[end:]
 
-    def set_field(name, value):
-        nonlocal text
-        pat = re.compile(r'(\n            "' + name + r'": )(\[[^\[\]]*?(\[[^\[\]]*\][^\[\]]*?)*\]|\[\]|"[^"]*"|[^,\n]+)(,?\n)', re.S)
-        m = pat.search(text)
-        assert m, name
-        text = text[:m.start(2)] + value + text[m.end(2):]
-
-    dumps = lambda v: json.dumps(v)
-    set_field("Per_Level_Score", dumps([d["score"] for d in LEVELS]))
-    set_field("EnemiesCount", dumps([sum(c.values()) for c in totals]))
-    set_field("HealthKits", dumps([d["kits"] for d in LEVELS]))
-    set_field("Pipe_Pos", dumps([f"Level {n}/Exit" if "portal" in d else "Level 0/Start" for n, d in enumerate(LEVELS)]))
-    set_field("dron_array", dumps([f"Level {n}/Portal Sign" if "portal" in d else None for n, d in enumerate(LEVELS)]))
-    set_field("Objective_Texts", json.dumps([objective(c, "portal" in d) for c, d in zip(totals, LEVELS)], indent=2)
-              .replace("\n", "\n            "))
+    dumps = json.dumps
+    portal = ["portal" in d for d in layouts]
+    text = set_field(text, "Levels", listed([f"Level {n}" for n in range(len(layouts))]))
+    text = set_field(text, "Player_Positions", listed([f"Level {n}/Start" for n in range(len(layouts))]))
+    text = set_field(text, "Per_Level_Time", dumps([d.get("time", 0) for d in layouts]))
+    text = set_field(text, "Per_Level_Score", dumps([d["score"] for d in layouts]))
+    text = set_field(text, "EnemiesCount", dumps([sum(c.values()) for c in totals]))
+    text = set_field(text, "HealthKits", dumps([d["kits"] for d in layouts]))
+    text = set_field(text, "Pipe_Pos", dumps([f"Level {n}/Exit" if p else "Level 0/Start" for n, p in enumerate(portal)]))
+    text = set_field(text, "dron_array", dumps([f"Level {n}/Portal Sign" if p else None for n, p in enumerate(portal)]))
+    if any("kit_spots" in d for d in layouts):
+        text = set_field(text, "Level_Kit_Spots",
+                         dumps([f"Level {n}/Kit Spots" if "kit_spots" in d else None for n, d in enumerate(layouts)]),
+                         before="Pipe_Pos")
+    text = set_field(text, "Objective_Texts", listed([objective(c, p) for c, p in zip(totals, portal)]))
     ev = [{"HealthKitToPic": d["kits"], "total_machine_rebort": c.get("machine", 0),
            "total_normal_rebort": c.get("normal", 0), "total_boss_rebort": c.get("boss", 0),
            "total_zindel": c.get("zindle", 0), "total_heli": c.get("heli", 0),
-           "Total_Level_Enemy": sum(c.values()), "Portal": None} for c, d in zip(totals, LEVELS)]
-    set_field("EV", json.dumps(ev, indent=2).replace("\n", "\n            "))
-    SCENE.write_text(text)
+           "Total_Level_Enemy": sum(c.values()), "Portal": None} for c, d in zip(totals, layouts)]
+    text = set_field(text, "EV", listed(ev))
+    scene.write_text(text)
+
+    # The one list of levels: the menu makes a button for each, and play unlocks up to the last.
+    listing = {"comment": "written by scripts/make_levels.py: the levels of the gameplay scene, in order",
+               "scene": SCENE_NAME,
+               "levels": [{"root": f"Level {n}", "comment": d["comment"]} for n, d in enumerate(layouts)]}
+    (assets / "resources").mkdir(parents=True, exist_ok=True)
+    (assets / "resources" / "levels.json").write_text(json.dumps(listing, indent=2) + "\n")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Writes the gameplay scene's levels and the level list.")
+    parser.add_argument("--assets", type=pathlib.Path, default=ASSETS,
+                        help="the assets folder to write into (default: the checkout's)")
+    parser.add_argument("--extra", type=pathlib.Path, action="append", default=[],
+                        help="a JSON file with a list of further layouts, appended after the built-in ones")
+    args = parser.parse_args(argv)
+    layouts = list(LEVELS)
+    for extra in args.extra:
+        layouts += json.loads(extra.read_text())
+    write_levels(args.assets, layouts)
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

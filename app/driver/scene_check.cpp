@@ -11,6 +11,7 @@
 
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/pickups/Dron_Portal.h"
+#include "controls/MenuActions.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
 #include "engine/core/json_read.h"
@@ -26,6 +27,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui.h"
 #include "gameplay/GamePlayManager.h"
+#include "gameplay/LevelList.h"
+#include "menu/MainMenuScript.h"
 
 namespace robot_game {
 
@@ -91,6 +94,7 @@ class SceneChecker {
                     "the per-level checks are left out until the GamePlayManager's fields load");
         else if (gm_)
             check_levels();
+        check_level_list();
     }
     void run_prefab() { check_sibling_names(); }
 
@@ -301,7 +305,9 @@ class SceneChecker {
         forms("drown_player", gm.drown_player, 2);
 
         bool kits = false;
-        for (const auto& q : gm.EV) kits = kits || q.HealthKitToPic > 0;
+        for (size_t i = 0; i < gm.EV.size(); ++i)
+            kits = kits ||
+                   (gm.EV[i].HealthKitToPic > 0 && !(i < gm.Level_Kit_Spots.size() && gm.Level_Kit_Spots[i]));
         if (kits && gm.HealthKitPos.empty())
             error(at,
                   "levels ask for health kits (EV[].HealthKitToPic), but GamePlayManager.HealthKitPos is "
@@ -314,6 +320,59 @@ class SceneChecker {
         for (const std::string& f : gm.scene_faults())
             if (f.find("has no entry") == std::string::npos || f.find("level 0") == std::string::npos)
                 error(at, "GamePlayManager: " + f);
+    }
+
+    // The gameplay scene's levels and the menu's buttons against the one list of levels.
+    void check_level_list() {
+        const MainMenuScript* menu = nullptr;
+        visit([&](SceneObject& o) {
+            if (!menu) menu = o.get_component<MainMenuScript>();
+        });
+        const bool plays = gm_ && std::filesystem::path(file_).stem() == list_scene();
+        if (!plays && !menu) return;
+        std::string why;
+        const std::optional<LevelList> list = LevelList::read(why);
+        if (!list) {
+            report_.errors.push_back(why);
+            return;
+        }
+        const std::string source = "the level list (resources/levels.json)";
+        if (plays) {
+            const GamePlayManager& gm = *gm_;
+            if (static_cast<int>(gm.Levels.size()) != list->count())
+                error(&gm.object(), fmt::format("GamePlayManager.Levels has {} entries, but {} has {} levels",
+                                                gm.Levels.size(), source, list->count()));
+            for (size_t i = 0; i < gm.Levels.size() && i < list->roots.size(); ++i)
+                if (gm.Levels[i] && gm.Levels[i]->name != list->roots[i])
+                    error(&gm.object(),
+                          fmt::format("GamePlayManager.Levels[{}] is '{}', but {} names '{}' for level {}", i,
+                                      gm.Levels[i]->name, source, list->roots[i], i));
+        }
+        if (!menu) return;
+        if (static_cast<int>(menu->levelsBtns.size()) > list->count())
+            error(&menu->object(),
+                  fmt::format("MainMenuScript.levelsBtns has {} buttons, but {} has {} levels: the buttons "
+                              "past level {} stay hidden",
+                              menu->levelsBtns.size(), source, list->count(), list->last()));
+        for (size_t i = 0; i < menu->levelsBtns.size(); ++i) {
+            const SceneObject* b = menu->levelsBtns[i].get();
+            if (!b) continue;
+            if (const auto* button = b->get_component<engine::Button>())
+                for (const auto& binding : button->on_click.bindings) {
+                    const int* arg = std::get_if<int>(&binding.arg);
+                    if (binding.method == "Level_Selection" && (!arg || *arg != static_cast<int>(i)))
+                        error(b, fmt::format("the button for level {} opens level {}", i,
+                                             arg ? std::to_string(*arg) : std::string("(no number)")));
+                }
+            if (const auto* lock = b->get_component<LockedFeedback>();
+                lock && lock->level != static_cast<int>(i))
+                error(b, fmt::format("the button for level {} has LockedFeedback.level {}", i, lock->level));
+        }
+    }
+    std::string list_scene() const {
+        std::string why;
+        const std::optional<LevelList> list = LevelList::read(why);
+        return list ? list->scene : std::string("gameplay_new");
     }
 
     void check_level(size_t i) {

@@ -214,6 +214,40 @@ TEST(FieldLimits, ShippedComponentsRefuseWhatTheyCannotUseInTheLoaderAndTheCheck
     }
 }
 
+TEST(CheckScene, HoldsTheGameplayLevelsAndTheMenuButtonsToTheLevelList) {
+    TempDir dir;
+    json gameplay = shipped_scene("gameplay_new");
+    json& levels = fields_of(object_at(gameplay, "GameController"), "GamePlayManager")["Levels"];
+    std::swap(levels[2], levels[3]);
+    const auto gameplay_file = (dir.path() / "gameplay_new.json").string();
+    std::ofstream(gameplay_file) << gameplay.dump(1);
+    Result r = game({"--check-scene", gameplay_file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.out.find("error: " + gameplay_file +
+                   ": object 'GameController': GamePlayManager.Levels[2] is 'Level 3', but the level list "
+                   "(resources/levels.json) names 'Level 2' for level 2"),
+        std::string::npos)
+        << r.out;
+
+    json menu = shipped_scene("MainMenu");
+    fields_of(object_at(menu, "Canvas/LevelSelection/Level 4"), "Button")["on_click"][1]["arg"] = 5;
+    fields_of(object_at(menu, "Canvas/LevelSelection/Level 6"), "LockedFeedback")["level"] = 7;
+    const auto menu_file = (dir.path() / "menu.json").string();
+    std::ofstream(menu_file) << menu.dump(1);
+    r = game({"--check-scene", menu_file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("error: " + menu_file +
+                         ": object 'Canvas/LevelSelection/Level 4': the button for level 4 opens level 5"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "object 'Canvas/LevelSelection/Level 6': the button for level 6 has LockedFeedback.level 7"),
+        std::string::npos)
+        << r.out;
+}
+
 TEST(CheckScene, ReportsEveryLoadErrorInOneRunErrorsBeforeWarnings) {
     TempDir dir;
     json doc = shipped_scene("gameplay_new");

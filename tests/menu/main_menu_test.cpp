@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/mediation/QuillonAdsMediation.h"
 #include "engine/core/engine.h"
 #include "gameplay/GameManager_1.h"
@@ -94,31 +96,97 @@ TEST_F(MainMenu, ADamagedSaveIsReportedAndPlayStartsAsAFirstRun) {
     EXPECT_TRUE(usable(level(0)));
 }
 
-TEST_F(MainMenu, UnlockedLevelsAreClampedToTheButtons) {
+// The game's assets with a level list of `levels` entries in place of the shipped one (none when
+// negative): the other folders and files are links to the shipped ones.
+std::filesystem::path assets_with_levels(const testing_support::TempDir& dir, int levels) {
+    namespace fs = std::filesystem;
+    const fs::path source = ROBOT_GAME_SOURCE_ASSETS, assets = dir.path() / "assets";
+    fs::create_directories(assets / "resources");
+    for (const auto& e : fs::directory_iterator(source))
+        if (e.path().filename() != "resources")
+            fs::create_directory_symlink(e.path(), assets / e.path().filename());
+    for (const auto& e : fs::directory_iterator(source / "resources"))
+        if (e.path().filename() != "levels.json")
+            fs::create_symlink(e.path(), assets / "resources" / e.path().filename());
+    if (levels >= 0) {
+        nlohmann::json list = {{"levels", nlohmann::json::array()}};
+        for (int i = 0; i < levels; ++i) list["levels"].push_back({{"root", "Level " + std::to_string(i)}});
+        std::ofstream(assets / "resources" / "levels.json") << list.dump();
+    }
+    return assets;
+}
+
+TEST_F(MainMenu, UnlockedLevelsAreClampedToTheLastLevelOfTheList) {
     const struct {
-        int saved;  // -1: absent
-        size_t buttons;
-        int after;  // saved afterwards; -1: still absent
+        int saved;       // -1: absent
+        int levels;      // in the level list; -1: no list
+        size_t buttons;  // the scene's, before the menu makes more
+        int after;       // saved afterwards; -1: still absent
         int usable;
     } cases[] = {
-        {9, 6, 5, 5},
-        {3, 10, 3, 3},
-        {-1, 10, -1, 0},
-        {15, 10, 9, 9},
+        {9, 6, 10, 5, 5},      // the list is shorter than the scene's buttons
+        {3, 10, 10, 3, 3},     //
+        {-1, 10, 10, -1, 0},   //
+        {15, 10, 10, 9, 9},    //
+        {12, 13, 10, 12, 12},  // the menu makes the buttons past the scene's
+        {9, -1, 6, 5, 5},      // without a list, the scene's buttons set the limit
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.saved << " with " << c.buttons << " buttons");
-        new_world();
+        SCOPED_TRACE(testing::Message()
+                     << c.saved << " with " << c.levels << " levels, " << c.buttons << " buttons");
+        testing_support::TempDir dir;
+        testing_support::WorldOptions options;
+        options.assets_dir = assets_with_levels(dir, c.levels);
+        new_world(options);
         if (c.saved >= 0) world->prefs().set_int("UnlockedLevels", c.saved);
         ASSERT_EQ(world->load_scene("MainMenu"), "");
-        component<MainMenuScript>("MenuController").levelsBtns.resize(c.buttons);
+        auto& menu = component<MainMenuScript>("MenuController");
+        menu.levelsBtns.resize(c.buttons);
         world->step();
         if (c.after < 0)
             EXPECT_FALSE(world->prefs().has_key("UnlockedLevels"));
         else
             EXPECT_EQ(world->prefs().get_int("UnlockedLevels"), c.after);
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(usable(level(i)), i <= c.usable) << "level " << i;
+        const int levels = c.levels < 0 ? static_cast<int>(c.buttons) : c.levels;
+        ASSERT_GE(menu.levelsBtns.size(), static_cast<size_t>(levels));
+        for (int i = 0; i < levels; ++i) {
+            const auto* button = menu.levelsBtns[static_cast<size_t>(i)]->get_component<engine::Button>();
+            EXPECT_EQ(button->interactable, i <= c.usable) << "level " << i;
+        }
+        if (c.levels < 0) {
+            EXPECT_TRUE(world->log().contains("the level list is missing"));
+        }
     }
+}
+
+TEST_F(MainMenu, LevelsPastTenGetButtonsOnASecondPageThatOpenThem) {
+    testing_support::TempDir dir;
+    testing_support::WorldOptions options;
+    options.assets_dir = assets_with_levels(dir, 12);
+    new_world(options);
+    world->prefs().set_int("UnlockedLevels", 10);
+    GameManager_1::is_level = true;  // back from a completed level: the menu opens on the level grid
+    open("MainMenu");
+    auto& menu = component<MainMenuScript>("MenuController");
+    ASSERT_EQ(menu.levelsBtns.size(), 12u);
+    EXPECT_EQ(menu.level_page(), 1) << "the grid opens on the page of the highest unlocked level";
+    EXPECT_TRUE(active(level(10)));
+    EXPECT_FALSE(active(level(9)));
+    EXPECT_EQ(text(level(11) + "/Label"), "12");
+    EXPECT_TRUE(usable(level(10)));
+    EXPECT_FALSE(usable(level(11)));
+    EXPECT_TRUE(object(level(11) + "/Lock").active_self());
+
+    click("Canvas/LevelSelection/Previous Levels");
+    EXPECT_EQ(menu.level_page(), 0);
+    EXPECT_TRUE(active(level(9)));
+    EXPECT_FALSE(active(level(10)));
+    EXPECT_FALSE(active("Canvas/LevelSelection/Previous Levels"));
+    click("Canvas/LevelSelection/Next Levels");
+    EXPECT_EQ(menu.level_page(), 1);
+
+    click(level(10));
+    EXPECT_EQ(world->prefs().get_int("Level"), 10);
 }
 
 TEST_F(MainMenu, OpensOnLevelSelectionOnlyAfterACompletedLevel) {

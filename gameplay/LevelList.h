@@ -1,0 +1,24 @@
+#pragma once
+// The game's one list of levels, resources/levels.json (written by scripts/make_levels.py): the main
+// menu makes a button for each, play unlocks up to the last, and the checker holds the gameplay scene's
+// per-level arrays and the menu's buttons to it.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct LevelList {
+    std::string scene = "gameplay_new";  // the scene that plays them
+    std::vector<std::string> roots;      // per level, the name of its root object in that scene
+
+    int count() const { return static_cast<int>(roots.size()); }
+    int last() const { return count() - 1; }
+
+    // The list the assets hold, or nullopt with `error` naming the file and what is wrong with it.
+    static std::optional<LevelList> read(std::string& error);
+    // The same; a missing or broken list is logged and nullopt returned, so the caller keeps the
+    // limits it has without one.
+    static std::optional<LevelList> load();
+};
+
+// Without a list, play unlocks up to index 9, as it always did.
+inline constexpr int kLastLevelWithoutList = 9;
