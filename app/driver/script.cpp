@@ -16,10 +16,16 @@ namespace robot_game {
 
 using engine::json;
 
-namespace {
+// What a step kind runs with.
+struct StepRun {
+    Script& script;
+    engine::Engine& engine;
+    const ScriptStep& step;
+    const json& value;  // the step's value under its kind's key
+    std::ostream& out;
+};
 
-const char* const kKinds[] = {"click", "call", "set",        "expect_log", "expect", "dump",
-                              "quit",  "load", "screenshot", "bot",        "place",  "spawn"};
+namespace {
 
 engine::Component* find_component(engine::SceneObject& o, const std::string& type) {
     for (const auto& c : o.components()) {
@@ -61,47 +67,6 @@ bool is_text(const json& o, const char* key) {
     return o.contains(key) && o[key].is_string();
 }
 
-// Checks a step's own value before the run starts, so a step that could never fail is refused
-// instead of passing; "" or the reason.
-std::string check_step(const json& s, const std::string& kind) {
-    const json& v = s[kind];
-    std::string unknown;
-    if (kind == "click" || kind == "expect_log" || kind == "load" || kind == "screenshot") {
-        if (!v.is_string()) return "\"" + kind + "\" is a text";
-    } else if (kind == "dump" || kind == "quit") {
-        if (v != true) return "\"" + kind + "\" is true (leave the step out otherwise)";
-    } else if (kind == "call" || kind == "set") {
-        if (!v.is_object() || !is_text(v, "object") || !is_text(v, "component"))
-            return "\"" + kind + "\" is {\"object\": path, \"component\": type, ...}";
-        if (kind == "call") {
-            if (!is_text(v, "method")) return "a call names a \"method\"";
-            if (!only_keys(v, {"object", "component", "method", "arg"}, unknown))
-                return "a call has no \"" + unknown + "\"";
-            if (v.contains("arg") && !v["arg"].is_boolean() && !v["arg"].is_number() && !v["arg"].is_string())
-                return "\"arg\" is true or false, a number or a text";
-        } else {
-            if (!is_text(v, "field") || !v.contains("value"))
-                return "a set names a \"field\" and a \"value\"";
-            if (!only_keys(v, {"object", "component", "field", "value"}, unknown))
-                return "a set has no \"" + unknown + "\"";
-        }
-    } else if (kind == "expect") {
-        if (!v.is_object() || (!v.contains("object") && !v.contains("scene")))
-            return "\"expect\" is {\"object\": path, \"active\": bool, \"exists\": bool} and/or {\"scene\": "
-                   "name}";
-        if (!only_keys(v, {"object", "active", "exists", "scene"}, unknown))
-            return "\"expect\" has no \"" + unknown + "\"";
-        if (v.contains("object") && !v["object"].is_string()) return "\"object\" is a path";
-        if (v.contains("scene") && !v["scene"].is_string()) return "\"scene\" is a name";
-        for (const char* flag : {"active", "exists"}) {
-            if (!v.contains(flag)) continue;
-            if (!v[flag].is_boolean()) return std::string("\"") + flag + "\" is true or false";
-            if (!v.contains("object")) return std::string("\"") + flag + "\" needs an \"object\"";
-        }
-    }
-    return "";
-}
-
 std::vector<std::string> object_paths(engine::Engine& engine) {
     std::vector<std::string> out;
     std::function<void(const engine::SceneObject&, const std::string&)> walk =
@@ -116,6 +81,276 @@ std::vector<std::string> object_paths(engine::Engine& engine) {
 
 std::string no_object(engine::Engine& engine, const std::string& path) {
     return "no object '" + path + "'" + engine::did_you_mean(path, object_paths(engine));
+}
+
+// ---- the kinds of step ----
+
+std::string check_text(const json& v, const std::string& kind) {
+    return v.is_string() ? "" : "\"" + kind + "\" is a text";
+}
+
+std::string check_true(const json& v, const std::string& kind) {
+    return v == true ? "" : "\"" + kind + "\" is true (leave the step out otherwise)";
+}
+
+std::string check_target(const json& v, const std::string& kind) {
+    if (!v.is_object() || !is_text(v, "object") || !is_text(v, "component"))
+        return "\"" + kind + "\" is {\"object\": path, \"component\": type, ...}";
+    return "";
+}
+
+std::string check_call(const json& v, const std::string& kind) {
+    if (std::string problem = check_target(v, kind); !problem.empty()) return problem;
+    std::string unknown;
+    if (!is_text(v, "method")) return "a call names a \"method\"";
+    if (!only_keys(v, {"object", "component", "method", "arg"}, unknown))
+        return "a call has no \"" + unknown + "\"";
+    if (v.contains("arg") && !v["arg"].is_boolean() && !v["arg"].is_number() && !v["arg"].is_string())
+        return "\"arg\" is true or false, a number or a text";
+    return "";
+}
+
+std::string check_set(const json& v, const std::string& kind) {
+    if (std::string problem = check_target(v, kind); !problem.empty()) return problem;
+    std::string unknown;
+    if (!is_text(v, "field") || !v.contains("value")) return "a set names a \"field\" and a \"value\"";
+    if (!only_keys(v, {"object", "component", "field", "value"}, unknown))
+        return "a set has no \"" + unknown + "\"";
+    return "";
+}
+
+const char* const kExpectForm =
+    "\"expect\" is {\"object\": path, \"active\": bool, \"exists\": bool} and/or {\"scene\": name}";
+
+std::string check_expect(const json& v, const std::string&) {
+    if (!v.is_object() || (!v.contains("object") && !v.contains("scene"))) return kExpectForm;
+    std::string unknown;
+    if (!only_keys(v, {"object", "active", "exists", "scene"}, unknown))
+        return "\"expect\" has no \"" + unknown + "\"";
+    if (v.contains("object") && !v["object"].is_string()) return "\"object\" is a path";
+    if (v.contains("scene") && !v["scene"].is_string()) return "\"scene\" is a name";
+    for (const char* flag : {"active", "exists"}) {
+        if (!v.contains(flag)) continue;
+        if (!v[flag].is_boolean()) return std::string("\"") + flag + "\" is true or false";
+        if (!v.contains("object")) return std::string("\"") + flag + "\" needs an \"object\"";
+    }
+    return "";
+}
+
+std::string check_bot(const json& v, const std::string&) {
+    return v == "play" || v == "idle" ? "" : "\"bot\" is \"play\" or \"idle\"";
+}
+
+// Placements are checked as they run.
+std::string check_nothing(const json&, const std::string&) {
+    return "";
+}
+
+std::string run_click(StepRun& r) {
+    const std::string path = r.value.get<std::string>();
+    engine::SceneObject* o = r.engine.find(path);
+    if (!o)
+        return "no active object '" + path + "' to click" +
+               engine::did_you_mean(path, object_paths(r.engine));
+    bool any = false;
+    for (const auto& c : o->components()) {
+        auto* h = dynamic_cast<engine::PointerHandler*>(c.get());
+        if (!h || !c->is_live()) continue;
+        any = true;
+        h->on_pointer_down();
+        h->on_pointer_up();
+        h->on_pointer_click();
+    }
+    if (!any) return "'" + path + "' has nothing that takes a click";
+    return "";
+}
+
+// The component a call or a set names, or why there is none.
+engine::Component* target_component(StepRun& r, std::string& error) {
+    const std::string path = r.value["object"].get<std::string>();
+    engine::SceneObject* o = find_any(r.engine, path);
+    if (!o) {
+        error = no_object(r.engine, path);
+        return nullptr;
+    }
+    const std::string type = r.value["component"].get<std::string>();
+    engine::Component* c = find_component(*o, type);
+    if (!c) {
+        std::vector<std::string> types;
+        for (const auto& comp : o->components())
+            if (comp->type_info()) types.push_back(comp->type_info()->name);
+        error = "'" + path + "' has no component " + type + engine::did_you_mean(type, types) +
+                " (it has: " + engine::join_names(types) + ")";
+    }
+    return c;
+}
+
+std::string run_call(StepRun& r) {
+    std::string error;
+    engine::Component* c = target_component(r, error);
+    if (!c) return error;
+    const std::string method = r.value["method"].get<std::string>();
+    if (!c->type_info() || !c->type_info()->find_method(method))
+        return r.value["component"].get<std::string>() + " has no method " + method;
+    const engine::MethodArg arg =
+        r.value.contains("arg") ? to_arg(r.value["arg"], error) : engine::MethodArg{};
+    if (!error.empty()) return "\"arg\": " + error;
+    engine::call_method(*c, method, arg);
+    return "";
+}
+
+std::string run_set(StepRun& r) {
+    std::string error;
+    engine::Component* c = target_component(r, error);
+    if (!c) return error;
+    const std::string type = r.value["component"].get<std::string>();
+    const std::string field = r.value["field"].get<std::string>();
+    const engine::FieldInfo* f = c->type_info() ? c->type_info()->find_field(field) : nullptr;
+    if (!f) {
+        std::vector<std::string> names;
+        if (c->type_info())
+            for (const engine::FieldInfo* fi : c->type_info()->all_fields()) names.push_back(fi->name);
+        return type + " has no field " + field + engine::did_you_mean(field, names) +
+               " (fields: " + engine::join_names(names) + ")";
+    }
+    engine::ReadContext ctx;
+    ctx.file = "script";
+    ctx.object_path = r.value["object"].get<std::string>();
+    ctx.component = type;
+    ctx.fields = {field};
+    try {
+        f->read(c, r.value["value"], ctx);
+    } catch (const engine::LoadError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string run_expect_log(StepRun& r) {
+    const std::string text = r.value.get<std::string>();
+    const engine::CaptureSink* log = r.script.log();
+    if (!log || !log->contains(text)) return "expected the log line '" + text + "'";
+    return "";
+}
+
+std::string run_expect(StepRun& r) {
+    const json& e = r.value;
+    const bool has_object = e.contains("object");
+    const std::string path = has_object ? e["object"].get<std::string>() : std::string();
+    engine::SceneObject* o = has_object ? find_any(r.engine, path) : nullptr;
+    // An object named without "exists": false must be there, whatever else is checked.
+    const bool want = !e.contains("exists") || e["exists"].get<bool>();
+    if (has_object && (o != nullptr) != want)
+        return "expected '" + path + "' to " + (o ? "be gone" : "exist");
+    if (e.contains("active")) {
+        if (!o) return no_object(r.engine, path);
+        if (o->active_in_hierarchy() != e["active"].get<bool>())
+            return "expected '" + path + "' to be " + (e["active"].get<bool>() ? "active" : "inactive");
+    }
+    if (e.contains("scene") && r.engine.active_scene().name != e["scene"].get<std::string>())
+        return "expected the scene '" + e["scene"].get<std::string>() + "', running '" +
+               r.engine.active_scene().name + "'";
+    return "";
+}
+
+std::string run_dump(StepRun& r) {
+    r.out << r.engine.dump_state().dump(2) << "\n";
+    return "";
+}
+
+std::string run_quit(StepRun& r) {
+    r.engine.app().quit();
+    return "";
+}
+
+std::string run_load(StepRun& r) {
+    const std::string scene = r.value.get<std::string>();
+    if (!r.engine.load_scene(scene)) return r.engine.unknown_scene_message(scene);
+    return "";
+}
+
+std::string run_screenshot(StepRun& r) {
+    if (r.engine.headless()) return "a screenshot needs the window (run without --headless)";
+    if (!engine::save_screenshot(r.value.get<std::string>()))
+        return "cannot save the screenshot '" + r.value.get<std::string>() + "'";
+    return "";
+}
+
+std::string run_bot(StepRun& r) {
+    return r.script.start_bot(r.engine, r.value == "idle" ? BotStyle::idle : BotStyle::play, r.step.at);
+}
+
+// Staging for scripted shots: move an object, or put a prefab copy into the scene.
+struct Placement {
+    engine::Vec3 at{0, 0, 0}, turn{0, 0, 0};
+    std::string name;
+};
+
+std::string read_placement(const json& v, const char* key, Placement& p) {
+    if (!v.is_object() || !v.contains(key) || !v[key].is_string() || !v.contains("position"))
+        return std::string("expected {\"") + key +
+               "\": name, \"position\": [x, y, z], \"rotation\": [x, y, z]}";
+    if (!read_vec3(v["position"], p.at)) return "\"position\" is [x, y, z]";
+    if (v.contains("rotation") && !read_vec3(v["rotation"], p.turn))
+        return "\"rotation\" is [x, y, z] degrees";
+    p.name = v[key].get<std::string>();
+    return "";
+}
+
+std::string run_place(StepRun& r) {
+    Placement p;
+    if (std::string error = read_placement(r.value, "object", p); !error.empty()) return error;
+    engine::SceneObject* o = find_any(r.engine, p.name);
+    if (!o) return "no object '" + p.name + "'";
+    o->transform().set_position(p.at);
+    if (r.value.contains("rotation")) o->transform().set_euler_angles(p.turn);
+    return "";
+}
+
+std::string run_spawn(StepRun& r) {
+    Placement p;
+    if (std::string error = read_placement(r.value, "prefab", p); !error.empty()) return error;
+    std::string error;
+    engine::Ref<engine::SceneObject> templ = r.engine.load_prefab(p.name, &error);
+    if (!templ) return "cannot spawn '" + p.name + "': " + error;
+    engine::SceneObject* copy = r.engine.instantiate(*templ, p.at, engine::euler(p.turn));
+    if (r.value.contains("name") && r.value["name"].is_string())
+        copy->name = r.value["name"].get<std::string>();
+    return "";
+}
+
+}  // namespace
+
+struct StepKind {
+    const char* name;
+    // Before the run: "" or why the step's value could never work.
+    std::string (*check)(const json& value, const std::string& name);
+    // When due: "" or the failure that ends the run.
+    std::string (*run)(StepRun& r);
+};
+
+namespace {
+
+// In the order the message for a step of no kind lists them.
+const StepKind kKinds[] = {
+    {"click", check_text, run_click},
+    {"call", check_call, run_call},
+    {"set", check_set, run_set},
+    {"expect_log", check_text, run_expect_log},
+    {"expect", check_expect, run_expect},
+    {"dump", check_true, run_dump},
+    {"quit", check_true, run_quit},
+    {"load", check_text, run_load},
+    {"screenshot", check_text, run_screenshot},
+    {"bot", check_bot, run_bot},
+    {"place", check_nothing, run_place},
+    {"spawn", check_nothing, run_spawn},
+};
+
+std::string kind_names() {
+    std::string out;
+    for (const StepKind& k : kKinds) out += (out.empty() ? "" : ", ") + std::string(k.name);
+    return out;
 }
 
 }  // namespace
@@ -154,22 +389,17 @@ std::string Script::parse(const json& doc) {
             step.frame = frame;
         }
         int kinds = 0;
-        std::string kind;
-        for (const char* k : kKinds) {
-            if (!s.contains(k)) continue;
+        for (const StepKind& k : kKinds) {
+            if (!s.contains(k.name)) continue;
             ++kinds;
-            kind = k;
+            step.kind = &k;
         }
-        if (kinds != 1)
-            return where +
-                   ": a step does exactly one of click, call, set, expect_log, expect, dump, quit, load, "
-                   "screenshot, bot, place, spawn";
-        if (s.contains("bot") && !(s["bot"] == "play" || s["bot"] == "idle"))
-            return where + ": \"bot\" is \"play\" or \"idle\"";
+        if (kinds != 1) return where + ": a step does exactly one of " + kind_names();
         std::string unknown;
-        if (!only_keys(s, {"at", "frame", "comment", kind.c_str()}, unknown))
+        if (!only_keys(s, {"at", "frame", "comment", step.kind->name}, unknown))
             return where + ": a step has no \"" + unknown + "\"";
-        if (std::string problem = check_step(s, kind); !problem.empty()) return where + ": " + problem;
+        if (std::string problem = step.kind->check(s[step.kind->name], step.kind->name); !problem.empty())
+            return where + ": " + problem;
         steps_.push_back(std::move(step));
     }
     return "";
@@ -179,6 +409,15 @@ double Script::last_time() const {
     double t = 0;
     for (const auto& s : steps_) t = std::max(t, s.at);
     return t;
+}
+
+std::string Script::start_bot(engine::Engine& engine, BotStyle style, double at) {
+    if (!engine.find("GameController")) return "the bot plays the gameplay scene, which is not loaded";
+    bot_.emplace(style, engine.config().seed);
+    bot_over_at_ = -1;
+    bot_started_at_ = std::max(engine.clock().unscaled_time, at);
+    bot_->act(engine);
+    return "";
 }
 
 std::string Script::run_due(engine::Engine& engine, std::ostream& out) {
@@ -207,175 +446,11 @@ std::string Script::run_due(engine::Engine& engine, std::ostream& out) {
         const bool due = s.frame >= 0 ? c.frame >= s.frame : c.unscaled_time + 1e-9 >= s.at;
         if (!due) break;
         next_++;
-        std::string error = run_step(engine, s, out);
+        StepRun run{*this, engine, s, s.step[s.kind->name], out};
+        std::string error = s.kind->run(run);
         if (!error.empty()) return "script step " + std::to_string(s.index) + ": " + error;
         if (bot_) break;
     }
-    return "";
-}
-
-std::string Script::run_step(engine::Engine& engine, const ScriptStep& st, std::ostream& out) {
-    const json& s = st.step;
-    if (s.contains("bot")) {
-        if (!engine.find("GameController")) return "the bot plays the gameplay scene, which is not loaded";
-        bot_.emplace(s["bot"] == "idle" ? BotStyle::idle : BotStyle::play, engine.config().seed);
-        bot_over_at_ = -1;
-        bot_started_at_ = std::max(engine.clock().unscaled_time, st.at);
-        bot_->act(engine);
-        return "";
-    }
-    if (s.contains("click")) {
-        if (!s["click"].is_string()) return "\"click\" names an object path";
-        const std::string path = s["click"].get<std::string>();
-        engine::SceneObject* o = engine.find(path);
-        if (!o)
-            return "no active object '" + path + "' to click" +
-                   engine::did_you_mean(path, object_paths(engine));
-        bool any = false;
-        for (const auto& c : o->components()) {
-            auto* h = dynamic_cast<engine::PointerHandler*>(c.get());
-            if (!h || !c->is_live()) continue;
-            any = true;
-            h->on_pointer_down();
-            h->on_pointer_up();
-            h->on_pointer_click();
-        }
-        if (!any) return "'" + path + "' has nothing that takes a click";
-        return "";
-    }
-    if (s.contains("call") || s.contains("set")) {
-        const bool call = s.contains("call");
-        const json& action = call ? s["call"] : s["set"];
-        if (!action.is_object() || !action.contains("object") || !action.contains("component") ||
-            !action["object"].is_string() || !action["component"].is_string())
-            return "expected {\"object\": path, \"component\": type, ...}";
-        const std::string path = action["object"].get<std::string>();
-        engine::SceneObject* o = find_any(engine, path);
-        if (!o) return no_object(engine, path);
-        const std::string type = action["component"].get<std::string>();
-        engine::Component* c = find_component(*o, type);
-        if (!c) {
-            std::vector<std::string> types;
-            for (const auto& comp : o->components())
-                if (comp->type_info()) types.push_back(comp->type_info()->name);
-            return "'" + path + "' has no component " + type + engine::did_you_mean(type, types) +
-                   " (it has: " + engine::join_names(types) + ")";
-        }
-        if (call) {
-            if (!action.contains("method") || !action["method"].is_string())
-                return "a call names a \"method\"";
-            const std::string method = action["method"].get<std::string>();
-            if (!c->type_info() || !c->type_info()->find_method(method))
-                return type + " has no method " + method;
-            std::string error;
-            const engine::MethodArg arg =
-                action.contains("arg") ? to_arg(action["arg"], error) : engine::MethodArg{};
-            if (!error.empty()) return "\"arg\": " + error;
-            engine::call_method(*c, method, arg);
-            return "";
-        }
-        if (!action.contains("field") || !action["field"].is_string() || !action.contains("value"))
-            return "a set names a \"field\" and a \"value\"";
-        const std::string field = action["field"].get<std::string>();
-        const engine::FieldInfo* f = c->type_info() ? c->type_info()->find_field(field) : nullptr;
-        if (!f) {
-            std::vector<std::string> names;
-            if (c->type_info())
-                for (const engine::FieldInfo* fi : c->type_info()->all_fields()) names.push_back(fi->name);
-            return type + " has no field " + field + engine::did_you_mean(field, names) +
-                   " (fields: " + engine::join_names(names) + ")";
-        }
-        engine::ReadContext ctx;
-        ctx.file = "script";
-        ctx.object_path = path;
-        ctx.component = type;
-        ctx.fields = {field};
-        try {
-            f->read(c, action["value"], ctx);
-        } catch (const engine::LoadError& e) {
-            return e.what();
-        }
-        return "";
-    }
-    if (s.contains("expect_log")) {
-        if (!s["expect_log"].is_string()) return "\"expect_log\" is a text";
-        const std::string text = s["expect_log"].get<std::string>();
-        if (!log_ || !log_->contains(text)) return "expected the log line '" + text + "'";
-        return "";
-    }
-    if (s.contains("expect")) {
-        const json& e = s["expect"];
-        if (!e.is_object() || (!e.contains("object") && !e.contains("scene")) ||
-            (e.contains("object") && !e["object"].is_string()))
-            return "\"expect\" is {\"object\": path, \"active\": bool, \"exists\": bool} and/or {\"scene\": "
-                   "name}";
-        const bool has_object = e.contains("object");
-        const std::string path = has_object ? e["object"].get<std::string>() : std::string();
-        engine::SceneObject* o = has_object ? find_any(engine, path) : nullptr;
-        // An object named without "exists": false must be there, whatever else is checked.
-        const bool want = !e.contains("exists") || e["exists"].get<bool>();
-        if (has_object && (o != nullptr) != want)
-            return "expected '" + path + "' to " + (o ? "be gone" : "exist");
-        if (e.contains("active")) {
-            if (!o) return no_object(engine, path);
-            if (o->active_in_hierarchy() != e["active"].get<bool>())
-                return "expected '" + path + "' to be " + (e["active"].get<bool>() ? "active" : "inactive");
-        }
-        if (e.contains("scene")) {
-            if (!e["scene"].is_string()) return "\"scene\" is a name";
-            if (engine.active_scene().name != e["scene"].get<std::string>())
-                return "expected the scene '" + e["scene"].get<std::string>() + "', running '" +
-                       engine.active_scene().name + "'";
-        }
-        return "";
-    }
-    if (s.contains("dump")) {
-        out << engine.dump_state().dump(2) << "\n";
-        return "";
-    }
-    if (s.contains("place") || s.contains("spawn")) {
-        // Staging for scripted shots: move an object, or put a prefab copy into the scene.
-        const bool place = s.contains("place");
-        const json& placement = place ? s["place"] : s["spawn"];
-        const char* key = place ? "object" : "prefab";
-        if (!placement.is_object() || !placement.contains(key) || !placement[key].is_string() ||
-            !placement.contains("position"))
-            return std::string("expected {\"") + key +
-                   "\": name, \"position\": [x, y, z], \"rotation\": [x, y, z]}";
-        engine::Vec3 at{0, 0, 0}, turn{0, 0, 0};
-        if (!read_vec3(placement["position"], at)) return "\"position\" is [x, y, z]";
-        if (placement.contains("rotation") && !read_vec3(placement["rotation"], turn))
-            return "\"rotation\" is [x, y, z] degrees";
-        const std::string name = placement[key].get<std::string>();
-        if (place) {
-            engine::SceneObject* o = find_any(engine, name);
-            if (!o) return "no object '" + name + "'";
-            o->transform().set_position(at);
-            if (placement.contains("rotation")) o->transform().set_euler_angles(turn);
-            return "";
-        }
-        std::string error;
-        engine::Ref<engine::SceneObject> templ = engine.load_prefab(name, &error);
-        if (!templ) return "cannot spawn '" + name + "': " + error;
-        engine::SceneObject* copy = engine.instantiate(*templ, at, engine::euler(turn));
-        if (placement.contains("name") && placement["name"].is_string())
-            copy->name = placement["name"].get<std::string>();
-        return "";
-    }
-    if (s.contains("screenshot")) {
-        if (!s["screenshot"].is_string()) return "\"screenshot\" names a PNG file";
-        if (engine.headless()) return "a screenshot needs the window (run without --headless)";
-        if (!engine::save_screenshot(s["screenshot"].get<std::string>()))
-            return "cannot save the screenshot '" + s["screenshot"].get<std::string>() + "'";
-        return "";
-    }
-    if (s.contains("load")) {
-        if (!s["load"].is_string()) return "\"load\" names a scene";
-        if (!engine.load_scene(s["load"].get<std::string>()))
-            return engine.unknown_scene_message(s["load"].get<std::string>());
-        return "";
-    }
-    engine.app().quit();
     return "";
 }
 

@@ -12,11 +12,14 @@
 
 namespace robot_game {
 
+struct StepKind;
+
 struct ScriptStep {
     double at = 0;        // unscaled seconds since the start of the run
     int64_t frame = -1;   // or a frame number
     nlohmann::json step;  // the step's own keys
     size_t index = 0;
+    const StepKind* kind = nullptr;
 };
 
 class Script {
@@ -29,9 +32,11 @@ class Script {
     // What "expect_log" steps look through.
     void set_log(const engine::CaptureSink* log) { log_ = log; }
     double last_time() const;
+    const engine::CaptureSink* log() const { return log_; }
+    // A "bot" step: the bot plays the running level from `at` on; the later steps wait for its end.
+    std::string start_bot(engine::Engine& engine, BotStyle style, double at);
 
   private:
-    std::string run_step(engine::Engine& engine, const ScriptStep& s, std::ostream& out);
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     const engine::CaptureSink* log_ = nullptr;

@@ -1,17 +1,12 @@
 #pragma once
 // The windowed frame loop. The window layer sets it; without one the game runs headless.
-#include <functional>
-
-namespace engine {
-class Engine;
-}
 
 namespace robot_game {
 
-// Runs frames in a window until `keep_going` says no or the window closes; calls `after_frame`
-// after each frame. Returns when the run ends.
-using WindowRunner = void (*)(engine::Engine& engine, const std::function<bool()>& keep_going,
-                              const std::function<void()>& after_frame);
+class GameSession;
+
+// Runs the session's frames in a window until the session or the window ends the run; returns then.
+using WindowRunner = void (*)(GameSession& session);
 
 WindowRunner& window_runner();
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/driver/session.h"
 #include "app/driver/window_runner.h"
 #include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
@@ -30,12 +31,10 @@ void sleep_until_next_frame(Clock::time_point frame_start, double frame_seconds)
 }
 
 // Without a window the game still plays, at the pace a window would have had.
-void run_without_window(engine::Engine& engine, const std::function<bool()>& keep_going,
-                        const std::function<void()>& after_frame) {
-    while (keep_going()) {
+void run_without_window(GameSession& session) {
+    while (session.keep_going()) {
         const auto start = Clock::now();
-        engine.step(kFallbackFrameSeconds);
-        after_frame();
+        if (!session.frame(kFallbackFrameSeconds)) break;
         sleep_until_next_frame(start, kFallbackFrameSeconds);
     }
 }
@@ -59,8 +58,8 @@ engine::WindowOptions window_options(engine::DesktopSettings& settings) {
     return o;
 }
 
-void run_window(engine::Engine& engine, const std::function<bool()>& keep_going,
-                const std::function<void()>& after_frame) {
+void run_window(GameSession& session) {
+    engine::Engine& engine = session.engine();
     engine::DesktopSettings& settings = engine.module<engine::DesktopSettings>();
     // Held for the whole run (the window takes its own share): one connection to the display.
     const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -75,12 +74,12 @@ void run_window(engine::Engine& engine, const std::function<bool()>& keep_going,
         engine::Window::open(engine, video ? window_options(settings) : engine::WindowOptions{}, error);
     if (!window) {
         engine::log_error("cannot open the window (" + error + "); running without one");
-        run_without_window(engine, keep_going, after_frame);
+        run_without_window(session);
         return;
     }
     auto last = Clock::now();
     double dt = kFallbackFrameSeconds;  // the first frame has no previous one to measure from
-    while (keep_going()) {
+    while (session.keep_going()) {
         const auto start = Clock::now();
         if (!window->poll_events()) break;
         if (window->minimized()) {
@@ -90,9 +89,9 @@ void run_window(engine::Engine& engine, const std::function<bool()>& keep_going,
             last = Clock::now();
             continue;
         }
-        engine.step(dt);
-        after_frame();
+        const bool more = session.frame(dt);
         window->present();
+        if (!more) break;
         int fps = engine.app().target_frame_rate();
         if (fps <= 0 && settings.values.frame_rate_cap > 0) fps = settings.values.frame_rate_cap;
         if (fps <= 0 && !settings.values.vsync) fps = 0;

@@ -165,6 +165,29 @@ TEST(Driver, HeadlessWithNothingElseStopsTheWayARunWithoutADisplayDoes) {
     EXPECT_NEAR(doc["time"]["unscaled_time"].get<double>(), 10.0, 0.02);
 }
 
+TEST(Driver, FramesPlaysExactlyThatManyFramesWithOrWithoutAScript) {
+    TempDir dir;
+    const auto assets = dir.path() / "assets";
+    write(assets / "scenes" / "build.json", R"({"scenes": ["Yard"]})");
+    write(assets / "scenes" / "Yard.json", R"({"objects": [{"name": "Robot"}]})");
+    // A script that would run on: the frame count ends it.
+    write(dir.path() / "late.json", R"({"steps": [{"at": 100, "quit": true}]})");
+    for (const int frames : {0, 1, 7}) {
+        for (const std::string& script :
+             {std::string(), " --script '" + (dir.path() / "late.json").string() + "'"}) {
+            SCOPED_TRACE(std::to_string(frames) + script);
+            GameRun r = run_game("--headless --dump --frames " + std::to_string(frames) + script +
+                                     " --assets '" + assets.string() + "'",
+                                 dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+            ASSERT_FALSE(doc.is_discarded()) << r.out;
+            EXPECT_EQ(doc["time"]["frame_count"], frames);
+            EXPECT_NEAR(doc["time"]["unscaled_time"].get<double>(), frames / 60.0, 1e-6);
+        }
+    }
+}
+
 TEST(Driver, APrefsPathThatIsAFolderIsRefusedAndLeftWhereItIs) {
     TempDir dir;
     const auto folder = dir.path() / "Documents";

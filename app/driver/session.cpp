@@ -1,0 +1,199 @@
+#include "app/driver/session.h"
+
+#include <cstdlib>
+#include <ostream>
+
+#include "engine/core/desktop_settings.h"
+#include "engine/core/files.h"
+#include "engine/core/json_read.h"
+#include "engine/engine.h"
+#include "platform/sdk/common/ad_sim.h"
+
+namespace robot_game {
+
+namespace {
+
+constexpr size_t kCaptureLines = 5000;
+
+std::string log_path(const Options& opt) {
+    return opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file;
+}
+
+bool have_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// The demo run the game plays by itself where there is no display.
+std::filesystem::path demo_script(const std::string& assets) {
+    return (assets.empty() ? engine::assets_dir() : std::filesystem::path(assets)) / "scripts" / "demo.json";
+}
+
+}  // namespace
+
+GameSession::GameSession(Options options, std::ostream& out, std::ostream& err)
+    : opt_(std::move(options)),
+      out_(out),
+      err_(err),
+      terminal_guard_(&terminal_),
+      file_sink_(log_path(opt_)),
+      file_guard_(&file_sink_),
+      capture_(kCaptureLines),
+      capture_guard_(&capture_) {}
+
+GameSession::~GameSession() = default;
+
+bool GameSession::fail(int status, const std::string& reason) {
+    err_ << "robot-game: " << reason << "\n";
+    status_ = status;
+    return false;
+}
+
+bool GameSession::start() {
+    if (!opt_.window_size.empty() && !parse_window_size(opt_.window_size, window_width_, window_height_))
+        return fail(2, "--window: '" + opt_.window_size +
+                           "' is not a window size such as 1280x720 (320x240 up to 16384x16384)");
+
+    headless_ = opt_.headless;
+    if (!headless_ && (!have_display() || !window_runner())) {
+        headless_ = true;
+        engine::log_message(have_display() ? "this build has no window; running headless"
+                                           : "no display found; running headless");
+    }
+
+    // Headless and without limits, the game plays its demo run when it has one: a run that nothing
+    // stops would never end.
+    std::string script_path = opt_.script;
+    demo_ = headless_ && opt_.script.empty() && opt_.frames < 0 && opt_.seconds < 0 && opt_.scene.empty() &&
+            std::filesystem::exists(demo_script(opt_.assets));
+    if (demo_) script_path = demo_script(opt_.assets).string();
+    script_.set_log(&capture_);
+    if (!script_path.empty() && !read_script(script_path)) return false;
+
+    if (!open_engine() || !load_first_scene()) return false;
+
+    // Without limits or a demo, a headless run plays a short stretch and stops.
+    before_ = progress();
+    seconds_ = opt_.seconds;
+    if (headless_ && opt_.frames < 0 && seconds_ < 0 && !have_script_) seconds_ = 10;
+    if (have_script_) failure_ = script_.run_due(*engine_, out_);
+    return keep_going();
+}
+
+bool GameSession::read_script(const std::string& path) {
+    std::string parse_error;
+    const auto text = engine::read_file(path, engine::file_limit::script, parse_error);
+    if (!text) return fail(2, path + ": cannot read the script: it " + parse_error);
+    const auto doc = engine::parse_json(*text, parse_error);
+    if (!doc) return fail(2, path + ": " + parse_error);
+    if (const std::string error = script_.parse(*doc); !error.empty()) return fail(2, path + ": " + error);
+    have_script_ = true;
+    return true;
+}
+
+bool GameSession::open_engine() {
+    engine::EngineConfig config;
+    config.headless = headless_;
+    config.seed = opt_.seed;
+    config.prefs_path = opt_.prefs.empty() ? engine::default_prefs_path() : std::filesystem::path(opt_.prefs);
+    // The demo starts from a first run and must not spend the player's own saves: in memory, unless a
+    // file is named.
+    if (demo_ && opt_.prefs.empty()) config.prefs_path.clear();
+    if (!opt_.assets.empty()) config.assets_dir = opt_.assets;
+    engine_ = std::make_unique<engine::Engine>(config);
+    if (!engine_->prefs().load_error().empty()) return fail(1, engine_->prefs().load_error());
+    // Before the first scene: its ads are requested as it loads. A broken file is logged and the
+    // defaults are used.
+    if (!opt_.ad_sim.empty()) engine_->module<ad_sim::AdSim>().load_settings(opt_.ad_sim);
+    if (!headless_) apply_window_options();
+    return true;
+}
+
+void GameSession::apply_window_options() {
+    // The window's own settings, apart from the saves; the command line overrides them for one run.
+    auto& desktop = engine_->module<engine::DesktopSettings>();
+    desktop.load(engine::DesktopSettings::default_path());
+    if (window_width_ > 0) {
+        desktop.values.width = window_width_;
+        desktop.values.height = window_height_;
+        desktop.values.x = desktop.values.y = engine::DesktopValues::kCentred;
+        desktop.values.fullscreen = false;
+        desktop.window_overridden = true;
+    }
+    if (opt_.fullscreen) {
+        desktop.values.fullscreen = true;
+        desktop.window_overridden = true;
+    }
+}
+
+bool GameSession::load_first_scene() {
+    std::string scene = opt_.scene;
+    if (scene.empty()) {
+        if (engine_->build_scenes().empty())
+            return fail(1, "the build index lists no scenes (" +
+                               (engine::assets_dir() / "scenes/build.json").string() + ")");
+        scene = engine_->build_scenes().front();
+    }
+    if (engine_->build_index_of(scene) < 0) return fail(1, engine_->unknown_scene_message(scene));
+    if (const std::string error = engine_->load_scene_now(scene); !error.empty()) return fail(1, error);
+    return true;
+}
+
+bool GameSession::keep_going() const {
+    if (status_ >= 0 || !failure_.empty() || engine_->app().quit_requested()) return false;
+    if (opt_.frames >= 0 && engine_->clock().frame >= opt_.frames) return false;
+    if (seconds_ >= 0 && engine_->clock().unscaled_time + 1e-9 >= seconds_) return false;
+    return true;
+}
+
+void GameSession::after_frame() {
+    if (have_script_) failure_ = script_.run_due(*engine_, out_);
+}
+
+bool GameSession::frame(double dt) {
+    engine_->step(dt);
+    after_frame();
+    // A headless script without limits ends with its last step.
+    if (headless_ && have_script_ && script_.finished() && opt_.frames < 0 && seconds_ < 0) return false;
+    return keep_going();
+}
+
+bool GameSession::frame() {
+    return frame(engine_->config().frame_time);
+}
+
+GameSession::Progress GameSession::progress() const {
+    return {engine_->prefs().get_int("TotalEarnings"), engine_->prefs().get_int("UnlockedLevels")};
+}
+
+void GameSession::report_demo() {
+    // Beside a dump, stdout holds the one JSON document.
+    std::ostream& report = opt_.dump || opt_.dump_full ? err_ : out_;
+    const Progress after = progress();
+    const int32_t level = engine_->prefs().get_int("Level");
+    // Completed is what the save says: coins paid and the next level open.
+    const bool completed = after.coins > before_.coins && after.unlocked > before_.unlocked;
+    const std::string coins = "coins " + std::to_string(before_.coins) + " -> " + std::to_string(after.coins);
+    const std::string unlocked =
+        "unlocked levels " + std::to_string(before_.unlocked) + " -> " + std::to_string(after.unlocked);
+    if (failure_.empty() && !completed)
+        failure_ = "level " + std::to_string(level) + " was not completed (" + coins + ", " + unlocked + ")";
+    if (failure_.empty())
+        report << "demo: level " << level << " completed, " << coins << ", " << unlocked << "\n";
+    else
+        report << "demo: failed: " << failure_ << "\n";
+}
+
+int GameSession::finish() {
+    if (status_ >= 0) return status_;
+    if (opt_.dump || opt_.dump_full) out_ << engine_->dump_state(opt_.dump_full).dump(2) << "\n";
+    if (demo_) report_demo();
+    if (!failure_.empty()) {
+        err_ << "robot-game: " << failure_ << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace robot_game

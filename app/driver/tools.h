@@ -1,0 +1,14 @@
+#pragma once
+// The tools of the command line that run no game: the component reference, the scene and prefab
+// checker, the ad-configuration check, and the bot's report over a list of levels.
+#include <iosfwd>
+#include <optional>
+
+#include "app/driver/options.h"
+
+namespace robot_game {
+
+// The exit status of the tool the options name, or nullopt when they name none.
+std::optional<int> run_tool(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace robot_game
