@@ -13,6 +13,8 @@
 #include "combat/pickups/Item_Pickup.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/input/input_system.h"
+#include "gameplay/GamePlayManager.h"
+#include "gameplay/LevelList.h"
 
 namespace robot_game {
 
@@ -24,9 +26,6 @@ namespace {
 
 // A level that has not ended by then counts as failed.
 constexpr double kTimeLimit = 300;
-
-const char* const kComplete = "UICamera/MenuCanvas/LevelCompletePanel";
-const char* const kFail = "UICamera/MenuCanvas/LevelFailPanel";
 
 engine::InputSystem& input(Engine& e) {
     return e.module<engine::InputSystem>();
@@ -53,11 +52,33 @@ float yaw_error(const Vec3& forward, const Vec3& from, const Vec3& to) {
     return d;
 }
 
-SceneObject* form_out(Engine& e) {
-    if (SceneObject* car = e.find("Car/Body")) return car;
-    if (SceneObject* zindle = e.find("Drone/Body")) return zindle;
-    if (e.find("HumanoidCamera")) return e.find("HumanoidBody");
+// What the player sees of the level comes through the controller's references, whatever the scene
+// calls its objects: the panels, the start button and the three forms.
+SceneObject* entry(const GamePlayManager::Objects& list, size_t i) {
+    return i < list.size() ? list[i].get() : nullptr;
+}
+
+bool shown(const SceneObject* o) {
+    return o && o->active_in_hierarchy();
+}
+
+// The body of the form that is out: the car's or the Zindle's while its root is on, the humanoid's
+// while the object that is on only while it is out (its entry 2) is.
+SceneObject* form_out(const GamePlayManager& gm) {
+    for (const auto* form : {&gm.car_player, &gm.drown_player})
+        if (shown(entry(*form, 0)) && shown(entry(*form, 1))) return entry(*form, 1);
+    if (shown(entry(gm.shoot_player, 2))) return entry(gm.shoot_player, 1);
     return nullptr;
+}
+
+const GamePlayManager* controller() {
+    return GamePlayManager::GM.get();
+}
+
+// The highest level play unlocks, as the game itself reads it.
+int last_level() {
+    const std::optional<LevelList> list = LevelList::load();
+    return list ? list->last() : kLastLevelWithoutList;
 }
 
 }  // namespace
@@ -88,12 +109,14 @@ void Bot::release_all(Engine& engine) {
     input(engine).state().set_axis("Vertical", 0);
 }
 
-bool Bot::level_over(Engine& engine) const {
-    return engine.find(kComplete) || engine.find(kFail);
+bool Bot::level_over(Engine&) const {
+    const GamePlayManager* gm = controller();
+    return gm && (shown(gm->LevelCompelte.get()) || shown(gm->LevelFail.get()));
 }
 
-bool Bot::completed(Engine& engine) const {
-    return engine.find(kComplete) != nullptr;
+bool Bot::completed(Engine&) const {
+    const GamePlayManager* gm = controller();
+    return gm && shown(gm->LevelCompelte.get());
 }
 
 double Bot::play_seconds(const Engine& engine) const {
@@ -112,9 +135,11 @@ void Bot::act(Engine& engine) {
         release_all(engine);
         return;
     }
+    const GamePlayManager* gm = controller();
+    if (!gm) return;  // between scenes
     if (!started_at_) {
         // The objective panel: read it, then start.
-        if (engine.find("UICamera/MenuCanvas/PlayBtn")) {
+        if (shown(gm->play_btn.get())) {
             if (now > 0.5) {
                 tap(engine, key_of(engine, "Confirm", "return"));
                 started_at_ = now;
@@ -124,20 +149,20 @@ void Bot::act(Engine& engine) {
         // Handed a level already in play: it plays on from here.
         started_at_ = now;
     }
-    SceneObject* body = form_out(engine);
+    SceneObject* body = form_out(*gm);
     if (body)
         if (auto* weapon = body->get_component<GunFire>()) health_ = weapon->health;
     if (style_ == BotStyle::idle || !body) return;
 
     // The Zindle flies over cover and can take the portal: the bot fights in it.
-    if (body->name == "Drone" || (body->parent() && body->parent()->name == "Drone")) {
+    if (body == entry(gm->drown_player, 1)) {
         fly(engine, *body);
         return;
     }
     hold(engine, key_of(engine, "Fire", "left ctrl"), false);
     if (now >= next_switch_) {
-        tap(engine, body->name == "HumanoidBody" ? key_of(engine, "ToZindle", "3")
-                                                 : key_of(engine, "ToHumanoid", "1"));
+        tap(engine, body == entry(gm->shoot_player, 1) ? key_of(engine, "ToZindle", "3")
+                                                       : key_of(engine, "ToHumanoid", "1"));
         next_switch_ = now + 1.0;
     }
 }
@@ -216,8 +241,32 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         tap(engine, key_of(engine, "Missile", "f"));
 }
 
+namespace {
+
+// A scene of the build index by name, or a scene file by its path.
+std::string load_for_bot(Engine& engine, const std::string& scene) {
+    if (scene.find('/') != std::string::npos || scene.ends_with(".json"))
+        return engine.load_scene_file(scene);
+    if (engine.build_index_of(scene) < 0) return engine.unknown_scene_message(scene);
+    return engine.load_scene_now(scene);
+}
+
+// Why the bot cannot play the loaded scene, or "": it plays any scene whose controller sets a quota.
+std::string unplayable(const std::string& scene) {
+    const GamePlayManager* gm = controller();
+    if (!gm) return "scene '" + scene + "' has no GamePlayManager, so no level of it can be completed";
+    for (const EnemiValues& q : gm->EV)
+        if (q.Total_Level_Enemy > 0) return "";
+    return "scene '" + scene +
+           "': its GamePlayManager sets no quota (EV[].Total_Level_Enemy), so no level of it "
+           "can be completed";
+}
+
+}  // namespace
+
 int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const engine::EngineConfig& base,
-            std::ostream& out, std::ostream& err) {
+            std::ostream& out, std::ostream& err, const std::string& scene_name) {
+    const std::string scene = scene_name.empty() ? "gameplay_new" : scene_name;
     int completed = 0;
     double total = 0;
     for (int level : levels) {
@@ -230,8 +279,12 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
         engine.prefs().set_int("Level", level);
         engine.prefs().set_int("UnlockedLevels", level);
         const int32_t coins_before = engine.prefs().get_int("TotalEarnings");
-        if (const std::string error = engine.load_scene_now("gameplay_new"); !error.empty()) {
+        if (const std::string error = load_for_bot(engine, scene); !error.empty()) {
             err << "robot-game: " << error << "\n";
+            return 1;
+        }
+        if (const std::string why = unplayable(scene); !why.empty()) {
+            err << "robot-game: --bot: " << why << "\n";
             return 1;
         }
         Bot bot(style, seed + static_cast<uint64_t>(level));
@@ -249,8 +302,7 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
         // Completed means paid and the next level open, as the saved progress says.
         const int32_t coins = engine.prefs().get_int("TotalEarnings") - coins_before;
         const int32_t unlocked = engine.prefs().get_int("UnlockedLevels");
-        const bool done =
-            bot.completed(engine) && coins > 0 && (unlocked == level + 1 || (level >= 9 && unlocked == 9));
+        const bool done = bot.completed(engine) && coins > 0 && unlocked == std::min(level + 1, last_level());
         const double secs = bot.play_seconds(engine);
         total += secs;
         if (done) {

@@ -1,5 +1,5 @@
 #pragma once
-// The bot: plays a level of the gameplay scene as a person at the keyboard would. It reads the scene
+// The bot: plays a level of a gameplay scene as a person at the keyboard would. It reads the scene
 // to choose where to go and what to shoot at, as a player reads the screen, and acts only through the
 // player's inputs: the keys of the input map (which press the on-screen buttons) and the movement
 // axes and keys. It sets no field and calls no game method.
@@ -47,10 +47,12 @@ class Bot {
     float health_ = 0;
 };
 
-// Plays the levels one after the other, each from a fresh start with that level open, and prints one
-// line per level and a summary. Returns 0 only when every level was completed.
+// Plays the levels of `scene` (a name of the build index or a scene file; empty: the gameplay scene) one
+// after the other, each from a fresh start with that level open, and prints one line per level and a
+// summary. Any scene whose GamePlayManager sets a quota is played; another is refused with the reason.
+// Returns 0 only when every level was completed.
 int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const engine::EngineConfig& base,
-            std::ostream& out, std::ostream& err);
+            std::ostream& out, std::ostream& err, const std::string& scene = "");
 
 // "0", "0-9", "2,5", "0-3,7"; empty with `error` set for anything else.
 std::vector<int> parse_levels(const std::string& text, std::string& error);

@@ -43,7 +43,7 @@ int play_bot(const Options& opt, std::ostream& out, std::ostream& err) {
     engine::EngineConfig config;
     if (!opt.assets.empty()) config.assets_dir = opt.assets;
     return run_bot(levels, opt.bot_style == "idle" ? BotStyle::idle : BotStyle::play, opt.seed, config, out,
-                   err);
+                   err, opt.scene);
 }
 
 }  // namespace

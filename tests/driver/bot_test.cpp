@@ -1,5 +1,6 @@
-// The bot plays the shipped gameplay scene through the player's keys: it completes level 0, and standing
-// still without firing it is killed there, which shows that the enemies are a threat.
+// The bot plays a gameplay scene through the player's keys: it completes level 0 of the shipped one and
+// of an arena, and standing still without firing it is killed there, which shows that the enemies are a
+// threat.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,10 +19,11 @@ struct BotRun {
     std::string out;
 };
 
-BotRun bot(const std::string& args) {
+BotRun bot(const std::string& args, bool with_errors = false) {
     testing_support::TempDir dir;
     const std::string cmd = std::string("'") + ROBOT_GAME_BINARY + "' --headless --log '" +
-                            (dir.path() / "log").string() + "' " + args + " 2>/dev/null";
+                            (dir.path() / "log").string() + "' " + args +
+                            (with_errors ? " 2>&1" : " 2>/dev/null");
     BotRun r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -37,6 +39,23 @@ TEST(Bot, CompletesLevelZeroWithItsCoinsPaid) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(", coins +100"), std::string::npos) << r.out;
+}
+
+// An arena built on the PlayerRig prefab names its forms and panels its own way; the bot finds them through
+// the arena's controller.
+TEST(Bot, CompletesAPlayerRigArenaGivenAsTheScene) {
+    const BotRun r =
+        bot(std::string("--bot 0 --seed 1 --scene '") + ROBOT_GAME_TEST_FIXTURES + "/arena_rig.json'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
+}
+
+TEST(Bot, RefusesOnlyASceneWithoutAControllerSayingWhy) {
+    const BotRun r = bot("--bot 0 --scene MainMenu", true);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("robot-game: --bot: scene 'MainMenu' has no GamePlayManager"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("level 0:"), std::string::npos) << "nothing is played: " << r.out;
 }
 
 TEST(Bot, StandingStillFailsLevelZero) {
