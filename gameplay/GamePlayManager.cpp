@@ -374,78 +374,110 @@ void GamePlayManager::Assigne_postion() {
     if (form_out(car_player)) take(entry(car_player, 1));
 }
 
+// Every switch runs one skeleton; what differs is its plan.
+struct GamePlayManager::SwitchPlan {
+    bool GamePlayManager::*controller;  // the switch needs this form's controller in the scene
+    bool from_flyer;                    // the flying form's camera goes off first
+    bool humanoid_checked;              // the humanoid check holds from now on
+    Form body;                          // the body put at the switch point
+    Vec3 lift;                          // how far above the robot's spot the body lands
+    int animation;                      // entry of animation_object that plays, or -1 for none
+    Handover handover;                  // what comes out
+    bool stop_flyer_button;             // the flying switch button's animation stops
+};
+
+namespace {
+// The animated ones land lifted and drop; the car from the flying form lands where that was.
+constexpr Vec3 kGround{0, 0, 0};
+}  // namespace
+
 void GamePlayManager::humnaid_to_kelto_car() {
-    Assigne_postion();
-    off_players();
-    if (!is_kelto_controller) return;
-    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
-    check_for_active = 0;
-    place(entry(car_player, 1), lifted());
-    place(animation_parent.get(), lifted());
-    set_active(animation_parent.get(), true);
-    play_animation(entry(animation_object, 1));
-    is_start_animation = true;
+    switch_form({&GamePlayManager::is_kelto_controller, false, false, Form::car, kLift, 1,
+                 Handover::car_from_humanoid, false});
 }
 
 void GamePlayManager::back_kelto_car_to_humaid() {
-    is_shoot_player_active = true;
-    Assigne_postion();
-    off_players();
-    if (!is_kelto_controller) return;
-    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
-    check_for_active = 1;
-    place(entry(shoot_player, 1), lifted());
-    place(animation_parent.get(), lifted());
-    set_active(animation_parent.get(), true);
-    play_animation(entry(animation_object, 1));
-    is_start_animation = true;
+    switch_form({&GamePlayManager::is_kelto_controller, false, true, Form::humanoid, kLift, 1,
+                 Handover::humanoid, false});
 }
 
 void GamePlayManager::humnaid_to_dron() {
-    Assigne_postion();
-    off_players();
-    if (!is_dron_controller) return;
-    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
-    check_for_active = 2;
-    place(entry(drown_player, 1), current_pos + kFlyingLift);
-    place(animation_parent.get(), lifted());
-    set_active(animation_parent.get(), true);
-    play_animation(entry(animation_object, 0));
-    is_start_animation = true;
-    fire(humain_to_dron_btn, "stop");
+    switch_form({&GamePlayManager::is_dron_controller, false, false, Form::flyer, kFlyingLift, 0,
+                 Handover::flyer, true});
 }
 
 void GamePlayManager::back_dron_to_kelto() {
-    Assigne_postion();
-    off_players();
-    set_active(Zindle_Cam.get(), false);
-    if (!is_dron_controller) return;
-    GameSounds::play_at(GameSounds::Cue::transform, current_pos);
-    check_for_active = 3;
-    // The car lands where the flying form was; only the animation plays in the air.
-    place(entry(car_player, 1), current_pos);
-    place(animation_parent.get(), lifted());
-    set_active(animation_parent.get(), true);
-    play_animation(entry(animation_object, 0));
-    is_start_animation = true;
-    fire(humain_to_dron_btn, "stop");
+    switch_form({&GamePlayManager::is_dron_controller, true, false, Form::car, kGround, 0,
+                 Handover::car_from_flyer, true});
 }
 
+// No animation, but the humanoid comes out as fully as from the animated switch.
 void GamePlayManager::back_dron_to_humain() {
+    switch_form({&GamePlayManager::is_dron_controller, true, false, Form::humanoid, kGround, -1,
+                 Handover::humanoid, true});
+}
+
+void GamePlayManager::switch_form(const SwitchPlan& plan) {
+    if (plan.humanoid_checked) is_shoot_player_active = true;
     Assigne_postion();
     off_players();
-    set_active(Zindle_Cam.get(), false);
-    if (!is_dron_controller) return;
+    if (plan.from_flyer) set_active(Zindle_Cam.get(), false);
+    if (!(this->*plan.controller)) return;
     GameSounds::play_at(GameSounds::Cue::transform, current_pos);
-    // No animation, but the humanoid comes out as fully as from the animated switch.
-    SceneObject* body = entry(shoot_player, 1);
-    show_humanoid();
-    place(body, current_pos);
-    run_weapon_activation(body);
-    current_obj = body;
-    retarget_enemies();
-    follow_form_flags();
-    fire(humain_to_dron_btn, "stop");
+    if (plan.animation < 0) {
+        come_out(plan.handover, current_pos + plan.lift);
+        retarget_enemies();
+        follow_form_flags();
+    } else {
+        handover_ = plan.handover;
+        place(body_of(plan.body), current_pos + plan.lift);
+        place(animation_parent.get(), lifted());
+        set_active(animation_parent.get(), true);
+        play_animation(entry(animation_object, plan.animation));
+        is_start_animation = true;
+    }
+    if (plan.stop_flyer_button) fire(humain_to_dron_btn, "stop");
+}
+
+SceneObject* GamePlayManager::body_of(Form form) const {
+    switch (form) {
+        case Form::humanoid:
+            return entry(shoot_player, 1);
+        case Form::car:
+            return entry(car_player, 1);
+        case Form::flyer:
+            return entry(drown_player, 1);
+    }
+    return nullptr;
+}
+
+void GamePlayManager::come_out(Handover handover, const Vec3& at) {
+    switch (handover) {
+        case Handover::car_from_humanoid:
+            for (auto& o : car_player) set_active(o.get(), true);
+            if (!is_shoot_player && form_out(car_player) && car_to_humained_btn) {
+                engine::log_message("i am to " + car_to_humained_btn->name());
+                car_to_humained_btn->reset_trigger("stop");
+                car_to_humained_btn->set_trigger("play");
+            }
+            current_obj = body_of(Form::car);
+            break;
+        case Handover::humanoid:
+            show_humanoid();
+            place(body_of(Form::humanoid), at);
+            run_weapon_activation(body_of(Form::humanoid));
+            current_obj = body_of(Form::humanoid);
+            break;
+        case Handover::flyer:
+            for (auto& o : drown_player) set_active(o.get(), true);
+            set_active(Zindle_Cam.get(), true);
+            current_obj = body_of(Form::flyer);
+            break;
+        case Handover::car_from_flyer:
+            for (auto& o : car_player) set_active(o.get(), true);
+            current_obj = body_of(Form::car);
+            break;
+    }
 }
 
 void GamePlayManager::transformation_watch() {
@@ -458,36 +490,7 @@ void GamePlayManager::transformation_watch() {
 
     set_active(Zindle_Cam.get(), false);
     set_active(cons.get(), false);
-    switch (check_for_active) {
-        case 0:
-            for (auto& o : car_player) set_active(o.get(), true);
-            if (!is_shoot_player && form_out(car_player) && car_to_humained_btn) {
-                engine::log_message("i am to " + car_to_humained_btn->name());
-                car_to_humained_btn->reset_trigger("stop");
-                car_to_humained_btn->set_trigger("play");
-            }
-            current_obj = entry(car_player, 1);
-            break;
-        case 1: {
-            SceneObject* body = entry(shoot_player, 1);
-            show_humanoid();
-            place(body, lifted());
-            run_weapon_activation(body);
-            current_obj = body;
-            break;
-        }
-        case 2:
-            for (auto& o : drown_player) set_active(o.get(), true);
-            set_active(Zindle_Cam.get(), true);
-            current_obj = entry(drown_player, 1);
-            break;
-        case 3:
-            for (auto& o : car_player) set_active(o.get(), true);
-            current_obj = entry(car_player, 1);
-            break;
-        default:
-            break;
-    }
+    come_out(handover_, lifted());
     retarget_enemies();
     follow_form_flags();
     set_active(animation_parent.get(), false);

@@ -131,6 +131,16 @@ class GamePlayManager : public engine::Behaviour {
 
   private:
     enum class Outcome { none, completion_pending, completing, failure };
+    // The form that comes out once a switch's animation has played through; from the car or the flying
+    // form, the car only says where it came from for the hint of its way back.
+    enum class Handover { car_from_humanoid, humanoid, flyer, car_from_flyer };
+    enum class Form { humanoid, car, flyer };
+    struct SwitchPlan;
+
+    void switch_form(const SwitchPlan& plan);
+    // The form's objects on, its body the one followed; the humanoid's body is put at `at`.
+    void come_out(Handover handover, const engine::Vec3& at);
+    engine::SceneObject* body_of(Form form) const;
 
     void screen_setup();
     void PreLoad();
@@ -161,7 +171,7 @@ class GamePlayManager : public engine::Behaviour {
     bool is_shoot_player = false;
     bool is_rebort_Car_active = false;
     bool is_start_animation = false;
-    int32_t check_for_active = 0;
+    Handover handover_ = Handover::car_from_humanoid;
     bool timerFlag = true;
     bool isLevelComplete = false;
     [[maybe_unused]] bool isHealthKitCheck = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,9 +16,12 @@
 #include "app/driver/script.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/events.h"
 #include "engine/core/json_read.h"
+#include "engine/core/registry.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "gameplay/GamePlayManager.h"
 #include "platform/sdk/common/ad_sim.h"
 #include "support/process.h"
 #include "support/world.h"
@@ -261,6 +265,69 @@ TEST(GoldenFiles, ScriptStepsWorkAndFailAsBefore) {
                "\nstatus " + std::to_string(r.status) + "\n" + r.out + r.err;
     }
     expect_golden("script_steps", portable(all, dir.path()));
+}
+
+// ---- the form switches ----
+
+std::string rounded(float v) {
+    const float r = std::round(v * 100.0f) / 100.0f;
+    return fmt::format("{:.2f}", r == 0.0f ? 0.0f : r);
+}
+
+std::string vec(const engine::Vec3& v) {
+    return "(" + rounded(v.x) + " " + rounded(v.y) + " " + rounded(v.z) + ")";
+}
+
+std::string on(const engine::SceneObject* o) {
+    return !o ? "none" : o->active_in_hierarchy() ? "on" : "off";
+}
+
+// What a form switch leaves: each form's objects, the cameras and the animation, and the flags that follow
+// the form.
+std::string forms(const GamePlayManager& gm) {
+    std::string out;
+    for (const auto& [name, list] :
+         {std::pair{"humanoid", &gm.shoot_player}, std::pair{"car", &gm.car_player},
+          std::pair{"flyer", &gm.drown_player}}) {
+        out += std::string("  ") + name + ":";
+        for (const auto& o : *list)
+            out += " " + (o ? o->name : "?") + " " + on(o.get()) + " at " +
+                   (o ? vec(o->transform().position()) + " scale " + vec(o->transform().local_scale) : "");
+        out += "\n";
+    }
+    out += "  flyer camera " + on(gm.Zindle_Cam.get()) + ", controls " + on(gm.cons.get()) + ", animation " +
+           on(gm.animation_parent.get());
+    for (const auto& a : gm.animation_object) out += " " + on(a.get());
+    out += std::string(", robot ") + (gm.isRobot ? "yes" : "no") + ", drone " + (gm.isDrone ? "yes" : "no") +
+           ", at " + vec(gm.current_pos) + "\n";
+    return out;
+}
+
+TEST(GoldenFiles, FormSwitchesLeaveTheFormsAsBefore) {
+    testing_support::WorldOptions options;
+    options.assets_dir = kSource / "assets";
+    testing_support::World world(options);
+    ASSERT_EQ(world.load_scene("gameplay_new"), "");
+    world.step(30);
+    engine::SceneObject* play = world.find("UICamera/MenuCanvas/PlayBtn");
+    ASSERT_NE(play, nullptr);
+    for (const auto& c : play->components())
+        if (auto* h = dynamic_cast<engine::PointerHandler*>(c.get())) h->on_pointer_click();
+    world.step(60);
+    GamePlayManager* gm = GamePlayManager::GM.get();
+    ASSERT_NE(gm, nullptr);
+    std::string all = "level started\n" + forms(*gm);
+    // Every switch once, each from the form it starts from.
+    for (const char* method :
+         {"humnaid_to_kelto_car", "back_kelto_car_to_humaid", "humnaid_to_dron", "back_dron_to_kelto",
+          "back_kelto_car_to_humaid", "humnaid_to_dron", "back_dron_to_humain", "humnaid_to_kelto_car"}) {
+        engine::call_method(*gm, method, {});
+        all += std::string(method) + ", at once\n" + forms(*gm);
+        world.step(150);
+        all += std::string(method) + ", 2.5 s later\n" + forms(*gm);
+    }
+    for (const auto& text : world.log().texts()) all += "log: " + text + "\n";
+    expect_golden("form_switches", all);
 }
 
 // ---- the loaders, called directly ----
