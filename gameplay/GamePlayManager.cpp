@@ -224,8 +224,9 @@ void GamePlayManager::enter_level(int32_t level) {
         if (auto* rb = body->get_component<engine::Rigidbody>()) rb->velocity = Vec3{0, 0, 0};
     set_active(entry(Levels, level), true);
     // The nav mesh was built as the scene loaded, with every level still off: the units of this one
-    // must walk around its buildings, not through them.
-    if (auto* nav = engine().find_module<engine::NavWorld>()) nav->rebuild();
+    // must walk around its buildings, not through them. In a window a mesh not baked or cached is
+    // built off the frame while the units wait.
+    if (auto* nav = engine().find_module<engine::NavWorld>()) nav->refresh();
     retarget_enemies();
     follow_form_flags();
 }

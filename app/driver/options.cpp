@@ -76,6 +76,8 @@ void add_tool_options(CLI::App& cli, Options& opt, CLI::Option*& list) {
     cli.add_option("--log", opt.log_file, "Log file (default: the user's state folder)");
     cli.add_option("--check-ads", opt.check_ads,
                    "Check an ad-configuration file, print its problems and exit");
+    cli.add_option("--bake-nav", opt.bake_nav,
+                   "Bake the shipped levels' nav meshes into this folder (a build step) and exit");
     cli.add_option("--ad-sim", opt.ad_sim,
                    "Ad network simulation settings (default: assets/resources/ad_sim.json)")
         ->check(CLI::ExistingFile);

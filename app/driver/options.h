@@ -21,6 +21,7 @@ struct Options {
     std::string assets;
     std::string log_file;
     std::string check_ads;
+    std::string bake_nav;
     std::string ad_sim;
     std::string window_size;  // "WxH"
     bool fullscreen = false;

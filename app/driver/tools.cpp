@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "ads/mediation/AdConfigurationCheck.h"
+#include "app/bake/nav_bake.h"
 #include "app/bot/bot.h"
 #include "app/driver/component_list.h"
 #include "app/driver/log_sinks.h"
@@ -51,6 +52,7 @@ int play_bot(const Options& opt, std::ostream& out, std::ostream& err) {
 std::optional<int> run_tool(const Options& opt, std::ostream& out, std::ostream& err) {
     if (opt.list_components || !opt.check_scene.empty() || !opt.check_prefab.empty())
         return list_or_check(opt, out, err);
+    if (!opt.bake_nav.empty()) return bake_nav_meshes(opt.bake_nav, out, err);
     if (!opt.check_ads.empty()) {
         // The menu and the levels ask for screens 0 and 1.
         return Quillon::RunAdConfigurationCheck(opt.check_ads, out, {opt.assets, 2});

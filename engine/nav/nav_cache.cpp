@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include "engine/core/paths.h"
+#include "engine/nav/nav_baked.h"
+
 namespace engine::nav_cache {
 
 namespace {
@@ -46,6 +49,7 @@ struct Memory {
     std::unordered_map<uint64_t, std::vector<unsigned char>> meshes;
     std::deque<uint64_t> order;  // oldest first
     std::optional<std::filesystem::path> dir;
+    bool use_baked = true;
 };
 
 Memory& memory() {
@@ -155,9 +159,10 @@ uint64_t key_of(const std::vector<Vec3>& vertices, const std::vector<int>& indic
     f.add(s.cell_size);
     f.add(s.cell_height);
     f.add(s.max_cells);
-    f.add(vertices.size());
+    // Counts as 64-bit numbers, so a build where size_t is 32 bits (the browser's) names the same file.
+    f.add(static_cast<uint64_t>(vertices.size()));
     f.add(vertices.data(), vertices.size() * sizeof(Vec3));
-    f.add(indices.size());
+    f.add(static_cast<uint64_t>(indices.size()));
     f.add(indices.data(), indices.size() * sizeof(int));
     return f.h;
 }
@@ -181,12 +186,35 @@ void set_default_dir(std::filesystem::path d) {
     if (!m.dir) m.dir = std::move(d);
 }
 
-std::filesystem::path file_of(uint64_t key) {
-    const std::filesystem::path d = dir();
+namespace {
+
+std::filesystem::path file_in(const std::filesystem::path& d, uint64_t key) {
     if (d.empty()) return {};
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.navmesh", static_cast<unsigned long long>(key));
     return d / name;
+}
+
+}  // namespace
+
+std::filesystem::path file_of(uint64_t key) {
+    return file_in(dir(), key);
+}
+
+std::filesystem::path baked_dir() {
+    return assets_dir() / "navmesh";
+}
+
+void use_baked(bool use) {
+    Memory& m = memory();
+    std::lock_guard lock(m.mutex);
+    m.use_baked = use;
+}
+
+bool uses_baked() {
+    Memory& m = memory();
+    std::lock_guard lock(m.mutex);
+    return m.use_baked;
 }
 
 void clear_memory() {
@@ -205,15 +233,22 @@ std::unique_ptr<NavMesh> find(uint64_t key, const NavMeshSettings& settings, std
     }
     std::string error;
     if (!data.empty()) return NavMesh::from_data(std::move(data), settings, error);
-    const std::filesystem::path path = file_of(key);
-    if (path.empty()) return nullptr;
-    auto payload = read_file(path, key, note);
-    if (!payload) return nullptr;
-    auto mesh = NavMesh::from_data(std::move(*payload), settings, error);
-    if (!mesh) {
-        note = error;
-        return nullptr;
+    // A baked file that fails its checks is passed over for the user's cache, and the note says why.
+    std::unique_ptr<NavMesh> mesh;
+    for (const std::filesystem::path& path :
+         {uses_baked() ? file_in(baked_dir(), key) : std::filesystem::path(), file_of(key)}) {
+        if (path.empty()) continue;
+        std::string why;
+        auto payload = read_file(path, key, why);
+        if (payload) {
+            mesh = NavMesh::from_data(std::move(*payload), settings, error);
+            if (mesh) break;
+            why = error;
+        }
+        if (!why.empty() && note.empty()) note = why;
     }
+    if (!mesh) return nullptr;
+    note.clear();
     Memory& m = memory();
     std::lock_guard lock(m.mutex);
     if (m.meshes.emplace(key, mesh->data()).second) m.order.push_back(key);

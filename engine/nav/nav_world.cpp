@@ -74,13 +74,25 @@ struct NavWorld::Job {
 };
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine) {
-    build_in_background = !engine.headless();
+    build_in_background = !engine.headless() && threads_available();
 }
 
 NavWorld::~NavWorld() = default;
 
+bool NavWorld::threads_available() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool NavWorld::rebuild() {
     return make(false);
+}
+
+bool NavWorld::refresh() {
+    return make(build_in_background);
 }
 
 bool NavWorld::make(bool background) {
@@ -118,7 +130,7 @@ bool NavWorld::make(bool background) {
     }
     if (!note.empty())
         log_warning("nav mesh: the cached mesh is not used, it is " + note + "; building anew");
-    if (background) {
+    if (background && threads_available()) {
         Job* j = job.get();
         j->thread = std::thread([j] {
             j->mesh = NavMesh::build(j->verts, j->tris, j->settings, j->error);

@@ -7,10 +7,11 @@
 // navigation after its scene loaded (objects made in code) makes it on the first frame with agents.
 // A collider reaching beyond NavMesh::max_coordinate from the origin is left out, with a warning.
 //
-// Made means: taken from the nav mesh cache when the same geometry was built before (this run or an
-// earlier one, see nav_cache.h), else built. Headless, the build runs at once, so a seed replays
-// exactly; in a window the automatic builds run on a worker thread and the agents stand still until
-// the mesh lands, so no frame of play waits for it.
+// Made means: taken from the nav mesh cache when the same geometry was built before (this run, an
+// earlier one or the bake of the shipped levels, see nav_cache.h and nav_baked.h), else built.
+// Headless, the build runs at once, so a seed replays exactly; in a window the automatic builds (and
+// refresh()) run on a worker thread and the agents stand still until the mesh lands, so no frame of
+// play waits for it. A build without threads (the browser's) builds at once everywhere.
 // Agents move once a frame, after update().
 #include <cstdint>
 #include <memory>
@@ -38,12 +39,17 @@ class NavWorld : public EngineModule {
     NavWorld& operator=(const NavWorld&) = delete;
 
     NavMeshSettings settings;
-    // Automatic builds on a worker thread (on in a window, off headless).
+    // Automatic builds on a worker thread (on in a window where threads exist, off headless).
     bool build_in_background = false;
+    // Whether this build can run a worker thread at all.
+    static bool threads_available();
 
     // Makes the mesh now (cache or build). False (and logged) when the scene has nothing to walk on;
     // agents then walk straight.
     bool rebuild();
+    // Makes the mesh again after the level's geometry changed, as a scene load does: from the cache at
+    // once, else built in the background when build_in_background is on. False as rebuild().
+    bool refresh();
     const NavMesh* mesh() const { return mesh_.get(); }
     // A background build is under way: agents wait for it.
     bool building() const { return job_ != nullptr; }

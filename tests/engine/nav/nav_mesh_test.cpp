@@ -10,7 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/paths.h"
 #include "engine/core/random.h"
+#include "engine/nav/nav_baked.h"
 #include "engine/nav/nav_cache.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/box_collider.h"
@@ -287,4 +289,51 @@ TEST(NavMeshCache, RandomDamageIsRefusedOrHarmless) {
         mesh->nearest_point({3, 0, 3});
     }
     EXPECT_GT(refused, 0);
+}
+
+// A file baked with the levels is read before the user's cache; one that fails its checks is passed
+// over like a damaged cache file, and the user's cache then keeps a good copy.
+TEST(NavMeshCache, ABakedFileComesFirstAndADamagedOneIsPassedOver) {
+    CacheDir cache;
+    testing_support::TempDir assets;
+    const std::filesystem::path assets_before = assets_dir();
+    std::filesystem::path built;
+    {
+        testing_support::World w;
+        make_arena(w);
+        ASSERT_TRUE(w.engine().module<NavWorld>().rebuild());
+    }
+    for (const auto& e : std::filesystem::directory_iterator(cache.dir.path())) built = e.path();
+    ASSERT_FALSE(built.empty());
+    testing_support::WorldOptions with_baked;
+    with_baked.assets_dir = assets.path();
+    const std::filesystem::path baked = assets.path() / "navmesh" / built.filename();
+    std::filesystem::create_directories(baked.parent_path());
+    std::filesystem::rename(built, baked);
+
+    auto start = [&](bool expect_cached, const char* why) {
+        nav_cache::clear_memory();
+        testing_support::World w(with_baked);
+        make_arena(w);
+        auto& nav = w.engine().module<NavWorld>();
+        EXPECT_TRUE(nav.rebuild()) << why;
+        EXPECT_EQ(nav.from_cache(), expect_cached) << why;
+        EXPECT_GT(nav.find_path({0, 0, -5}, {0, 0, 5}).size(), 2u) << why;
+        return logged(w, "the cached mesh is not used");
+    };
+    EXPECT_FALSE(start(true, "the baked file, with no user cache"));
+    EXPECT_FALSE(std::filesystem::exists(built)) << "a mesh found baked is not copied to the user's cache";
+
+    std::vector<unsigned char> bytes = read_all(baked);
+    bytes[bytes.size() - 7] ^= 0x40;
+    write_all(baked, bytes);
+    EXPECT_TRUE(start(false, "the damaged baked file is built anew, with a warning"));
+    EXPECT_TRUE(std::filesystem::exists(built));
+    EXPECT_FALSE(start(true, "the user's cache now answers, the damaged baked file passed over quietly"));
+
+    nav_cache::use_baked(false);
+    std::filesystem::rename(built, baked);
+    start(false, "baked files switched off");
+    nav_cache::use_baked(true);
+    set_assets_dir(assets_before);
 }
