@@ -23,9 +23,7 @@ void GunFire::on_enable() {
 void GunFire::run_activation_steps() {
     if (is_dron) drn_height = 9;
     Check_Enemi();
-    Enemies.clear();
-    for (SceneObject* e : engine().find_all_with_tag("Enemy")) Enemies.emplace_back(e);
-    Cal_Dis.assign(Enemies.size(), 0.0f);
+    take_enemies();
     aim_projectile(Temp_Target.get());
     // The missile template is otherwise aimed only after a launch: one that comes without an aim
     // would send the level's first missile nowhere.
@@ -54,10 +52,8 @@ void GunFire::update() {
         const float nearest = Cal_Dis[a];
         if (nearest < EnemyDistance) {
             const bool close = nearest < 20;
-            for (auto& e : Enemies)
-                if (SceneObject* o = e.get())
-                    if (auto* ai = o->get_component<AI_Contoller>())
-                        close ? ai->stop_enemy() : ai->Set_AnimTrigger();
+            for (size_t i = 0; i < Enemies.size(); ++i)
+                if (AI_Contoller* ai = enemy_ai(i)) close ? ai->stop_enemy() : ai->Set_AnimTrigger();
             aim_projectile(is_back ? Temp_Target.get() : Enemies[a].get());
         }
         if (nearest > EnemyDistance) aim_projectile(Temp_Target.get());
@@ -79,9 +75,24 @@ void GunFire::Check_Enemi() {
 
 engine::Routine GunFire::Rebuild_Enemies() {
     co_await engine::seconds(0.5f);
+    take_enemies();
+}
+
+void GunFire::take_enemies() {
     Enemies.clear();
     for (SceneObject* e : engine().find_all_with_tag("Enemy")) Enemies.emplace_back(e);
     Cal_Dis.assign(Enemies.size(), 0.0f);
+}
+
+// The list may also be set as a field or copied, so each entry is checked against the object it was
+// looked up for.
+AI_Contoller* GunFire::enemy_ai(size_t i) {
+    SceneObject* o = Enemies[i].get();
+    if (!o) return nullptr;
+    if (enemy_ai_.size() <= i) enemy_ai_.resize(Enemies.size());
+    EnemyAi& e = enemy_ai_[i];
+    if (e.of != o || !e.ai) e = {o, engine::Ref<AI_Contoller>(o->get_component<AI_Contoller>())};
+    return e.ai.get();
 }
 
 void GunFire::Pointer_Down() {

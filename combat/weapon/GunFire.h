@@ -12,6 +12,8 @@
 #include "engine/ui/ui.h"
 #include "gameplay/WeaponActivation.h"
 
+class AI_Contoller;
+
 class GunFire : public engine::Behaviour, public WeaponActivation {
   public:
     bool is_dron = false;
@@ -56,6 +58,9 @@ class GunFire : public engine::Behaviour, public WeaponActivation {
     engine::Routine Fire();
     engine::Routine Mesile_Fire();
     engine::Routine Rebuild_Enemies();
+    void take_enemies();
+    // The controller of Enemies[i], looked up once per enemy rather than every frame.
+    AI_Contoller* enemy_ai(size_t i);
     void take_shoot_source();
     void aim_projectile(engine::SceneObject* target);
     void aim_missile(engine::SceneObject* target);
@@ -65,4 +70,9 @@ class GunFire : public engine::Behaviour, public WeaponActivation {
     engine::Ref<engine::AudioSource> AS;
     bool is_back = false;
     engine::RoutineHandle fire_loop_;
+    struct EnemyAi {
+        const engine::SceneObject* of = nullptr;
+        engine::Ref<AI_Contoller> ai;
+    };
+    std::vector<EnemyAi> enemy_ai_;  // beside Enemies, entry for entry
 };
