@@ -160,9 +160,17 @@ AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const U
     return ai;
 }
 
-void add_units(Engine& e, int n, GunFire* const forms[3]) {
+void add_units(Engine& e, int n, GunFire* const forms[3], bool spread) {
     const UnitAssets a = unit_assets(e);
-    for (int i = 0; i < n; ++i) add_unit(e, i, n, forms, a, 1e9f);
+    for (int i = 0; i < n; ++i) add_unit(e, i, n, forms, a, 1e9f, spread);
+}
+
+// A ground big enough for the units and their way points.
+void add_ground(Engine& e, int n, bool spread) {
+    SceneObject& ground = e.create_object("Ground");
+    ground.transform().local_position = {0, -0.5f, 0};
+    const float side = spread ? 2.6f * 1.3f * at_constant_density(n - 1, n).radius : 200.0f;
+    ground.add_component<BoxCollider>().size = {std::max(side, 200.0f), 1, std::max(side, 200.0f)};
 }
 
 int count_named(Engine& e, const std::string& name) {
@@ -174,21 +182,22 @@ int count_named(Engine& e, const std::string& name) {
     return k;
 }
 
+// The second argument spreads the units at the density of the 100-unit fight (1) instead of on three
+// rings (0), so 100 and 1,000 units compare per unit.
 void BM_CombatFrame(benchmark::State& state) {
     Quiet quiet;
     const int n = static_cast<int>(state.range(0));
+    const bool spread = state.range(1) != 0;
     Engine engine;
     engine.create_object("Shoot_Audio_Source").add_component<AudioSource>();
-    SceneObject& ground = engine.create_object("Ground");
-    ground.transform().local_position = {0, -0.5f, 0};
-    ground.add_component<BoxCollider>().size = {200, 1, 200};
+    add_ground(engine, n, spread);
     SceneObject& aim_point = engine.create_object("Temp_Target");
     aim_point.transform().local_position = {0, 1, 40};
 
     GunFire* forms[3] = {&add_form(engine, "Robot", "Player", {0, 0, 0}, aim_point),
                          &add_form(engine, "Car", "Player", {5, 0, 2}, aim_point),
                          &add_form(engine, "Zindle", "Zindle", {-4, 5, -2}, aim_point)};
-    add_units(engine, n, forms);
+    add_units(engine, n, forms, spread);
     engine.step();
     for (GunFire* f : forms) f->Pointer_Down();
     // Into the steady state: every list built, every unit engaged, shots of both sides in the air.
@@ -218,6 +227,8 @@ void BM_CombatFrame(benchmark::State& state) {
         state.counters["enemy_shots"] = enemy_shots / samples;
         state.counters["player_shots"] = player_shots / samples;
     }
+    state.counters["us_per_unit"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     for (const LogEntry& e : quiet.sink.entries)
         if (e.severity == Severity::error || e.severity == Severity::warning) {
             state.SetLabel(e.text);  // a broken set-up shows here rather than in a quietly cheaper figure
@@ -225,11 +236,13 @@ void BM_CombatFrame(benchmark::State& state) {
         }
 }
 BENCHMARK(BM_CombatFrame)
-    ->Arg(25)
-    ->Arg(50)
-    ->Arg(100)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+    ->ArgNames({"units", "spread"})
+    ->Args({25, 0})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same fight where units die: they have 40 health (three strikes of the player's gun), and besides
 // what the forms shoot down one unit in every 200 is killed each frame. A dead unit is replaced by a
@@ -241,11 +254,7 @@ void BM_CombatFrameDeaths(benchmark::State& state) {
     const bool spread = state.range(1) != 0;
     Engine engine;
     engine.create_object("Shoot_Audio_Source").add_component<AudioSource>();
-    SceneObject& ground = engine.create_object("Ground");
-    ground.transform().local_position = {0, -0.5f, 0};
-    const float side =
-        spread ? 2.6f * 1.3f * at_constant_density(n - 1, n).radius : 200.0f;  // way points too
-    ground.add_component<BoxCollider>().size = {std::max(side, 200.0f), 1, std::max(side, 200.0f)};
+    add_ground(engine, n, spread);
     SceneObject& aim_point = engine.create_object("Temp_Target");
     aim_point.transform().local_position = {0, 1, 40};
     GunFire* forms[3] = {&add_form(engine, "Robot", "Player", {0, 0, 0}, aim_point),

@@ -13,13 +13,19 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #if __has_include("engine/nav/nav_cache.h")
 #include "engine/nav/nav_cache.h"
 #define HAS_NAV_CACHE 1
+#endif
+#if __has_include("engine/nav/nav_baked.h")
+#include "engine/nav/nav_baked.h"
+#define HAS_BAKED_NAV 1
 #endif
 
 using namespace engine;
@@ -35,6 +41,13 @@ struct Quiet {
 void forget_cached_meshes() {
 #ifdef HAS_NAV_CACHE
     nav_cache::clear_memory();
+#endif
+}
+
+// The nav meshes baked with the levels: used, or ignored as if none were shipped.
+void use_baked_meshes([[maybe_unused]] bool use) {
+#ifdef HAS_BAKED_NAV
+    nav_cache::use_baked(use);
 #endif
 }
 
@@ -107,40 +120,50 @@ BENCHMARK(BM_LoadLevelScene)
     ->Args({5000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The shipped level 0 from the press of Play: the first second of play, frame by frame. The figure
-// per iteration is the whole second; the counters give its longest frame (wall and this thread's
-// CPU). Argument 1: the level's nav mesh is in the cache from an earlier start.
+// A shipped level from the press of Play: the player's tap on the button is a press and a release
+// through the input system, so the frames timed are the ones the click runs in (the release's frame
+// starts the level) and the second after it, frame by frame. The figure per iteration is those frames
+// together; the counters give the longest frame (wall and this thread's CPU). Arguments: the level,
+// and where its nav mesh comes from: 0 built at the click, 1 kept in memory from an earlier start,
+// 2 the file baked with the levels (the older engine has none and builds).
+enum class MeshSource { built, memory, baked };
+
 void BM_LevelStart(benchmark::State& state) {
     Quiet quiet;
     no_cache_files();
-    const bool cached = state.range(0) != 0;
+    const int level_number = static_cast<int>(state.range(0));
+    const auto source = static_cast<MeshSource>(state.range(1));
+    use_baked_meshes(source == MeshSource::baked);
     double longest_wall = 0, longest_cpu = 0, sum_longest_wall = 0, sum_longest_cpu = 0, enemies = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!cached) forget_cached_meshes();
+        if (source != MeshSource::memory) forget_cached_meshes();
         auto engine = std::make_unique<Engine>();
+        engine->prefs().set_int("Level", level_number);
         std::string error = engine->load_scene_now("gameplay_new");
         engine->run_seconds(0.5);  // the objective panel is up
         SceneObject* play = engine->find("UICamera/MenuCanvas/PlayBtn");
-        Button* button = play ? play->get_component<Button>() : nullptr;
-        if (!error.empty() || !button) {
+        const UIRect* rect = play ? play->get_component<UIRect>() : nullptr;
+        if (!error.empty() || !rect) {
             state.SkipWithError(error.empty() ? "no Play button" : error.c_str());
             break;
         }
+        const UIRect::ScreenRect r = rect->screen_rect(engine->module<UiSystem>().screen_size);
+        const Vec2 at{r.x + 0.5f * r.w, r.y + 0.5f * r.h};
         state.ResumeTiming();
         double frame_wall = 0, frame_cpu = 0;
-        button->click();
-        for (int f = 0; f < 60; ++f) {
+        for (int f = 0; f < 62; ++f) {
+            if (f < 2) Input::set_pointer(at, f == 0);  // pressed, then released: the click
             const double w0 = wall_seconds(), c0 = thread_cpu_seconds();
             engine->step();
             frame_wall = std::max(frame_wall, wall_seconds() - w0);
             frame_cpu = std::max(frame_cpu, thread_cpu_seconds() - c0);
         }
         state.PauseTiming();
-        SceneObject* level = engine->find("Level 0");
+        SceneObject* level = engine->find("Level " + std::to_string(level_number));
         if (!level || !level->active_in_hierarchy() || engine->find_all_with_tag("Enemy").empty()) {
-            state.SkipWithError("level 0 did not start");
+            state.SkipWithError("the level did not start");
             break;
         }
         enemies = static_cast<double>(engine->find_all_with_tag("Enemy").size());
@@ -152,6 +175,7 @@ void BM_LevelStart(benchmark::State& state) {
         engine.reset();
         state.ResumeTiming();
     }
+    use_baked_meshes(true);
     if (runs > 0) {
         state.counters["longest_ms"] = 1e3 * sum_longest_wall / runs;
         state.counters["longest_cpu_ms"] = 1e3 * sum_longest_cpu / runs;
@@ -160,7 +184,10 @@ void BM_LevelStart(benchmark::State& state) {
         state.counters["enemies"] = enemies;
     }
 }
-BENCHMARK(BM_LevelStart)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelStart)
+    ->ArgNames({"level", "mesh"})
+    ->ArgsProduct({{0, 9}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 // One collider switched off and on among n static boxes (and a ground and a trigger), with its share
 // of the steps that follow, where the broadphase may finish some of the work (as Bullet files them by

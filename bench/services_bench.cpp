@@ -1,7 +1,12 @@
 // One fixed step of a busy level: nav agents patrolling round obstacles and projectiles in flight.
 // Each frame is one physics step (frame time = fixed step), so a frame is what one fixed step costs
-// with the per-frame agent walk included.
+// with the per-frame agent walk included. A shot that reaches its post is spent, as in play; it is
+// switched off and on after the step (re-armed toward the other post), so every shot stays in flight
+// and a row whose shots stop flying fails instead of timing nothing.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/nav/nav_agent.h"
@@ -62,6 +67,7 @@ struct Level {
         return c;
     }()};
     SceneObject* posts[2] = {};
+    std::vector<ProjectileEffect*> arrived;  // spent this step, re-armed after it
 
     Level(int agents, int projectiles) {
         SceneObject& ground = engine.create_object("Ground");
@@ -100,15 +106,27 @@ struct Level {
             fx.move_speed = 20;
             fx.destroy_on_strike = false;
             fx.deactivate_on_strike = false;
-            SceneObject* a = posts[0];
-            SceneObject* b = posts[1];
-            fx.add_collision_listener([a, b](ProjectileEffect& e, const std::optional<RaycastHit>&) {
-                e.target = Ref<SceneObject>(e.target.get() == a ? b : a);
-                e.set_enabled(false);
-                e.set_enabled(true);
-            });
+            fx.add_collision_listener(
+                [this](ProjectileEffect& e, const std::optional<RaycastHit>&) { arrived.push_back(&e); });
         }
-        engine.run_frames(50);  // starts done, first paths planned
+        for (int f = 0; f < 50; ++f) step();  // starts done, first paths planned
+    }
+
+    // One fixed step, then the shots that arrived turn round and fly again.
+    void step() {
+        engine.step();
+        for (ProjectileEffect* e : arrived) {
+            e->target = Ref<SceneObject>(e->target.get() == posts[0] ? posts[1] : posts[0]);
+            e->set_enabled(false);
+            e->set_enabled(true);
+        }
+        arrived.clear();
+    }
+
+    int flying() {
+        int n = 0;
+        for (ProjectileEffect* fx : engine.find_objects_of_type<ProjectileEffect>()) n += !fx->struck();
+        return n;
     }
 };
 
@@ -116,19 +134,33 @@ void BM_FixedStep(benchmark::State& state) {
     const int agents = static_cast<int>(state.range(0));
     const int projectiles = static_cast<int>(state.range(1));
     Level level(agents, projectiles);
+    // Shots in flight, sampled every 64 steps outside the timing.
+    double flying_sum = 0;
+    int samples = 0, steps = 0;
     for (auto _ : state) {
-        level.engine.step();
+        level.step();
         benchmark::ClobberMemory();
+        if (++steps % 64 == 0) {
+            state.PauseTiming();
+            flying_sum += level.flying();
+            ++samples;
+            state.ResumeTiming();
+        }
     }
-    int flying = 0;
-    for (ProjectileEffect* fx : level.engine.find_objects_of_type<ProjectileEffect>())
-        flying += !fx->struck();
+    const int flying = level.flying();
+    flying_sum += flying;
+    ++samples;
+    const double mean_flying = flying_sum / samples;
+    if (projectiles > 0 && mean_flying < 0.9 * projectiles)
+        state.SkipWithError(("only " + std::to_string(mean_flying) + " of " + std::to_string(projectiles) +
+                             " shots in flight: the row would not measure its projectiles")
+                                .c_str());
     int walking = 0;
     for (NavAgent* a : level.engine.find_objects_of_type<NavAgent>()) walking += a->has_path();
     state.counters["agents"] = agents;
     state.counters["projectiles"] = projectiles;
     state.counters["walking"] = walking;
-    state.counters["flying"] = flying;
+    state.counters["flying"] = mean_flying;
 }
 BENCHMARK(BM_FixedStep)
     ->ArgNames({"agents", "projectiles"})
