@@ -15,4 +15,16 @@ class SinkGuard {
     engine::LogSink* sink_;
 };
 
+// Passes on every line but the plain messages: the terminal's share when a log file takes the log.
+class WarningsAndErrors : public engine::LogSink {
+  public:
+    explicit WarningsAndErrors(engine::LogSink& to) : to_(to) {}
+    void write(const engine::LogEntry& entry) override {
+        if (entry.severity != engine::Severity::message) to_.write(entry);
+    }
+
+  private:
+    engine::LogSink& to_;
+};
+
 }  // namespace robot_game

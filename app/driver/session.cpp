@@ -36,7 +36,7 @@ GameSession::GameSession(Options options, std::ostream& out, std::ostream& err)
     : opt_(std::move(options)),
       out_(out),
       err_(err),
-      terminal_guard_(&terminal_),
+      terminal_guard_(opt_.log_file.empty() ? static_cast<engine::LogSink*>(&terminal_) : &terminal_share_),
       file_sink_(log_path(opt_)),
       file_guard_(&file_sink_),
       capture_(kCaptureLines),

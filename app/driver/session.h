@@ -60,6 +60,8 @@ class GameSession {
     std::ostream& out_;
     std::ostream& err_;
     engine::TerminalSink terminal_;
+    // With --log FILE the log goes to that file; the terminal keeps only the warnings and errors.
+    WarningsAndErrors terminal_share_{terminal_};
     SinkGuard terminal_guard_;
     engine::FileSink file_sink_;
     SinkGuard file_guard_;

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -113,6 +116,9 @@ TEST(DesktopWindow, F11CoversTheScreenAndASecondF11BringsTheWindowBackWhereTheNe
         while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
         EXPECT_EQ(::pclose(p), 0) << output;
     }
+    // The log's messages go to the log file only.
+    std::ifstream log(dir.path() / "log.txt");
+    output.append(std::istreambuf_iterator<char>(log), {});
     const std::string opened = "window open: " + std::to_string(before.w) + "x" + std::to_string(before.h) +
                                " at " + std::to_string(before.x) + "," + std::to_string(before.y) + ",";
     EXPECT_NE(output.find(opened), std::string::npos) << "expected '" << opened << "' in\n" << output;

@@ -2,9 +2,12 @@
 // Skipped where no X server can be started or it offers no OpenGL 3.3 core context.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
 #include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fstream>
+#include <iterator>
 
 #include <array>
 #include <chrono>
@@ -88,6 +91,9 @@ GameRun run_game(const std::string& env_prefix, const std::string& args, const T
     while (size_t n = std::fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
     const int status = ::pclose(p);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The log's messages go to the log file only.
+    std::ifstream log(dir.path() / "log.txt");
+    run.output.append(std::istreambuf_iterator<char>(log), {});
     return run;
 }
 

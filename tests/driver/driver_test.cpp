@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/process.h"
 #include "support/world.h"
 
 using testing_support::TempDir;
@@ -305,4 +306,24 @@ TEST(Driver, HeldCrashInputsOfEveryLoaderEndTheRunWithAMessage) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE((r.out + r.err).find(c.names), std::string::npos) << r.out << r.err;
     }
+}
+
+TEST(Driver, ALogFileTakesTheLogAndTheTerminalKeepsOnlyWarningsAndErrors) {
+    TempDir dir;
+    // A form switch logs a message line.
+    const auto script = dir.path() / "script.json";
+    std::ofstream(script) << R"([{"at": 0.3, "click": "UICamera/MenuCanvas/PlayBtn"},
+        {"at": 1.0, "call": {"component": "GamePlayManager", "method": "humnaid_to_kelto_car", "object": "GameController"}},
+        {"at": 2.5, "quit": true}])";
+    const auto log = dir.path() / "game.log";
+    const auto r =
+        testing_support::run_process(ROBOT_GAME_BINARY,
+                                     {"--headless", "--scene", "gameplay_new", "--script", script.string(),
+                                      "--prefs", (dir.path() / "prefs.json").string(), "--log", log.string()},
+                                     dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(log);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(written.find("i am to"), std::string::npos) << written;
+    EXPECT_EQ(r.err.find("i am to"), std::string::npos) << r.err;
 }
