@@ -339,6 +339,14 @@ std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file,
             check_repeats(out, i, AdFormat::Banner, screen.banner);
         }
         check_ids(out, *asset);
+        // ScreenId finds the first of two screens of the same name: the second is out of reach.
+        for (size_t i = 0; i < asset->sequence.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (!asset->sequence[i].name.empty() && asset->sequence[i].name == asset->sequence[j].name) {
+                    out.push_back(fmt::format("screen {}: name '{}' is also the name of screen {}", i,
+                                              asset->sequence[i].name, j));
+                    break;
+                }
         if (asset->sequence.size() < options.screensUsed)
             out.push_back(fmt::format("sequence: {} screens, but the game asks for screens 0 to {}",
                                       asset->sequence.size(), options.screensUsed - 1));

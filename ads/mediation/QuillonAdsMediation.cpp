@@ -202,6 +202,16 @@ const NetworkType::SceneSequence* QuillonAdsMediation::EntryChecks(int id) const
     return &screens[static_cast<size_t>(id)];
 }
 
+int QuillonAdsMediation::ScreenId(std::string_view name) const {
+    const AdSequence* asset = AdSequence::Instance();
+    if (asset) {
+        for (size_t i = 0; i < asset->sequence.size(); ++i)
+            if (AdSequence::ScreenName(asset->sequence[i]) == name) return static_cast<int>(i);
+    }
+    Logs::ShowLog(fmt::format("No screen is named '{}'", name), engine::Severity::error);
+    return -1;
+}
+
 // The first network of the list with an ad ready, else the failOver network if it has one ready.
 // Numbers without an adapter are passed over.
 template <class Contract, class Record>

@@ -47,6 +47,10 @@ class QuillonAdsMediation : public engine::Behaviour {
     bool ShowingBanner() const { return isShowingBanner; }
     bool IsInitialized() const { return isInitialized; }
 
+    // The identifier of the screen called `name` (its "name", else its sceneName label), the first
+    // such; -1 with an error logged when none is.
+    int ScreenId(std::string_view name) const;
+
     // Screen identifiers are positions in the ad configuration's screen list.
     void ShowInterstitialAd(int sceneId);
     void ShowRewardedAd(int sceneId);

@@ -490,6 +490,7 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
                                {"interstitial", record(AdFormat::Interstitial, s.interstitial, true)},
                                {"rewarded", record(AdFormat::Rewarded, s.rewarded, true)},
                                {"banner", record(AdFormat::Banner, s.banner, false)}});
+            if (!s.name.empty()) screens.back()["name"] = s.name;
         }
         const auto& p = asset->interstitialPacing;
         out["pacing"] = {

@@ -155,6 +155,25 @@ TEST_F(AdsTest, WithoutScreensEveryShowIsOutOfRangeAtBothLogLevels) {
     EXPECT_EQ(world->log().count("Scene Id is out of range"), 2u);
 }
 
+TEST_F(ShowingTest, TheOutOfRangeErrorNamesTheIdAndTheNumberOfScreens) {
+    mediation->ShowBanner(7);
+    EXPECT_TRUE(world->log().contains("Scene Id is out of range: 7 (the configuration has 3 screens)"));
+}
+
+TEST_F(AdsTest, AScreenIsFoundByItsNameOrItsLabelWhereverItStands) {
+    auto& m = create_mediation(R"({"logType": "Full", "sequence": [
+        { "sceneName": "MainMenu", "interstitial": { "failOver": "Admob" } },
+        { "name": "Daily bonus", "interstitial": { "failOver": "Admob" } },
+        { "sceneName": "Gameplay", "interstitial": { "failOver": "Admob" } }]})");
+    EXPECT_EQ(m.ScreenId("MainMenu"), 0);
+    EXPECT_EQ(m.ScreenId("Daily bonus"), 1);
+    EXPECT_EQ(m.ScreenId("Gameplay"), 2);
+    world->log().clear();
+    EXPECT_EQ(m.ScreenId("Shop"), -1);
+    EXPECT_TRUE(world->log().contains("No screen is named 'Shop'"));
+    EXPECT_EQ(world->engine().dump_state()["ads"]["screens"][1]["name"], "Daily bonus");
+}
+
 TEST_F(ShowingTest, ABannerGoesToTheFirstListedNetworkEveryTime) {
     mediation->ShowBanner(0);
     mediation->ShowBanner(0);

@@ -130,6 +130,8 @@ TEST(AdConfigurationCheck, RepeatedNetworksBadIdsAndTooFewScreensAreProblems) {
         {file(R"("adIds": {"orbelAdsIds": {"BannerPlacementID": ""}})", screen), 0,
          "adIds.orbelAdsIds.BannerPlacementID: the id is empty"},
         {file("", screen), 2, "sequence: 1 screens, but the game asks for screens 0 to 1"},
+        {file("", R"({"name": "Shop", )" + screen.substr(1) + R"(, {"name": "Shop", )" + screen.substr(1)), 0,
+         "screen 1: name 'Shop' is also the name of screen 0"},
     };
     for (const auto& c : cases) {
         const auto problems = check_text(c.text, c.screensUsed);

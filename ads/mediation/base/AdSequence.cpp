@@ -137,6 +137,12 @@ std::vector<std::string> AdSequence::FormatProblems() const {
     return out;
 }
 
+std::string AdSequence::ScreenName(const Base::NetworkType::SceneSequence& screen) {
+    if (!screen.name.empty()) return screen.name;
+    const auto label = engine::FieldCodec<Base::NetworkType::SceneName>::write(screen.sceneName);
+    return label.is_string() ? label.get<std::string>() : std::string();
+}
+
 void AdSequence::OpenUrl(const std::string& url) {
     engine::Engine* e = engine::Engine::current_or_null();
     if (!e) {

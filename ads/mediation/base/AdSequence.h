@@ -66,6 +66,8 @@ class AdSequence {
     // the screen index, the format and the value. The mediation's initialisation stops at the first.
     std::vector<std::string> FormatProblems() const;
 
+    // A screen's "name", or its sceneName label when it has none.
+    static std::string ScreenName(const Base::NetworkType::SceneSequence& screen);
     static void OpenUrl(const std::string& url);
     void GoToDoc() const;
     // A copy of the resource "Prefabs/Interstitial" under Parent, or null (logged) when it is missing.

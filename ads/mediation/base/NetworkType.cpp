@@ -101,6 +101,7 @@ ENGINE_RECORD(NetworkType::IconAd, "Quillon.Base.NetworkType.IconAd") {
 }
 ENGINE_RECORD(NetworkType::SceneSequence, "Quillon.Base.NetworkType.SceneSequence") {
     t.field("sceneName", &NetworkType::SceneSequence::sceneName);
+    t.field("name", &NetworkType::SceneSequence::name);
     t.field("interstitial", &NetworkType::SceneSequence::interstitial);
     t.field("rewarded", &NetworkType::SceneSequence::rewarded);
     t.field("banner", &NetworkType::SceneSequence::banner);

@@ -72,6 +72,9 @@ struct NetworkType {
     // The settings of one screen; its position in the asset's list is the screen identifier.
     struct SceneSequence {
         SceneName sceneName = SceneName::MainMenu;  // a label only
+        // The game's own name of the screen, any text; ScreenId finds a screen by it (or, with none, by
+        // its sceneName label), so that inserting a screen leaves the game's calls as they were.
+        std::string name;
         NetworkType::Interstitial interstitial;
         NetworkType::Rewarded rewarded;
         NetworkType::Banner banner;
