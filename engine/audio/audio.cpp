@@ -147,19 +147,30 @@ void AudioSource::record(AudioEvent::Kind kind, const std::string& clip_path, fl
     AudioRecorder::of(engine()).record(AudioEvent{kind, object().path(), clip_path, v, now()});
 }
 
-void AudioSource::watch_volume() {
+void AudioSource::watch_volume(bool frame_end) {
     const float v = effective_volume();
     if (std::isfinite(pitch) && pitch != last_pitch_) {
         last_pitch_ = pitch;
         if (AudioMixer* m = mixer_of(*this)) m->set_pitch(instance_id(), pitch);
     }
-    if (v == last_volume_) return;
+    bool changed = v != last_volume_;
     // A moving spatial source changes its volume a little every frame; record the steps a listener
     // would hear, not every rounding.
-    if (spatial && v > 0 && last_volume_ > 0 && std::abs(v - last_volume_) < 0.01f) return;
-    last_volume_ = v;
-    record(AudioEvent::Kind::volume, clip ? clip_label(*clip) : "", v);
-    if (AudioMixer* m = mixer_of(*this)) m->set_volume(instance_id(), v);
+    if (changed && spatial && v > 0 && last_volume_ > 0 && std::abs(v - last_volume_) < 0.01f)
+        changed = false;
+    if (changed) {
+        last_volume_ = v;
+        record(AudioEvent::Kind::volume, clip ? clip_label(*clip) : "", v);
+    }
+    AudioMixer* m = mixer_of(*this);
+    if (!m) return;
+    if (held_) {
+        if (!frame_end) return;
+        held_ = false;
+        m->set_volume(instance_id(), last_volume_);
+    } else if (changed) {
+        m->set_volume(instance_id(), v);
+    }
 }
 
 void AudioSource::set_volume(float v) {
@@ -176,8 +187,13 @@ void AudioSource::start_playing() {
     started_at_ = now();
     record(AudioEvent::Kind::play, clip_label(*clip), effective_volume());
     last_pitch_ = std::isfinite(pitch) ? pitch : 1.0f;
-    if (AudioMixer* m = mixer_of(*this)) m->set_music(instance_id(), music);
-    if (AudioMixer* m = mixer_of(*this)) m->play(instance_id(), clip, effective_volume(), loop, last_pitch_);
+    if (AudioMixer* m = mixer_of(*this)) {
+        m->set_music(instance_id(), music);
+        // Heard from the end of the frame, at the volume the frame leaves: a source that comes on
+        // with its scene gets its switch's volume in its first frame, before anything is heard.
+        held_ = true;
+        m->play(instance_id(), clip, 0, loop, last_pitch_);
+    }
 }
 
 void AudioSource::play() {
@@ -242,8 +258,11 @@ void AudioSource::one_shot(const std::shared_ptr<AudioClip>& shot, float volume_
     watch_volume();
     const float scale = std::isfinite(volume_scale) ? std::max(volume_scale, 0.0f) * gain : 0.0f;
     record(AudioEvent::Kind::one_shot, clip_label(*shot), effective_volume() * scale);
-    if (AudioMixer* m = mixer_of(*this)) m->set_music(instance_id(), music);
-    if (AudioMixer* m = mixer_of(*this)) m->play_one_shot(instance_id(), shot, effective_volume(), scale);
+    if (AudioMixer* m = mixer_of(*this)) {
+        m->set_music(instance_id(), music);
+        held_ = true;  // as play(): heard at the volume the frame leaves
+        m->play_one_shot(instance_id(), shot, 0, scale);
+    }
 }
 
 void AudioSource::awake() {

@@ -76,8 +76,9 @@ class AudioSource : public Behaviour {
     void update() override;
 
     // Records a volume event when the effective volume moved since the last one (the audio module
-    // calls this every frame).
-    void watch_volume();
+    // calls this at the end of every frame, with `frame_end`, which is when the mixer hears the volume
+    // of a sound started in that frame).
+    void watch_volume(bool frame_end = false);
 
   private:
     void record(AudioEvent::Kind kind, const std::string& clip_path, float volume);
@@ -92,6 +93,7 @@ class AudioSource : public Behaviour {
     double started_at_ = 0, paused_at_ = 0;
     float last_volume_ = -1;  // effective volume as last recorded
     float last_pitch_ = 1;
+    bool held_ = false;  // started this frame: the mixer plays it silent until the frame ends
 };
 
 class AudioRecorder {

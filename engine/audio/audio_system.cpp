@@ -18,6 +18,10 @@ namespace {
 constexpr int kOneShotChannels = 16;
 // The music's level while the window has lost the focus.
 constexpr float kUnfocusedMusic = 0.35f;
+// The channels are summed 12 dB down, so that a fight's many sounds add up without clipping, and the
+// limiter brings the sum back up with its peaks held under -1 dBFS.
+constexpr float kHeadroom = 0.25f;
+constexpr float kCeiling = 0.891f;
 
 int mixer_volume(float v) {
     if (!std::isfinite(v)) return 0;
@@ -98,7 +102,7 @@ void AudioSystem::after_late_update() {
     }
     std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     for (size_t i = 0; i < sources_.size(); ++i)
-        if (AudioSource* s = sources_[i].get()) s->watch_volume();
+        if (AudioSource* s = sources_[i].get()) s->watch_volume(true);
 }
 
 // ---- AudioMixer ----
@@ -123,10 +127,32 @@ AudioMixer::AudioMixer(Engine& engine) {
     while (SDL_GetTicks() == 0) SDL_Delay(1);
     Mix_AllocateChannels(kOneShotChannels);
     Mix_ReserveChannels(0);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS && channels == 2) {
+        limiter_ = std::make_unique<Limiter>(rate, kCeiling, 1 / kHeadroom);
+        limiting_ = true;
+        Mix_SetPostMix(&AudioMixer::post_mix, this);
+    } else {
+        log_warning("the audio device's format has no limiter; sounds are mixed at full level");
+    }
+}
+
+void AudioMixer::post_mix(void* user, uint8_t* stream, int bytes) {
+    auto* self = static_cast<AudioMixer*>(user);
+    if (self->limiting_.load(std::memory_order_relaxed) && self->limiter_)
+        self->limiter_->process(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4);
+}
+
+void AudioMixer::set_limiter(bool on) {
+    if (!open_ || !limiter_) return;
+    limiting_ = on;
+    for (auto& [source, v] : voices_) apply_volumes(v);
 }
 
 AudioMixer::~AudioMixer() {
     if (open_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [clip, loaded] : chunks_)
             if (loaded.chunk) Mix_FreeChunk(loaded.chunk);
@@ -280,7 +306,8 @@ void AudioMixer::set_volume(uint64_t source, float volume) {
 }
 
 int AudioMixer::level_of(const Voice& voice, float v) const {
-    return mixer_volume(v * master_ * (voice.music ? music_ : effects_));
+    const float headroom = limiting_.load(std::memory_order_relaxed) ? kHeadroom : 1.0f;
+    return mixer_volume(v * master_ * (voice.music ? music_ : effects_) * headroom);
 }
 
 void AudioMixer::apply_volumes(Voice& v) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/limiter.h"
 #include "engine/core/module.h"
 #include "engine/core/object.h"
 
@@ -86,6 +87,9 @@ class AudioMixer : public EngineModule {
     int channel_volume(uint64_t source) const;
     // Playback rate of the source's looping clip, or 0 when it has none (tests).
     float pitch(uint64_t source) const;
+    // The channels are summed with headroom and the limiter brings the level back (on by default);
+    // off, they are summed at full level and clip, as a comparison for tests.
+    void set_limiter(bool on);
 
   private:
     struct OneShot {
@@ -113,6 +117,7 @@ class AudioMixer : public EngineModule {
     void apply_volumes(Voice& voice);
     static void resample_effect(int channel, void* stream, int bytes, void* user);
     static void resample_done(int channel, void* user);
+    static void post_mix(void* user, uint8_t* stream, int bytes);
     struct Loaded {
         std::shared_ptr<AudioClip> clip;  // keeps the key's address unique while the chunk lives
         Mix_Chunk* chunk = nullptr;
@@ -126,6 +131,8 @@ class AudioMixer : public EngineModule {
     bool open_ = false;
     bool audio_subsystem_ = false;
     float master_ = 1, music_ = 1, effects_ = 1;
+    std::unique_ptr<Limiter> limiter_;  // audio thread only, once the post-mix hook is set
+    std::atomic<bool> limiting_{false};
     int dedicated_ = 0;  // channels 0..dedicated_-1 belong to sources
     std::vector<int> free_channels_;
     std::map<uint64_t, Voice> voices_;

@@ -13,7 +13,7 @@ World::World(WorldOptions options) {
     // of the cache sets a folder of its own).
     engine::nav_cache::set_default_dir({});
     engine::EngineConfig config;
-    config.headless = true;
+    config.headless = !options.audio_device;
     config.frame_time = options.frame_time;
     config.seed = options.seed;
     config.prefs_path = options.prefs_path;

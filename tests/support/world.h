@@ -13,6 +13,8 @@ struct WorldOptions {
     double frame_time = 1.0 / 60.0;
     std::filesystem::path prefs_path;  // empty: in memory
     std::filesystem::path assets_dir;  // empty: the game's assets
+    // Opens the audio device (the driver SDL_AUDIODRIVER names) as a window would; frames stay fixed.
+    bool audio_device = false;
 };
 
 class World {

@@ -418,6 +418,7 @@ TEST_F(WindowedAudio, TheMixerPlaysSourcesAtTheirVolume) {
     Engine& e = start("dummy");
     AudioMixer* mixer = e.module<AudioSystem>().mixer();
     if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    mixer->set_limiter(false);  // the channel volumes below are then the sources' own
     auto& src = e.create_object("Speaker").add_component<AudioSource>();
     std::string error;
     src.clip = load_asset<AudioClip>("sounds/click.wav", error);
@@ -426,6 +427,8 @@ TEST_F(WindowedAudio, TheMixerPlaysSourcesAtTheirVolume) {
     e.step();
     src.play();
     EXPECT_TRUE(mixer->sounding(src.instance_id()));
+    EXPECT_EQ(mixer->channel_volume(src.instance_id()), 0) << "silent until the frame it starts in ends";
+    e.step();
     EXPECT_EQ(mixer->channel_volume(src.instance_id()), 64);
     src.volume = 0.25f;
     e.step();
@@ -466,6 +469,7 @@ TEST_F(WindowedAudio, TheVolumeLevelsReachTheMixer) {
     Engine& e = start("dummy");
     AudioMixer* mixer = e.module<AudioSystem>().mixer();
     if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    mixer->set_limiter(false);  // the channel volumes below are then the levels' own
     std::string error;
     auto& music = e.create_object("Music").add_component<AudioSource>();
     music.clip = load_asset<AudioClip>("sounds/click.wav", error);
@@ -477,6 +481,7 @@ TEST_F(WindowedAudio, TheVolumeLevelsReachTheMixer) {
     e.step();
     music.play();
     effect.play();
+    e.step();
     EXPECT_EQ(mixer->channel_volume(music.instance_id()), 128);
 
     DesktopValues& levels = e.module<DesktopSettings>().values;
