@@ -321,6 +321,8 @@ void MainMenuScript::Buy_Yes() {
     // The payment and the ownership are one commit: a crash cannot keep the coins and lose the robot.
     saved.set_int("TotalEarnings", balance - price);
     if (char_selected >= 1) saved.set_int(kRobotKeys[char_selected], 0);
+    // A robot just bought is the one the player means to play.
+    saved.set_int(robots::kSelectedKey, char_selected);
     saved.commit();
 
     prices[char_selected] = 0;

@@ -97,6 +97,9 @@ AI_Contoller* GunFire::enemy_ai(size_t i) {
 
 void GunFire::Pointer_Down() {
     isFiring = true;
+    // A second press while the loop runs (the fire key held and the button touched, or two fingers)
+    // joins it: a second loop would outlive the one release that stops a loop.
+    if (fire_loop_live_) return;
     if (object().active_in_hierarchy()) fire_loop_ = start_routine(Fire());
 }
 
@@ -114,6 +117,7 @@ void GunFire::Mesile_Pointer_Down() {
 }
 
 engine::Routine GunFire::Fire() {
+    const FireLoopMark live(fire_loop_live_);
     while (isFiring) {
         take_shoot_source();
         if (pos1) {

@@ -13,6 +13,14 @@
 #include "gameplay/WeaponActivation.h"
 
 class AI_Contoller;
+// Marks a firing loop as running for as long as its routine lives, however it ends.
+struct FireLoopMark {
+    bool& flag;
+    explicit FireLoopMark(bool& f) : flag(f) { flag = true; }
+    ~FireLoopMark() { flag = false; }
+    FireLoopMark(const FireLoopMark&) = delete;
+    FireLoopMark& operator=(const FireLoopMark&) = delete;
+};
 
 class GunFire : public engine::Behaviour, public WeaponActivation {
   public:
@@ -75,4 +83,5 @@ class GunFire : public engine::Behaviour, public WeaponActivation {
         engine::Ref<AI_Contoller> ai;
     };
     std::vector<EnemyAi> enemy_ai_;  // beside Enemies, entry for entry
+    bool fire_loop_live_ = false;
 };

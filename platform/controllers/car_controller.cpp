@@ -106,6 +106,10 @@ void CarController::find_or_make_engine_source() {
 void CarController::update_speed(float throttle, float dt) {
     const float top = std::max(max_speed, 0.0f);
     const float back = std::max(reverse_speed, 0.0f);
+    // A car at rest reads a speed of a few millimetres a second from the contact solver; that is
+    // standing still, so the throttle may drive either way from it.
+    constexpr float kStill = 0.05f;
+    if (throttle != 0 && std::abs(speed_) < kStill) speed_ = 0;
     if (throttle != 0 && (speed_ == 0 || (throttle > 0) == (speed_ > 0))) {
         speed_ += throttle * std::max(acceleration, 0.0f) * dt;
     } else {

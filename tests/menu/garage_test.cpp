@@ -77,17 +77,16 @@ TEST_F(Garage, SelectingARobotNotOwnedOnlyLooksAtIt) {
     EXPECT_EQ(text("Canvas/MainPanel/RobotName"), "Robot: Cobalt");
 }
 
-TEST_F(Garage, APurchaseSavesWhatItAlwaysSavedAndTheRobotIsThenSelectable) {
+TEST_F(Garage, ABoughtRobotIsTheOneInUse) {
     open_garage({}, 3000);
     click(card(2));
     click("Canvas/StorePanel/BuyButton");
     click("Canvas/BuyPanel/Yes");
     EXPECT_EQ(text(card(2, "Status")), "owned");
-    EXPECT_FALSE(world->prefs().has_key("SelectedRobot"));
-    EXPECT_EQ(in_use(), 0);
-    click(card(2));
     EXPECT_EQ(world->prefs().get_int("SelectedRobot"), 2);
-    EXPECT_EQ(in_use(), 2);
+    EXPECT_EQ(in_use(), 2) << "IN USE moves to the robot just bought";
+    click(card(0));
+    EXPECT_EQ(in_use(), 0) << "and the card of any owned robot takes it back";
 }
 
 TEST_F(Garage, ADamagedSelectionShowsRobotZeroWithAWarningAndIsNotWrittenBack) {

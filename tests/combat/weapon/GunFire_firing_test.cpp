@@ -110,6 +110,22 @@ TEST(GunFireFiring, ReleasingAndPressingWithinOneCycleLeavesOneLoop) {
     for (size_t i = 2; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.625, 1.0 / 60 + 1e-6);
 }
 
+TEST(GunFireFiring, ASecondPressWhileFiringJoinsTheLoopAndOneReleaseStopsIt) {
+    Armory a;
+    a.gun->pos1 = Ref<Transform>(a.muzzle("Muzzle 1"));
+    a.world.step();
+    a.gun->Pointer_Down();  // the fire key
+    a.world.step_seconds(0.2);
+    a.gun->Pointer_Down();  // and the on-screen button, or a second finger
+    a.world.step_seconds(1.0);
+    EXPECT_EQ(a.sounds("gunshot"), 2) << "volleys at 0 and 0.625 s: one loop's cadence";
+    a.gun->Pointer_Up();
+    a.world.step_seconds(2);
+    EXPECT_EQ(a.sounds("gunshot"), 2) << "nothing fires on by itself";
+    a.gun->Pointer_Down();
+    EXPECT_EQ(a.sounds("gunshot"), 3) << "a later press fires at once";
+}
+
 TEST(GunFireFiring, TheFireRateFollowsSpeed) {
     Armory a;
     a.gun->pos1 = Ref<Transform>(a.muzzle("Muzzle 1"));
