@@ -369,6 +369,96 @@ class SceneChecker {
                 error(b, fmt::format("the button for level {} has LockedFeedback.level {}", i, lock->level));
         }
     }
+    // Where a level's things stand, with that level's root on: its kit spots, enemies, patrol points and
+    // start point, each inside no solid collider, within the level's walls (the box of its own colliders)
+    // and, for what is walked to, on the nav mesh and reachable from the start.
+    struct Bounds {
+        float x0, x1, z0, z1;
+    };
+    std::optional<Bounds> bounds_of(int level) const {
+        std::optional<Bounds> b;
+        for (const auto& ob : obstacles_) {
+            if (ob.level != level) continue;
+            const Vec3 c = ob.geometry.position;
+            float rx = 0, rz = 0;
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 axis = ob.geometry.rotation * Vec3{k == 0, k == 1, k == 2};
+                rx += std::abs(axis.x) * ob.geometry.half_extents[k];
+                rz += std::abs(axis.z) * ob.geometry.half_extents[k];
+            }
+            if (!b) b = Bounds{c.x - rx, c.x + rx, c.z - rz, c.z + rz};
+            b->x0 = std::min(b->x0, c.x - rx), b->x1 = std::max(b->x1, c.x + rx);
+            b->z0 = std::min(b->z0, c.z - rz), b->z1 = std::max(b->z1, c.z + rz);
+        }
+        return b;
+    }
+
+    void check_positions(size_t i, const SceneObject& root) {
+        const GamePlayManager& gm = *gm_;
+        const int level = static_cast<int>(i);
+        const std::optional<Bounds> bounds = bounds_of(level);
+        const engine::NavMesh* mesh = mesh_for(level);
+        const SceneObject* start = i < gm.Player_Positions.size() ? gm.Player_Positions[i].get() : nullptr;
+        std::optional<Vec3> from;
+        if (start && mesh) from = mesh->nearest_point(start->transform().position(), {2, 4, 2});
+        if (start && mesh && !from)
+            warning(start, fmt::format("the start point of level {} at {} is off the nav mesh", i,
+                                       fmt_vec(start->transform().position())));
+
+        // `what` names the thing in the message; `walked` when a walking agent or form must reach it.
+        auto check = [&](const SceneObject& o, const std::string& what, bool solid, bool walked) {
+            const Vec3 p = o.transform().position();
+            // A body standing there fills the space just above the point.
+            const Vec3 body = p + Vec3{0, 0.5f, 0};
+            if (solid)
+                if (const Obstacle* ob = obstacle_at(body, level, &o))
+                    return warning(&o, fmt::format("{} at {} is inside the static collider of '{}'", what,
+                                                   fmt_vec(p), ob->collider->object().path()));
+            constexpr float kMargin = 0.5f;
+            if (bounds && (p.x < bounds->x0 - kMargin || p.x > bounds->x1 + kMargin ||
+                           p.z < bounds->z0 - kMargin || p.z > bounds->z1 + kMargin))
+                return warning(
+                    &o,
+                    fmt::format("{} at {} is outside the walls of level {} (x {:g} to {:g}, z {:g} to {:g}, "
+                                "the box of its colliders)",
+                                what, fmt_vec(p), i, bounds->x0, bounds->x1, bounds->z0, bounds->z1));
+            if (!walked || !mesh || !from) return;
+            const std::optional<Vec3> at = mesh->nearest_point(p, {2, 4, 2});
+            if (!at) return warning(&o, fmt::format("{} at {} is off the nav mesh", what, fmt_vec(p)));
+            const std::vector<Vec3> path = mesh->find_path(*from, *at);
+            if (path.empty() || flat_gap(path.back(), *at) > 1.0f)
+                warning(&o, fmt::format("{} at {} cannot be reached on foot from the start point of level {}",
+                                        what, fmt_vec(p), i));
+        };
+
+        if (i < gm.EV.size() && gm.EV[i].HealthKitToPic > 0) {
+            const bool own = i < gm.Level_Kit_Spots.size() && gm.Level_Kit_Spots[i];
+            const SceneObject* holder = own ? gm.Level_Kit_Spots[i].get() : nullptr;
+            std::vector<const SceneObject*> spots;
+            if (holder)
+                for (engine::Transform* c : holder->transform().children()) spots.push_back(&c->object());
+            else
+                for (const auto& t : gm.HealthKitPos)
+                    if (t) spots.push_back(&t->object());
+            for (const SceneObject* spot : spots)
+                check(*spot, fmt::format("a health-kit spot of level {}", i), true, true);
+        }
+        if (start) check(*start, fmt::format("the start point of level {}", i), false, false);
+        std::function<void(const SceneObject&)> enemies = [&](const SceneObject& o) {
+            for (const auto* e : o.get_components<AI_Contoller>()) {
+                const auto* agent = o.get_component<engine::NavAgent>();
+                const bool walks = agent && agent->enabled();
+                check(o, "the enemy", false, walks);
+                if (const SceneObject* route = e->WayPoints.get())
+                    for (engine::Transform* c : route->transform().children())
+                        check(c->object(), "a patrol point of '" + o.path() + "'", walks, walks);
+            }
+            for (engine::Transform* c : o.transform().children()) enemies(c->object());
+        };
+        enemies(root);
+    }
+    static float flat_gap(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
     std::string list_scene() const {
         std::string why;
         const std::optional<LevelList> list = LevelList::read(why);
@@ -407,6 +497,7 @@ class SceneChecker {
             for (engine::Transform* c : o.transform().children()) count(c->object());
         };
         count(*root);
+        check_positions(i, *root);
         if (portal && (i >= gm.Pipe_Pos.size() || !gm.Pipe_Pos[i]))
             error(at,
                   fmt::format(

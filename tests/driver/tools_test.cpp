@@ -126,6 +126,31 @@ const Mistake kMistakes[] = {
      },
      true, "object 'GameController'",
      "GamePlayManager.Objective_Texts has 9 entries for 10 levels: level 9 has no"},
+    // Where things stand, per level with its root on: warnings, which fail with --strict.
+    {"KitSpotInsideAWall",
+     [](json& d) {
+         object_at(d, "HealthKitSpots/Spot 0")["transform"]["position"] = {40, 0, -7};
+     },
+     false, "object 'HealthKitSpots/Spot 0'",
+     "a health-kit spot of level 0 at (40, 0, -7) is inside the static collider of 'Level 0/Wall East'"},
+    {"EnemyOutsideTheWalls",
+     [](json& d) {
+         object_at(d, "Level 0/Enemies/Machine 1")["transform"]["position"] = {60, 0, 0};
+     },
+     false, "object 'Level 0/Enemies/Machine 1'",
+     "the enemy at (60, 0, 0) is outside the walls of level 0 (x -40.5 to 40.5"},
+    {"PatrolPointInsideABuilding",
+     [](json& d) {
+         object_at(d, "Level 0/Patrol 1/Point 1")["transform"]["position"] = {26, 0, 26};
+     },
+     false, "object 'Level 0/Patrol 1/Point 1'",
+     "a patrol point of 'Level 0/Enemies/Machine 1' at (26, 0, 26) is inside the static collider of 'Level "
+     "0/Building 1'"},
+    {"PatrolPointBeyondTheDivider",
+     [](json& d) {
+         object_at(d, "Level 3/Patrol 1/Point 1")["transform"]["position"] = {-20, 0, 40};
+     },
+     false, "object 'Level 3/Patrol 1/Point 1'", "cannot be reached on foot from the start point of level 3"},
     {"RequiredReferenceNotSet",
      [](json& d) { fields_of(object_at(d, "GameController"), "GamePlayManager")["LevelFail"] = nullptr; },
      true, "object 'GameController', component 'GamePlayManager', field 'LevelFail'",
