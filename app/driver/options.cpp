@@ -9,6 +9,8 @@
 #include <ostream>
 #include <tuple>
 
+#include "engine/core/compat.h"
+
 namespace robot_game {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 // A whole number from 0 to the type's maximum, digits only; "" or the reason it is not one.
 template <typename T>
 std::string read_count(const std::string& text, T& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = engine::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || text[0] == '-' || text[0] == '+' || ec == std::errc::invalid_argument ||
         end != text.data() + text.size())
         return "'" + text + "' is not a whole number of 0 or more";
@@ -26,7 +28,7 @@ std::string read_count(const std::string& text, T& value) {
 }
 
 std::string read_seconds(const std::string& text, double& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = engine::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         return "'" + text + "' is not a number of seconds";
     // NaN compares false with every clock value, so the run would never reach it.

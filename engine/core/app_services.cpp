@@ -2,11 +2,15 @@
 
 #include "engine/core/log.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +62,11 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's browser opens it in a new tab, which gets no hold on the game's page.
+EM_JS(void, browser_open, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+#else
 // Openers usually hand the link to a running browser and exit; collect them when we next open one, without
 // blocking and without touching children that are not ours.
 std::mutex children_mutex;
@@ -93,6 +102,7 @@ int spawn(const std::vector<std::string>& args, pid_t& pid) {
     posix_spawn_file_actions_destroy(&actions);
     return rc;
 }
+#endif
 
 }  // namespace
 
@@ -119,6 +129,11 @@ bool AppServices::open_url(const std::string& url) {
         opened_.push_back(url);
         return true;
     }
+#if defined(__EMSCRIPTEN__)
+    browser_open(url.c_str());
+    opened_.push_back(url);
+    return true;
+#else
     if (opener.empty() || opener.front().empty()) {
         log_error("cannot open link " + url + ": no opener program is set");
         return false;
@@ -137,6 +152,7 @@ bool AppServices::open_url(const std::string& url) {
     children.push_back(pid);
     opened_.push_back(url);
     return true;
+#endif
 }
 
 void AppServices::start_activity(const Intent& intent) {

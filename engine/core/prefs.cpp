@@ -1,5 +1,6 @@
 #include "engine/core/prefs.h"
 
+#include "engine/core/compat.h"
 #include "engine/core/files.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
@@ -9,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -82,7 +82,7 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& pat
     const std::string base = path.string() + ".damaged-" + timestamp();
     for (int n = 0; n < 1000; ++n) {
         std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
-        int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        int rc = rename_no_replace(path.c_str(), target.c_str());
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // The file system cannot refuse to replace; check first instead.
             std::error_code ec;
@@ -260,7 +260,7 @@ void Prefs::set_float(const std::string& key, float value) {
     if (it != values_.end()) {
         // Compared by bits: -0.0 replacing 0.0 is a change the file should keep.
         const float* old = std::get_if<float>(&it->second);
-        if (old && std::bit_cast<uint32_t>(*old) == std::bit_cast<uint32_t>(value)) return;
+        if (old && engine::bit_cast<uint32_t>(*old) == engine::bit_cast<uint32_t>(value)) return;
         it->second = value;
     } else {
         values_.emplace(key, value);

@@ -5,10 +5,11 @@
 //       while (true) { shoot(); co_await seconds(0.5f); }
 //   }
 //   start_routine(fire_loop());
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/core/compat.h"
 
 namespace engine {
 
@@ -21,14 +22,14 @@ class Routine {
         double until = 0;       // scaled or real time at which the wait ends
         int64_t min_frame = 0;  // never resumed before this frame
         Routine get_return_object() {
-            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : h_(std::exchange(other.h_, {})) {}
     Routine& operator=(Routine&& other) noexcept {

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/platform.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_cache.h"
 #include "engine/physics/collider.h"
@@ -80,11 +81,7 @@ NavWorld::NavWorld(Engine& engine) : engine_(engine) {
 NavWorld::~NavWorld() = default;
 
 bool NavWorld::threads_available() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    return false;
-#else
-    return true;
-#endif
+    return platform::has_threads;
 }
 
 bool NavWorld::rebuild() {

@@ -1,5 +1,6 @@
 #include "engine/render/mesh.h"
 
+#include "engine/core/compat.h"
 #include "engine/core/files.h"
 
 #include <algorithm>
@@ -363,14 +364,14 @@ size_t max_params(PrimitiveType t) {
 
 bool read_float(std::string_view s, float& out) {
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = engine::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 
 // Shortest text that reads back as the same number, so a mesh's name is its asset path.
 std::string fmt_number(float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = engine::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

@@ -2,6 +2,8 @@
 // number reads as 0, unknown statements are skipped), so a first pass refuses that, naming the line.
 #include <tiny_obj_loader.h>
 
+#include "engine/core/compat.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -20,7 +22,7 @@ namespace {
 bool is_number(std::string_view s) {
     float out = 0;
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = engine::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 
@@ -42,7 +44,7 @@ std::vector<std::string_view> split_ws(std::string_view line) {
 bool names_defined(std::string_view s, size_t count) {
     if (s.empty()) return true;
     long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [p, ec] = engine::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || v == 0) return false;
     const long n = static_cast<long>(count);
     const long i = v > 0 ? v - 1 : n + v;

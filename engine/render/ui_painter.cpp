@@ -1,6 +1,6 @@
 #include "engine/render/ui_painter.h"
 
-#include <GL/glew.h>
+#include "engine/render/gl.h"
 #include <imgui.h>
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "engine/render/window.h"
 
-#include <GL/glew.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include "engine/render/gl.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -89,10 +90,21 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
         error = "cannot reach the display (" + display_name() + ")";
         return nullptr;
     }
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const char* const context_name = "a WebGL 2 context";
+    const char* const ui_glsl = "#version 300 es";
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    const char* const context_name = "an OpenGL 3.3 core context";
+    const char* const ui_glsl = "#version 330 core";
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -111,10 +123,11 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     }
     w->gl_context_ = SDL_GL_CreateContext(w->window_);
     if (!w->gl_context_) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("cannot create ") + context_name + ": " + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->gl_context_);
+#if !defined(__EMSCRIPTEN__)
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
     // GLEW can complain about the missing GLX display on EGL-only setups although the core
@@ -124,6 +137,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
                 reinterpret_cast<const char*>(glewGetErrorString(glew));
         return nullptr;
     }
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     if (const GLubyte* name = glGetString(GL_RENDERER)) w->gl_renderer_ = reinterpret_cast<const char*>(name);
@@ -150,7 +164,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
         w->ui_font_ = io.Fonts->AddFontDefault(&big);
     }
     w->imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_context_);
-    w->imgui_gl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    w->imgui_gl_ = ImGui_ImplOpenGL3_Init(ui_glsl);
     if (!w->imgui_sdl_ || !w->imgui_gl_) {
         error = "cannot start the UI drawing";
         return nullptr;
@@ -370,6 +384,15 @@ void Window::begin_ui_frame() {
     ImGui::SetCurrentContext(imgui_);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The UI lays out in drawable pixels, so ImGui's screen is the drawable at a scale of one; on a
+    // high-density screen its own scale would draw everything that many times too big.
+    ImGuiIO& io = ImGui::GetIO();
+    const Vec2 d = drawable_size();
+    const ImVec2 scale = io.DisplayFramebufferScale;
+    io.DisplaySize = ImVec2(d.x, d.y);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    if (io.MousePos.x > -FLT_MAX && io.MousePos.y > -FLT_MAX)
+        io.MousePos = ImVec2(io.MousePos.x * scale.x, io.MousePos.y * scale.y);
     ImGui::NewFrame();
     ui_frame_open_ = true;
 }
