@@ -1,6 +1,5 @@
 #include "engine/render/ui_painter.h"
 
-#include "engine/render/gl.h"
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui.h"
 

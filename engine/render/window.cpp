@@ -1,10 +1,12 @@
 #include "engine/render/window.h"
 
+// Before any other GL header (GLEW must come first).
+#include "engine/render/gl.h"
+
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
-#include "engine/render/gl.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
