@@ -2,7 +2,7 @@
 // What the renderer keeps on the GPU between frames: the programs (one lit program per combination
 // of a material's switches, built on first use), each mesh's buffers, the streamed vertex and
 // instance buffers and the sun's shadow map. Lives while the window's drawing context does.
-#include <GL/glew.h>
+#include "engine/render/gl.h"
 
 #include <memory>
 #include <string>

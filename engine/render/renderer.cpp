@@ -1,6 +1,6 @@
 #include "engine/render/renderer.h"
 
-#include <GL/glew.h>
+#include "engine/render/gl.h"
 
 #include <exception>
 

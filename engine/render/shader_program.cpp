@@ -1,6 +1,6 @@
 #include "engine/render/shader_program.h"
 
-#include <GL/glew.h>
+#include "engine/render/gl.h"
 
 namespace engine {
 
