@@ -30,10 +30,9 @@ struct Quiet {
 };
 
 Ref<SceneObject> prefab(Engine& e, const std::string& name) {
-    std::string error;
-    Ref<SceneObject> p = e.load_prefab(name, &error);
-    if (!p) log_error("bench: " + error);
-    return p;
+    const Result<Ref<SceneObject>> p = e.load_prefab(name);
+    if (!p) log_error("bench: " + p.message());
+    return p.value_or({});
 }
 
 std::shared_ptr<AudioClip> clip(const std::string& path) {

@@ -84,7 +84,7 @@ void BM_LoadScene(benchmark::State& state) {
     const auto path = write_big_scene(n);
     Engine engine;
     for (auto _ : state) {
-        const std::string error = engine.load_scene_file(path, "Big");
+        const std::string error = engine.load_scene_file(path, "Big").message();
         if (!error.empty()) state.SkipWithError(error.c_str());
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -103,10 +103,10 @@ void BM_LoadLevelScene(benchmark::State& state) {
     const auto file = write_scene(n);
     Engine engine;
     engine.module<NavWorld>();  // a nav world: its mesh is made as the scene loads
-    engine.load_scene_file(file, "bench");
+    (void)engine.load_scene_file(file, "bench");
     for (auto _ : state) {
         if (!cached) forget_cached_meshes();
-        const std::string error = engine.load_scene_file(file, "bench");
+        const std::string error = engine.load_scene_file(file, "bench").message();
         if (!error.empty()) state.SkipWithError(error.c_str());
     }
     const NavWorld* nav = engine.find_module<NavWorld>();
@@ -141,7 +141,7 @@ void BM_LevelStart(benchmark::State& state) {
         if (source != MeshSource::memory) forget_cached_meshes();
         auto engine = std::make_unique<Engine>();
         engine->prefs().set_int("Level", level_number);
-        std::string error = engine->load_scene_now("gameplay_new");
+        std::string error = engine->load_scene_now("gameplay_new").message();
         engine->run_seconds(0.5);  // the objective panel is up
         SceneObject* play = engine->find("UICamera/MenuCanvas/PlayBtn");
         const UIRect* rect = play ? play->get_component<UIRect>() : nullptr;

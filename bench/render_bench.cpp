@@ -96,7 +96,7 @@ BENCHMARK(BM_SubmitFrame)->Args({300, 2000})->Args({150, 1000})->Unit(benchmark:
 // renderers under way, seen through its active camera, with 2,000 particles in the air.
 int start_level(Engine& engine, int level) {
     engine.prefs().set_int("Level", level);
-    if (!engine.load_scene_now("gameplay_new").empty()) return -1;
+    if (!engine.load_scene_now("gameplay_new")) return -1;
     engine.step();
     auto* game = engine.find("GameController")
                      ? engine.find("GameController")->get_component<GamePlayManager>()

@@ -120,8 +120,7 @@ const std::map<std::string, Entry>& entries() {
          }},
         {"script",
          [](const std::string& t) {
-             std::string error;
-             if (auto doc = engine::parse_json(t, error)) robot_game::Script().parse(*doc);
+             if (auto doc = engine::parse_json(t)) (void)robot_game::Script().parse(*doc);
          }},
         {"material",
          [](const std::string& t) {

@@ -35,7 +35,7 @@ std::string read_all(const fs::path& p) {
 std::string start_level(int level, size_t& levels) {
     engine::Engine e;
     e.prefs().set_int("Level", level);
-    if (std::string error = e.load_scene_now(kScene); !error.empty()) return error;
+    if (const engine::Result<> loaded = e.load_scene_now(kScene); !loaded) return loaded.message();
     e.run_seconds(0.5);  // the objective panel is up
     auto* gm = e.find_object_of_type<GamePlayManager>();
     engine::SceneObject* play = e.find("UICamera/MenuCanvas/PlayBtn");

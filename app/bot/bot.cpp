@@ -244,10 +244,9 @@ void Bot::fly(Engine& engine, SceneObject& body) {
 namespace {
 
 // A scene of the build index by name, or a scene file by its path.
-std::string load_for_bot(Engine& engine, const std::string& scene) {
+engine::Result<> load_for_bot(Engine& engine, const std::string& scene) {
     if (scene.find('/') != std::string::npos || scene.ends_with(".json"))
         return engine.load_scene_file(scene);
-    if (engine.build_index_of(scene) < 0) return engine.unknown_scene_message(scene);
     return engine.load_scene_now(scene);
 }
 
@@ -279,8 +278,8 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
         engine.prefs().set_int("Level", level);
         engine.prefs().set_int("UnlockedLevels", level);
         const int32_t coins_before = engine.prefs().get_int("TotalEarnings");
-        if (const std::string error = load_for_bot(engine, scene); !error.empty()) {
-            err << "robot-game: " << error << "\n";
+        if (const engine::Result<> loaded = load_for_bot(engine, scene); !loaded) {
+            err << "robot-game: " << loaded.message() << "\n";
             return 1;
         }
         if (const std::string why = unplayable(scene); !why.empty()) {

@@ -40,16 +40,18 @@ engine::Component* find_component(engine::SceneObject& o, const std::string& typ
 bool read_vec3(const json& v, engine::Vec3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!engine::json_to_float(v[static_cast<size_t>(i)], out[i]).empty()) return false;
+        const engine::Result<float> f = engine::json_to_float(v[static_cast<size_t>(i)]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return true;
 }
 
-engine::MethodArg to_arg(const json& v, std::string& error) {
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return engine::method_arg_from_number(v, error);
-    if (v.is_string()) return v.get<std::string>();
-    return {};
+engine::Result<engine::MethodArg> to_arg(const json& v) {
+    if (v.is_boolean()) return engine::MethodArg(v.get<bool>());
+    if (v.is_number()) return engine::method_arg_from_number(v);
+    if (v.is_string()) return engine::MethodArg(v.get<std::string>());
+    return engine::MethodArg{};
 }
 
 bool only_keys(const json& o, std::initializer_list<const char*> allowed, std::string& unknown) {
@@ -192,10 +194,10 @@ std::string run_call(StepRun& r) {
     const std::string method = r.value["method"].get<std::string>();
     if (!c->type_info() || !c->type_info()->find_method(method))
         return r.value["component"].get<std::string>() + " has no method " + method;
-    const engine::MethodArg arg =
-        r.value.contains("arg") ? to_arg(r.value["arg"], error) : engine::MethodArg{};
-    if (!error.empty()) return "\"arg\": " + error;
-    engine::call_method(*c, method, arg);
+    const engine::Result<engine::MethodArg> arg =
+        r.value.contains("arg") ? to_arg(r.value["arg"]) : engine::MethodArg{};
+    if (!arg) return "\"arg\": " + arg.message();
+    engine::call_method(*c, method, *arg);
     return "";
 }
 
@@ -310,10 +312,9 @@ std::string run_place(StepRun& r) {
 std::string run_spawn(StepRun& r) {
     Placement p;
     if (std::string error = read_placement(r.value, "prefab", p); !error.empty()) return error;
-    std::string error;
-    engine::Ref<engine::SceneObject> templ = r.engine.load_prefab(p.name, &error);
-    if (!templ) return "cannot spawn '" + p.name + "': " + error;
-    engine::SceneObject* copy = r.engine.instantiate(*templ, p.at, engine::euler(p.turn));
+    const engine::Result<engine::Ref<engine::SceneObject>> templ = r.engine.load_prefab(p.name);
+    if (!templ) return "cannot spawn '" + p.name + "': " + templ.message();
+    engine::SceneObject* copy = r.engine.instantiate(**templ, p.at, engine::euler(p.turn));
     if (r.value.contains("name") && r.value["name"].is_string())
         copy->name = r.value["name"].get<std::string>();
     return "";
@@ -366,27 +367,27 @@ engine::SceneObject* find_any(engine::Engine& engine, std::string_view path) {
     return nullptr;
 }
 
-std::string Script::parse(const json& doc) {
+engine::Result<> Script::parse(const json& doc) {
     const json* list = &doc;
     if (doc.is_object() && doc.contains("steps")) list = &doc["steps"];
-    if (!list->is_array()) return "a script is a list of steps (or {\"steps\": [...]})";
+    if (!list->is_array()) return engine::Error("a script is a list of steps (or {\"steps\": [...]})");
     steps_.clear();
     for (size_t i = 0; i < list->size(); ++i) {
         const json& s = (*list)[i];
         const std::string where = "step " + std::to_string(i + 1);
-        if (!s.is_object()) return where + ": a step is an object";
+        if (!s.is_object()) return engine::Error(where + ": a step is an object");
         ScriptStep step;
         step.index = i + 1;
         step.step = s;
         if (s.contains("at")) {
             if (!s["at"].is_number() || s["at"].get<double>() < 0)
-                return where + ": \"at\" is seconds, 0 or more";
+                return engine::Error(where + ": \"at\" is seconds, 0 or more");
             step.at = s["at"].get<double>();
         } else if (s.contains("frame")) {
-            int64_t frame = 0;
-            if (!engine::json_to_integer(s["frame"], 0, std::numeric_limits<int64_t>::max(), frame).empty())
-                return where + ": \"frame\" is a frame number, 0 or more";
-            step.frame = frame;
+            const engine::Result<int64_t> frame =
+                engine::json_to_integer(s["frame"], 0, std::numeric_limits<int64_t>::max());
+            if (!frame) return engine::Error(where + ": \"frame\" is a frame number, 0 or more");
+            step.frame = *frame;
         }
         int kinds = 0;
         for (const StepKind& k : kKinds) {
@@ -394,15 +395,15 @@ std::string Script::parse(const json& doc) {
             ++kinds;
             step.kind = &k;
         }
-        if (kinds != 1) return where + ": a step does exactly one of " + kind_names();
+        if (kinds != 1) return engine::Error(where + ": a step does exactly one of " + kind_names());
         std::string unknown;
         if (!only_keys(s, {"at", "frame", "comment", step.kind->name}, unknown))
-            return where + ": a step has no \"" + unknown + "\"";
+            return engine::Error(where + ": a step has no \"" + unknown + "\"");
         if (std::string problem = step.kind->check(s[step.kind->name], step.kind->name); !problem.empty())
-            return where + ": " + problem;
+            return engine::Error(where + ": " + problem);
         steps_.push_back(std::move(step));
     }
-    return "";
+    return {};
 }
 
 double Script::last_time() const {

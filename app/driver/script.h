@@ -24,8 +24,8 @@ struct ScriptStep {
 
 class Script {
   public:
-    // Parses a script document; returns "" or the reason it is not a script.
-    std::string parse(const nlohmann::json& doc);
+    // Parses a script document, or says why it is not a script.
+    engine::Result<> parse(const nlohmann::json& doc);
     // Runs every step that is due; returns "" or the failure that ends the run.
     std::string run_due(engine::Engine& engine, std::ostream& out);
     bool finished() const { return next_ >= steps_.size() && !bot_; }

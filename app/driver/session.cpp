@@ -85,9 +85,10 @@ bool GameSession::read_script(const std::string& path) {
     std::string parse_error;
     const auto text = engine::read_file(path, engine::file_limit::script, parse_error);
     if (!text) return fail(2, path + ": cannot read the script: it " + parse_error);
-    const auto doc = engine::parse_json(*text, parse_error);
-    if (!doc) return fail(2, path + ": " + parse_error);
-    if (const std::string error = script_.parse(*doc); !error.empty()) return fail(2, path + ": " + error);
+    const engine::Result<engine::json> doc = engine::parse_json(*text);
+    if (!doc) return fail(2, path + ": " + doc.message());
+    if (const engine::Result<> parsed = script_.parse(*doc); !parsed)
+        return fail(2, path + ": " + parsed.message());
     have_script_ = true;
     return true;
 }
@@ -136,7 +137,8 @@ bool GameSession::load_first_scene() {
         scene = engine_->build_scenes().front();
     }
     if (engine_->build_index_of(scene) < 0) return fail(1, engine_->unknown_scene_message(scene));
-    if (const std::string error = engine_->load_scene_now(scene); !error.empty()) return fail(1, error);
+    if (const engine::Result<> loaded = engine_->load_scene_now(scene); !loaded)
+        return fail(1, loaded.message());
     return true;
 }
 

@@ -29,10 +29,9 @@ void OnPlayerProjectileHit(platform::ProjectileEffect& sender,
             GameSounds::play_at(GameSounds::Cue::hit_enemy, collision->point);
             ++g_enemy_hits;
             // Sparks where it struck; a tree without the prefab just shows none.
-            std::string error;
-            if (engine::Ref<engine::SceneObject> spark = sender.engine().load_prefab("HitSpark", &error))
+            if (const auto spark = sender.engine().load_prefab("HitSpark"); spark && *spark)
                 engine::ObjectPool::of(sender.engine())
-                    .instantiate(*spark, collision->point, engine::kIdentity);
+                    .instantiate(**spark, collision->point, engine::kIdentity);
         }
     if (struck.compare_tag("car"))
         if (auto* car = struck.get_component<car_destroy>()) car->destoy_car();

@@ -50,11 +50,11 @@ class EntryReader {
     bool seconds(const char* key, float& out) {
         if (!v_.contains(key)) return true;
         const json& x = v_[key];
-        float f = 0;
-        if (!x.is_number() || !json_to_float(x, f).empty() || !(f > 0))
+        const Result<float> f = x.is_number() ? json_to_float(x) : Result<float>(Error("not a number"));
+        if (!f || !(*f > 0))
             return fail(std::string("'") + key + "' must be a positive number of seconds, got " +
                         (x.is_number() ? json_number_text(x) : x.dump()));
-        out = f;
+        out = *f;
         return true;
     }
     bool flag(const char* key, bool& out) {

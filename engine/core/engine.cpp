@@ -237,8 +237,8 @@ void Engine::end_of_frame() {
     if (pending_load_) {
         SceneInfo next = *pending_load_;
         pending_load_.reset();
-        const std::string error = load_scene_file(next.file, next.name);
-        if (!error.empty()) log_error("scene '" + next.name + "' was not loaded: " + error);
+        if (const Result<> loaded = load_scene_file(next.file, next.name); !loaded)
+            log_error("scene '" + next.name + "' was not loaded: " + loaded.message());
     }
     if (prefs_->dirty()) prefs_->commit_when_due(clock_.unscaled_time);
     if (behaviours_dirty_) {

@@ -18,6 +18,7 @@
 #include "engine/core/object_index.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/core/result.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 
@@ -159,10 +160,10 @@ class Engine {
     // Queue a load; it happens at the end of the frame. False (and logged) for an unknown scene.
     bool load_scene(const std::string& name);
     bool load_scene(int build_index);
-    // Loads at once, replacing the running scene. Returns an error text, or "" on success.
-    std::string load_scene_now(const std::string& name);
+    // Loads at once, replacing the running scene.
+    Result<> load_scene_now(const std::string& name);
     // Loads a scene file that need not be in the build index (tests, tools).
-    std::string load_scene_file(const std::filesystem::path& file, const std::string& name = "");
+    Result<> load_scene_file(const std::filesystem::path& file, const std::string& name = "");
     const SceneInfo& active_scene() const { return scene_; }
     // "unknown scene 'X'", saying when the file is there but not in the build index, or which listed
     // scene the name is near.
@@ -177,11 +178,10 @@ class Engine {
                                          const Object* owner = nullptr);
     void remove_scene_loaded_listener(ListenerId id);
 
-    // The prefab asset assets/prefabs/NAME.json (cached), or empty with `error` set.
-    Ref<SceneObject> load_prefab(const std::string& name, std::string* error = nullptr);
+    // The prefab asset assets/prefabs/NAME.json (cached).
+    Result<Ref<SceneObject>> load_prefab(const std::string& name);
     // Builds a prefab asset from JSON text (tests).
-    Ref<SceneObject> load_prefab_text(const std::string& name, const std::string& text,
-                                      std::string* error = nullptr);
+    Result<Ref<SceneObject>> load_prefab_text(const std::string& name, const std::string& text);
 
     // ---- state read-out ----
     // The scene, the clocks, the preferences and the object tree, as the driver's --dump prints it,
@@ -226,7 +226,7 @@ class Engine {
     void destroy_now(const std::vector<SceneObject*>& roots);
     void destroy_component_now(Component& c);
     void unload_scene();
-    std::string replace_scene(StagedTree&& tree, SceneInfo info);
+    void replace_scene(StagedTree&& tree, SceneInfo info);
     void activate_tree(SceneObject& root);
     void deactivate_tree(SceneObject& root);
     void run_due_delayed_destroys();

@@ -12,16 +12,27 @@ namespace engine {
 
 namespace {
 
-// The file's text, or a line naming it and why it cannot be read.
-bool read_text(const std::filesystem::path& p, const FileLimit& limit, std::string& out) {
+ErrorContext in_file(const std::string& file) {
+    ErrorContext where;
+    where.file = file;
+    return where;
+}
+
+// The file's text, or an error naming it and why it cannot be read.
+Result<std::string> read_text(const std::filesystem::path& p, const FileLimit& limit) {
     std::string problem;
     auto text = read_file(p, limit, problem);
-    if (!text) {
-        out = p.string() + ": cannot read the file: it " + problem;
-        return false;
-    }
-    out = std::move(*text);
-    return true;
+    if (!text) return Error(p.string() + ": cannot read the file: it " + problem, in_file(p.string()));
+    return std::move(*text);
+}
+
+// The document of `file`, or its syntax error with the file, line and column.
+Result<json> parse_document(const std::string& text, const std::string& file) {
+    Result<json> doc = parse_json(text);
+    if (doc) return doc;
+    ErrorContext where = doc.error().where();
+    where.file = file;
+    return Error(file + ": " + doc.message(), where);
 }
 
 bool safe_asset_name(const std::string& name) {
@@ -75,29 +86,29 @@ std::vector<std::string> Engine::prefab_names() const {
     return out;
 }
 
-std::string Engine::load_scene_now(const std::string& name) {
-    if (build_index_of(name) < 0) return unknown_scene_message(name);
+Result<> Engine::load_scene_now(const std::string& name) {
+    if (build_index_of(name) < 0) return Error(unknown_scene_message(name));
     return load_scene_file(assets_dir() / "scenes" / (name + ".json"), name);
 }
 
-std::string Engine::load_scene_file(const std::filesystem::path& file, const std::string& name) {
+Result<> Engine::load_scene_file(const std::filesystem::path& file, const std::string& name) {
     make_current();
-    std::string text;
-    if (!read_text(file, file_limit::scene, text)) return text;
-    std::string parse_error;
-    const std::optional<json> doc = parse_json(text, parse_error);
-    if (!doc) return file.string() + ": " + parse_error;
+    const Result<std::string> text = read_text(file, file_limit::scene);
+    if (!text) return text.error();
+    const Result<json> doc = parse_document(*text, file.string());
+    if (!doc) return doc.error();
     StagedTree tree;
     try {
         tree = SceneBuilder(*this, file.string()).build_scene(*doc);
     } catch (const LoadError& e) {
-        return e.what();
+        return e.error();
     }
     SceneInfo info;
     info.name = name.empty() ? file.stem().string() : name;
     info.build_index = build_index_of(info.name);
     info.file = file;
-    return replace_scene(std::move(tree), std::move(info));
+    replace_scene(std::move(tree), std::move(info));
+    return {};
 }
 
 void Engine::unload_scene() {
@@ -107,7 +118,7 @@ void Engine::unload_scene() {
     destroy_now(roots);
 }
 
-std::string Engine::replace_scene(StagedTree&& tree, SceneInfo info) {
+void Engine::replace_scene(StagedTree&& tree, SceneInfo info) {
     destroy_marked();
     unload_scene();
     scene_ = std::move(info);
@@ -123,7 +134,6 @@ std::string Engine::replace_scene(StagedTree&& tree, SceneInfo info) {
             log_exception(std::string("scene-loaded listener failed: ") + e.what());
         }
     }
-    return "";
 }
 
 Engine::ListenerId Engine::add_scene_loaded_listener(std::function<void(const SceneInfo&)> fn,
@@ -137,46 +147,33 @@ void Engine::remove_scene_loaded_listener(ListenerId id) {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-Ref<SceneObject> Engine::load_prefab(const std::string& name, std::string* error) {
+Result<Ref<SceneObject>> Engine::load_prefab(const std::string& name) {
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return Ref<SceneObject>(it->second->root);
-    if (!safe_asset_name(name)) {
-        if (error) *error = "not a prefab name";
-        return {};
-    }
+    if (!safe_asset_name(name)) return Error("not a prefab name");
     const auto file = assets_dir() / "prefabs" / (name + ".json");
-    std::string text;
-    if (!read_text(file, file_limit::prefab, text)) {
+    const Result<std::string> text = read_text(file, file_limit::prefab);
+    if (!text) {
         std::error_code ec;
-        if (error)
-            *error = std::filesystem::exists(file, ec)
-                         ? text
-                         : "no prefab file " + file.string() + did_you_mean(name, prefab_names());
-        return {};
+        if (std::filesystem::exists(file, ec)) return text.error();
+        return Error("no prefab file " + file.string() + did_you_mean(name, prefab_names()),
+                     in_file(file.string()));
     }
-    return load_prefab_text(name, text, error);
+    return load_prefab_text(name, *text);
 }
 
-Ref<SceneObject> Engine::load_prefab_text(const std::string& name, const std::string& text,
-                                          std::string* error) {
+Result<Ref<SceneObject>> Engine::load_prefab_text(const std::string& name, const std::string& text) {
     const std::string label = (assets_dir() / "prefabs" / (name + ".json")).string();
-    if (std::find(prefabs_loading_.begin(), prefabs_loading_.end(), name) != prefabs_loading_.end()) {
-        if (error) *error = label + ": the prefab contains itself";
-        return {};
-    }
-    std::string parse_error;
-    const std::optional<json> doc = parse_json(text, parse_error);
-    if (!doc) {
-        if (error) *error = label + ": " + parse_error;
-        return {};
-    }
+    if (std::find(prefabs_loading_.begin(), prefabs_loading_.end(), name) != prefabs_loading_.end())
+        return Error(label + ": the prefab contains itself", in_file(label));
+    const Result<json> doc = parse_document(text, label);
+    if (!doc) return doc.error();
     prefabs_loading_.push_back(name);
     StagedTree tree;
     try {
         tree = SceneBuilder(*this, label).build_prefab(*doc);
     } catch (const LoadError& e) {
         prefabs_loading_.pop_back();
-        if (error) *error = e.what();
-        return {};
+        return e.error();
     }
     prefabs_loading_.pop_back();
     auto asset = std::make_unique<PrefabAsset>();

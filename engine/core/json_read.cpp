@@ -40,19 +40,20 @@ class DepthCheck : public nlohmann::json_sax<json> {
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
         if (what.rfind("parse error", 0) == 0)
             if (auto at = what.find(": "); at != std::string::npos) what = what.substr(at + 2);
-        error = fmt::format("not valid JSON: parse error at {}: {}",
-                            line_and_column(text_, position > 0 ? position - 1 : 0), what);
+        offset = position > 0 ? position - 1 : 0;
+        error = fmt::format("not valid JSON: parse error at {}: {}", line_and_column(text_, offset), what);
         return false;
     }
 
     std::string error;
+    size_t offset = 0;  // where the error is
 
   private:
     bool open() {
         if (++depth_ <= max_depth_) return true;
         // The SAX interface gives no position here; the bracket that went too deep is found by counting.
-        error = fmt::format("nested deeper than {} levels ({})", max_depth_,
-                            line_and_column(text_, deepest_open()));
+        offset = deepest_open();
+        error = fmt::format("nested deeper than {} levels ({})", max_depth_, line_and_column(text_, offset));
         return false;
     }
     bool close() {
@@ -91,21 +92,26 @@ class DepthCheck : public nlohmann::json_sax<json> {
 
 }  // namespace
 
-std::string line_and_column(std::string_view text, size_t offset) {
+TextPlace place_in(std::string_view text, size_t offset) {
     offset = std::min(offset, text.size());
-    size_t line = 1, column = 1;
+    TextPlace at;
     for (size_t i = 0; i < offset; ++i) {
         if (text[i] == '\n') {
-            ++line;
-            column = 1;
+            ++at.line;
+            at.column = 1;
         } else {
-            ++column;
+            ++at.column;
         }
     }
-    return fmt::format("line {}, column {}", line, column);
+    return at;
 }
 
-std::optional<json> parse_json(std::string_view text, std::string& error, int max_depth) {
+std::string line_and_column(std::string_view text, size_t offset) {
+    const TextPlace at = place_in(text, offset);
+    return fmt::format("line {}, column {}", at.line, at.column);
+}
+
+Result<json> parse_json(std::string_view text, int max_depth) {
     // The common case costs one parse: a scan of the brackets bounds the depth (exact for any
     // document the parser accepts), then the parser builds the value. Anything refused goes through
     // the checking pass, which says what is wrong and where.
@@ -115,10 +121,20 @@ std::optional<json> parse_json(std::string_view text, std::string& error, int ma
     }
     DepthCheck check(text, max_depth);
     if (!json::sax_parse(text, &check) || !check.error.empty()) {
-        error = check.error.empty() ? "not valid JSON" : check.error;
-        return std::nullopt;
+        if (check.error.empty()) return Error("not valid JSON");
+        const TextPlace at = place_in(text, check.offset);
+        ErrorContext where;
+        where.line = at.line;
+        where.column = at.column;
+        return Error(check.error, where);
     }
-    error = "not valid JSON";  // the check accepts exactly what the parser does; only a guard
+    return Error("not valid JSON");  // the check accepts exactly what the parser does; only a guard
+}
+
+std::optional<json> parse_json(std::string_view text, std::string& error, int max_depth) {
+    Result<json> doc = parse_json(text, max_depth);
+    if (doc) return std::move(*doc);
+    error = doc.message();
     return std::nullopt;
 }
 

@@ -64,7 +64,14 @@ std::string ReadContext::location() const {
 }
 
 void ReadContext::fail(const std::string& what) const {
-    throw LoadError(location() + ": " + what);
+    ErrorContext where;
+    where.file = file;
+    where.object = object_path;
+    if (!component.empty()) where.field = "component '" + component + "'";
+    const std::string at = location();
+    if (const size_t field = at.find("field '"); field != std::string::npos)
+        where.field += (where.field.empty() ? "" : ", ") + at.substr(field);
+    throw LoadError(at + ": " + what, std::move(where));
 }
 
 void ReadContext::defer_ref(const json& value, std::function<std::string(SceneObject&)> assign) {
@@ -104,50 +111,45 @@ std::string json_number_text(const json& v) {
     return json_type_name(v);
 }
 
-std::string json_to_integer(const json& v, int64_t lo, int64_t hi, int64_t& out) {
+Result<int64_t> json_to_integer(const json& v, int64_t lo, int64_t hi) {
     const std::string range = "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
     if (v.is_number_unsigned()) {
         const uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) return v.dump() + " is out of range: expected " + range;
-        out = static_cast<int64_t>(u);
-        return "";
+        if (u > static_cast<uint64_t>(hi)) return Error(v.dump() + " is out of range: expected " + range);
+        return static_cast<int64_t>(u);
     }
     if (v.is_number_integer()) {
         const int64_t i = v.get<int64_t>();
-        if (i < lo || i > hi) return v.dump() + " is out of range: expected " + range;
-        out = i;
-        return "";
+        if (i < lo || i > hi) return Error(v.dump() + " is out of range: expected " + range);
+        return i;
     }
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (!std::isfinite(d)) return "expected an integer, got " + json_number_text(v);
-        if (std::floor(d) != d) return "expected an integer, got the fraction " + json_number_text(v);
+        if (!std::isfinite(d)) return Error("expected an integer, got " + json_number_text(v));
+        if (std::floor(d) != d) return Error("expected an integer, got the fraction " + json_number_text(v));
         // Compared as doubles before converting: converting a double beyond the range is undefined.
         // 2^63 is the first double past int64's top, which itself rounds up to it.
         if (d < static_cast<double>(lo) || d >= std::ldexp(1.0, 63) || d > static_cast<double>(hi))
-            return json_number_text(v) + " is out of range: expected " + range;
-        out = static_cast<int64_t>(d);
-        return "";
+            return Error(json_number_text(v) + " is out of range: expected " + range);
+        return static_cast<int64_t>(d);
     }
-    return "expected an integer, got " + json_type_name(v);
+    return Error("expected an integer, got " + json_type_name(v));
 }
 
-std::string json_to_double(const json& v, double& out) {
-    if (!v.is_number()) return "expected a number, got " + json_type_name(v);
+Result<double> json_to_double(const json& v) {
+    if (!v.is_number()) return Error("expected a number, got " + json_type_name(v));
     const double d = v.get<double>();
-    if (!std::isfinite(d)) return "expected a finite number, got " + json_number_text(v);
-    out = d;
-    return "";
+    if (!std::isfinite(d)) return Error("expected a finite number, got " + json_number_text(v));
+    return d;
 }
 
-std::string json_to_float(const json& v, float& out) {
-    double d = 0;
-    if (std::string error = json_to_double(v, d); !error.empty()) return error;
-    if (std::fabs(d) > static_cast<double>(FLT_MAX))
-        return fmt::format("expected a number from {:g} to {:g}, got {}", -FLT_MAX, FLT_MAX,
-                           json_number_text(v));
-    out = static_cast<float>(d);
-    return "";
+Result<float> json_to_float(const json& v) {
+    const Result<double> d = json_to_double(v);
+    if (!d) return d.error();
+    if (std::fabs(*d) > static_cast<double>(FLT_MAX))
+        return Error(fmt::format("expected a number from {:g} to {:g}, got {}", -FLT_MAX, FLT_MAX,
+                                 json_number_text(v)));
+    return static_cast<float>(*d);
 }
 
 std::string enum_value_list(const EnumInfo& info) {
@@ -175,13 +177,12 @@ void read_enum_value(const EnumInfo* info, const json& v, int64_t lo, int64_t hi
     if (!v.is_number())
         ctx.fail("expected a name of " + info->name + ", got " + json_type_name(v) +
                  " (values: " + enum_value_list(*info) + ")");
-    int64_t n = 0;
-    const std::string error = json_to_integer(v, lo, hi, n);
-    if (!error.empty()) ctx.fail(error + " (values of " + info->name + ": " + enum_value_list(*info) + ")");
-    if (!info->any_number && !info->name_of(static_cast<int>(n)))
-        ctx.fail(std::to_string(n) + " is not a value of " + info->name +
+    const Result<int64_t> n = json_to_integer(v, lo, hi);
+    if (!n) ctx.fail(n.message() + " (values of " + info->name + ": " + enum_value_list(*info) + ")");
+    if (!info->any_number && !info->name_of(static_cast<int>(*n)))
+        ctx.fail(std::to_string(*n) + " is not a value of " + info->name +
                  " (values: " + enum_value_list(*info) + ")");
-    out = static_cast<int>(n);
+    out = static_cast<int>(*n);
 }
 
 // ---- codecs ----
@@ -193,8 +194,9 @@ void read_floats(const json& v, float* out, ReadContext& ctx, const char* what) 
         ctx.fail(std::string("expected ") + what + ", got " + json_type_name(v));
     for (int i = 0; i < N; ++i) {
         if (!v[i].is_number()) ctx.fail(std::string("expected ") + what + " of numbers");
-        if (const std::string error = json_to_float(v[i], out[i]); !error.empty())
-            ctx.fail(std::string(what) + ": " + error);
+        const Result<float> f = json_to_float(v[i]);
+        if (!f) ctx.fail(std::string(what) + ": " + f.message());
+        out[i] = *f;
     }
 }
 }  // namespace
@@ -306,16 +308,17 @@ std::shared_ptr<Asset> load_asset_cached(
     return a;
 }
 
-MethodArg method_arg_from_number(const json& v, std::string& error) {
+Result<MethodArg> method_arg_from_number(const json& v) {
     // Whole numbers written as integers stay integers; everything else is a float.
     if (v.is_number_integer()) {
-        int64_t n = 0;
-        error = json_to_integer(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n);
-        return static_cast<int>(n);
+        const Result<int64_t> n =
+            json_to_integer(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        if (!n) return n.error();
+        return MethodArg(static_cast<int>(*n));
     }
-    float f = 0;
-    error = json_to_float(v, f);
-    return f;
+    const Result<float> f = json_to_float(v);
+    if (!f) return f.error();
+    return MethodArg(*f);
 }
 
 void FieldCodec<MethodArg>::read(const json& v, MethodArg& out, ReadContext& ctx) {
@@ -324,9 +327,9 @@ void FieldCodec<MethodArg>::read(const json& v, MethodArg& out, ReadContext& ctx
     } else if (v.is_boolean()) {
         out = v.get<bool>();
     } else if (v.is_number()) {
-        std::string error;
-        out = method_arg_from_number(v, error);
-        if (!error.empty()) ctx.fail(error);
+        Result<MethodArg> arg = method_arg_from_number(v);
+        if (!arg) ctx.fail(arg.message());
+        out = std::move(*arg);
     } else if (v.is_string()) {
         out = v.get<std::string>();
     } else if (v.is_object() && v.size() == 1 && v.contains("object")) {

@@ -29,15 +29,23 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/result.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
 
 using json = nlohmann::json;
 
+// Thrown inside the builders only; the entry points turn it into an Error with the same context.
 class LoadError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit LoadError(const std::string& message, ErrorContext where = {})
+        : std::runtime_error(message), where_(std::move(where)) {}
+    const ErrorContext& where() const { return where_; }
+    Error error() const { return Error(what(), where_); }
+
+  private:
+    ErrorContext where_;
 };
 
 class SceneBuilder;
@@ -169,12 +177,12 @@ const RecordInfo* find_record_info(std::type_index t);
 const EnumInfo* find_enum_info(std::type_index t);
 std::string json_type_name(const json& v);
 
-// Checked conversions for numbers read from data. Each returns "" or why the value does not fit,
-// naming the value it got: a number beyond the type's range, a fraction where an integer is
+// Checked conversions for numbers read from data. Each gives the number or why the value does not
+// fit, naming the value it got: a number beyond the type's range, a fraction where an integer is
 // expected, a number that is not finite.
-std::string json_to_integer(const json& v, int64_t lo, int64_t hi, int64_t& out);
-std::string json_to_float(const json& v, float& out);
-std::string json_to_double(const json& v, double& out);
+Result<int64_t> json_to_integer(const json& v, int64_t lo, int64_t hi);
+Result<float> json_to_float(const json& v);
+Result<double> json_to_double(const json& v);
 // A number as a message shows it ("2.5", "1e+30", "NaN").
 std::string json_number_text(const json& v);
 // The names of an enumeration's values, for messages: "a, b, c".
@@ -183,11 +191,10 @@ std::string enum_value_list(const EnumInfo& info);
 template <class I>
 struct IntegerCodec {
     static void read(const json& v, I& out, ReadContext& ctx) {
-        int64_t n = 0;
-        const std::string error =
-            json_to_integer(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), n);
-        if (!error.empty()) ctx.fail(error);
-        out = static_cast<I>(n);
+        const Result<int64_t> n =
+            json_to_integer(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max());
+        if (!n) ctx.fail(n.message());
+        out = static_cast<I>(*n);
     }
     static json write(const I& v) { return v; }
     static void copy(I& dst, const I& src, CopyContext&) { dst = src; }
@@ -204,8 +211,9 @@ template <>
 struct FieldCodec<float> {
     static const char* kind() { return "float"; }
     static void read(const json& v, float& out, ReadContext& ctx) {
-        const std::string error = json_to_float(v, out);
-        if (!error.empty()) ctx.fail(error);
+        const Result<float> f = json_to_float(v);
+        if (!f) ctx.fail(f.message());
+        out = *f;
     }
     static json write(const float& v) { return v; }
     static void copy(float& dst, const float& src, CopyContext&) { dst = src; }
@@ -214,8 +222,9 @@ template <>
 struct FieldCodec<double> {
     static const char* kind() { return "double"; }
     static void read(const json& v, double& out, ReadContext& ctx) {
-        const std::string error = json_to_double(v, out);
-        if (!error.empty()) ctx.fail(error);
+        const Result<double> d = json_to_double(v);
+        if (!d) ctx.fail(d.message());
+        out = *d;
     }
     static json write(const double& v) { return v; }
     static void copy(double& dst, const double& src, CopyContext&) { dst = src; }
@@ -620,7 +629,7 @@ class FieldSpec {
 
 // A number from data as an argument: an int when written as an integer, else a float; `error` says
 // why it fits neither.
-MethodArg method_arg_from_number(const json& v, std::string& error);
+Result<MethodArg> method_arg_from_number(const json& v);
 bool method_arg_to(const MethodArg& a, bool& out);
 bool method_arg_to(const MethodArg& a, int& out);
 bool method_arg_to(const MethodArg& a, float& out);

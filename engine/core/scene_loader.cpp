@@ -25,10 +25,9 @@ constexpr int kFileFormat = 1;
 void check_format(const json& doc, const ReadContext& ctx) {
     if (!doc.contains("format")) return;
     const json& f = doc["format"];
-    int64_t format = 0;
-    if (!json_to_integer(f, 1, std::numeric_limits<int>::max(), format).empty())
-        ctx.fail("\"format\" is a whole number from 1");
-    if (format > kFileFormat)
+    const Result<int64_t> format = json_to_integer(f, 1, std::numeric_limits<int>::max());
+    if (!format) ctx.fail("\"format\" is a whole number from 1");
+    if (*format > kFileFormat)
         ctx.fail("the file is format " + f.dump() + ", newer than format " + std::to_string(kFileFormat) +
                  " that this build reads");
 }
@@ -120,10 +119,9 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
     if (is_instance) {
         if (!entry["prefab"].is_string()) ctx.fail("\"prefab\" names a prefab");
         const std::string prefab = entry["prefab"].get<std::string>();
-        std::string error;
-        Ref<SceneObject> asset = engine_.load_prefab(prefab, &error);
-        if (!asset) ctx.fail("prefab '" + prefab + "': " + error);
-        o = clone(*asset, tree_);
+        const Result<Ref<SceneObject>> asset = engine_.load_prefab(prefab);
+        if (!asset) ctx.fail("prefab '" + prefab + "': " + asset.message());
+        o = clone(**asset, tree_);
         if (!name.empty()) o->name = name;
     } else {
         if (name.empty()) ctx.fail("an object needs a \"name\"");
@@ -304,10 +302,9 @@ void SceneBuilder::resolve() {
         attempt([&] {
             SceneObject* target = nullptr;
             if (p.ref.rfind("prefab:", 0) == 0) {
-                std::string error;
-                Ref<SceneObject> asset = engine_.load_prefab(p.ref.substr(7), &error);
-                if (!asset) p.ctx.fail("prefab '" + p.ref.substr(7) + "': " + error);
-                target = asset.get();
+                const Result<Ref<SceneObject>> asset = engine_.load_prefab(p.ref.substr(7));
+                if (!asset) p.ctx.fail("prefab '" + p.ref.substr(7) + "': " + asset.message());
+                target = asset->get();
             } else if (!p.ref.empty() && p.ref[0] == '#') {
                 auto it = ids_.find(p.ref.substr(1));
                 if (it == ids_.end()) p.ctx.fail("dangling reference '" + p.ref + "': no object has that id");

@@ -80,8 +80,8 @@ std::string reload_scene_keeping_cameras(Engine& engine) {
         const Transform& t = c->transform();
         places.push_back({c->object().path(), t.position(), t.rotation()});
     }
-    const std::string error = engine.load_scene_file(scene.file, scene.name);
-    if (!error.empty()) return error;
+    if (const Result<> loaded = engine.load_scene_file(scene.file, scene.name); !loaded)
+        return loaded.message();
     for (const Place& p : places)
         if (SceneObject* o = engine.find(p.path); o && o->get_component<Camera>()) {
             o->transform().set_position(p.position);

@@ -106,7 +106,8 @@ class WindowTest : public ::testing::Test {
         config.headless = false;
         config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;
         engine_ = std::make_unique<engine::Engine>(config);
-        ASSERT_EQ(engine_->load_scene_file(World::fixture_path("window_scene"), "window_scene"), "");
+        ASSERT_EQ(engine_->load_scene_file(World::fixture_path("window_scene"), "window_scene").message(),
+                  "");
         std::string error;
         window_ = engine::Window::open(*engine_, engine::WindowOptions{}, error);
         if (!window_) GTEST_SKIP() << "the virtual display offers no OpenGL 3.3 core context: " << error;

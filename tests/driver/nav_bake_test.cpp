@@ -79,7 +79,7 @@ TEST(NavBake, InAWindowAnUnbakedLevelBuildsOffTheFrame) {
         engine::EngineConfig config;
         config.headless = false;  // no window is opened
         engine::Engine e(config);
-        ASSERT_EQ(e.load_scene_now("gameplay_new"), "");
+        ASSERT_EQ(e.load_scene_now("gameplay_new").message(), "");
         for (int f = 0; f < 30; ++f) e.step(1.0 / 60);
         auto& nav = e.module<engine::NavWorld>();
         nav.finish_building();  // the scene's own mesh

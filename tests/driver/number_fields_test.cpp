@@ -198,9 +198,10 @@ TEST_P(NumberFields, PrefabLoader) {
     register_test_types();
     const Case& c = GetParam();
     World world;
-    std::string error;
-    auto prefab =
-        world.engine().load_prefab_text(std::string("Numbers ") + c.name, holder_entry(c).dump(), &error);
+    const auto loaded =
+        world.engine().load_prefab_text(std::string("Numbers ") + c.name, holder_entry(c).dump());
+    const std::string error = loaded.message();
+    const auto prefab = loaded.value_or({});
     // Prefabs are read from text, where a NaN cannot be written: it comes out as null, refused too.
     if (c.value.is_number_float() && std::isnan(c.value.get<double>())) {
         EXPECT_FALSE(prefab);
@@ -218,12 +219,14 @@ TEST_P(NumberFields, ScriptSetStep) {
     World world;
     auto& holder = world.add<Numbers>("Holder");
     robot_game::Script script;
-    ASSERT_EQ(script.parse(json::array({{{"frame", 0},
-                                         {"set",
-                                          {{"object", "Holder"},
-                                           {"component", "NumbersHolder"},
-                                           {"field", field_of(c.kind)},
-                                           {"value", data_value(c)}}}}})),
+    ASSERT_EQ(script
+                  .parse(json::array({{{"frame", 0},
+                                       {"set",
+                                        {{"object", "Holder"},
+                                         {"component", "NumbersHolder"},
+                                         {"field", field_of(c.kind)},
+                                         {"value", data_value(c)}}}}}))
+                  .message(),
               "");
     std::ostringstream out;
     const std::string error = script.run_due(world.engine(), out);

@@ -387,7 +387,7 @@ TEST(PlayerRig, DropsIntoAnArenaWhoseEnemiesAimAtTheStartForm) {
     EXPECT_EQ(game({"--check-scene", arena.string(), "--strict"}).status, 0);
 
     testing_support::World world;
-    ASSERT_EQ(world.engine().load_scene_file(arena), "");
+    ASSERT_EQ(world.engine().load_scene_file(arena).message(), "");
     world.step();
     engine::SceneObject* controller = world.find("GameController");
     ASSERT_TRUE(controller);

@@ -71,14 +71,13 @@ TEST(Instantiate, CopiesCurrentValuesAndRemapsInnerReferences) {
 TEST(Instantiate, PrefabAssetsNeverRunAndTheirCopiesDo) {
     register_test_types();
     World world;
-    std::string error;
-    Ref<SceneObject> prefab = world.engine().load_prefab_text("Turret", R"({
+    const auto loaded = world.engine().load_prefab_text("Turret", R"({
         "name": "Turret",
         "components": [{"type": "CopyGun", "fields": {"damage": 7, "muzzle": "Turret/Muzzle"}}],
         "children": [{"name": "Muzzle"}]
-    })",
-                                                              &error);
-    ASSERT_TRUE(prefab) << error;
+    })");
+    ASSERT_TRUE(loaded) << loaded.message();
+    Ref<SceneObject> prefab = *loaded;
     EXPECT_EQ(prefab->get_component<Gun>()->awakes, 0);
     EXPECT_EQ(world.find("Turret"), nullptr) << "assets are not part of the scene";
 

@@ -198,7 +198,7 @@ TEST(ObjectPool, ASceneLoadDropsTheSpares) {
     testing_support::TempDir dir;
     const std::filesystem::path file = dir.path() / "next.json";
     std::ofstream(file) << R"({"objects": [{"name": "Floor"}]})";
-    ASSERT_EQ(a.world.engine().load_scene_file(file, "Next"), "");
+    ASSERT_EQ(a.world.engine().load_scene_file(file, "Next").message(), "");
     EXPECT_EQ(a.pool.spare_count(), 0u);
     EXPECT_FALSE(in_flight) << "copies in the scene go with it";
     SceneObject* next = a.fire();

@@ -118,7 +118,7 @@ TEST(SceneLoader, ReadsObjectsComponentsReferencesRecordsAndEnums) {
          ]},
         {"name": "Other", "id": "other", "components": [{"type": "LoaderGun", "enabled": false}]}
     ]})");
-    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    ASSERT_EQ(world.engine().load_scene_file(file).message(), "");
     SceneObject* gun_obj = world.find("Root/Gun");
     ASSERT_NE(gun_obj, nullptr);
     auto* gun = gun_obj->get_component<Gun>();
@@ -153,7 +153,7 @@ TEST(SceneLoader, NamesARequiredReferenceLeftEmptyAndStillLoads) {
         {"name": "Blind", "children": [{"name": "Eye", "components": [
             {"type": "LoaderSight", "fields": {"target": null}}]}]}
     ]})");
-    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    ASSERT_EQ(world.engine().load_scene_file(file).message(), "");
     EXPECT_TRUE(
         world.log().contains(file +
                              ": object 'Blind/Eye', component 'LoaderSight', field 'target': not set: it "
@@ -166,14 +166,16 @@ TEST(SceneLoader, PrefabInstancesTakeOverrides) {
     register_test_types();
     World world;
     TempDir dir;
-    ASSERT_TRUE(world.engine().load_prefab_text("Turret", R"({"name": "Turret", "children": [
-        {"name": "Barrel", "components": [{"type": "LoaderGun", "fields": {"damage": 5, "muzzle": "Turret"}}]}]})"));
+    ASSERT_TRUE(world.engine()
+                    .load_prefab_text("Turret", R"({"name": "Turret", "children": [
+        {"name": "Barrel", "components": [{"type": "LoaderGun", "fields": {"damage": 5, "muzzle": "Turret"}}]}]})")
+                    .value());
     const std::string file = write(dir, "inst.json", R"({"objects": [
         {"prefab": "Turret", "name": "Left", "transform": {"position": [-5, 0, 0]},
          "overrides": [{"object": "Barrel", "component": "LoaderGun", "fields": {"damage": 9}}]},
         {"prefab": "Turret", "name": "Right"}
     ]})");
-    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    ASSERT_EQ(world.engine().load_scene_file(file).message(), "");
     auto* left = world.find("Left/Barrel")->get_component<Gun>();
     auto* right = world.find("Right/Barrel")->get_component<Gun>();
     EXPECT_EQ(left->damage, 9);
@@ -210,12 +212,44 @@ TEST(SceneLoader, RefusesBrokenDataNamingFileObjectAndField) {
         TempDir dir;
         const std::string file = write(dir, "broken.json", scene_with_gun_fields(c.fields));
         g_awakes = 0;
-        const std::string error = world.engine().load_scene_file(file);
+        const std::string error = world.engine().load_scene_file(file).message();
         EXPECT_NE(error.find(file), std::string::npos) << c.label << ": " << error;
         for (const auto& part : c.message_parts)
             EXPECT_NE(error.find(part), std::string::npos) << c.label << ": " << error;
         EXPECT_EQ(g_awakes, 0) << c.label << ": nothing of a failed load runs";
         EXPECT_TRUE(world.engine().roots().empty()) << c.label;
+    }
+}
+
+// Beside its text, an error carries where it is, for tools that point at the place.
+TEST(SceneLoader, AnErrorCarriesItsFileObjectFieldLineAndColumn) {
+    register_test_types();
+    World world;
+    TempDir dir;
+    struct Case {
+        const char* text;
+        const char* object;
+        const char* field;
+        int line, column;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "Root", "children": [{"name": "Gun", "components": [
+            {"type": "LoaderGun", "fields": {"quotas": [{"kits": 1}, {"kitz": 2}]}}]}]}]})",
+         "Root/Gun", "component 'LoaderGun', field 'quotas[1].kitz'", 0, 0},
+        {R"({"objects": [{"name": "Root", "components": [{"type": "NoSuchType"}]}]})", "Root",
+         "component 'NoSuchType'", 0, 0},
+        {"{\"objects\": [\n  {\"name\": \"Root\",, }\n]}", "", "", 2, 19},
+    };
+    for (const Case& c : cases) {
+        const std::string file = write(dir, "bad.json", c.text);
+        const Result<> loaded = world.engine().load_scene_file(file);
+        ASSERT_FALSE(loaded) << c.text;
+        const ErrorContext& where = loaded.error().where();
+        EXPECT_EQ(where.file, file) << loaded.message();
+        EXPECT_EQ(where.object, c.object) << loaded.message();
+        EXPECT_EQ(where.field, c.field) << loaded.message();
+        EXPECT_EQ(where.line, c.line) << loaded.message();
+        EXPECT_EQ(where.column, c.column) << loaded.message();
     }
 }
 
@@ -240,7 +274,7 @@ TEST(SceneLoader, RefusesUnknownTypesKeysAndBadJsonAndKeepsTheRunningScene) {
     };
     for (const auto& [text, parts] : cases) {
         const std::string file = write(dir, "bad.json", text);
-        const std::string error = world.engine().load_scene_file(file);
+        const std::string error = world.engine().load_scene_file(file).message();
         ASSERT_FALSE(error.empty()) << text;
         EXPECT_NE(error.find(file), std::string::npos) << error;
         for (const auto& p : parts) EXPECT_NE(error.find(p), std::string::npos) << error;
@@ -252,14 +286,16 @@ TEST(SceneLoader, ScenesAndPrefabsOfFormatOneOrNoneLoadAndNewerOnesAreRefused) {
     register_test_types();
     World world;
     TempDir dir;
-    EXPECT_EQ(world.engine().load_scene_file(
-                  write(dir, "one.json", R"({"format": 1, "objects": [{"name": "A"}]})")),
+    EXPECT_EQ(world.engine()
+                  .load_scene_file(write(dir, "one.json", R"({"format": 1, "objects": [{"name": "A"}]})"))
+                  .message(),
               "");
     EXPECT_NE(world.find("A"), nullptr);
-    EXPECT_TRUE(world.engine().load_prefab_text("Plain", R"({"name": "Plain"})"));
-    EXPECT_TRUE(world.engine().load_prefab_text("One", R"({"format": 1, "name": "One"})"));
-    std::string error;
-    EXPECT_FALSE(world.engine().load_prefab_text("Newer", R"({"format": 3, "name": "Newer"})", &error));
+    EXPECT_TRUE(world.engine().load_prefab_text("Plain", R"({"name": "Plain"})").value());
+    EXPECT_TRUE(world.engine().load_prefab_text("One", R"({"format": 1, "name": "One"})").value());
+    const auto newer = world.engine().load_prefab_text("Newer", R"({"format": 3, "name": "Newer"})");
+    EXPECT_FALSE(newer);
+    const std::string error = newer.message();
     EXPECT_NE(error.find("Newer.json"), std::string::npos) << error;
     EXPECT_NE(error.find("format 3"), std::string::npos) << error;
     EXPECT_NE(error.find("format 1"), std::string::npos) << error;

@@ -24,8 +24,8 @@ GameplayScene::GameplayScene() {
     std::ifstream in(testing_support::World::fixture_path("gameplay_health_kit"));
     std::stringstream kit;
     kit << in.rdbuf();
-    std::string error;
-    EXPECT_TRUE(world.engine().load_prefab_text("gameplay_health_kit", kit.str(), &error)) << error;
+    const auto loaded = world.engine().load_prefab_text("gameplay_health_kit", kit.str());
+    EXPECT_TRUE(loaded && *loaded) << loaded.message();
 }
 
 void GameplayScene::load(std::optional<int32_t> saved_level) {

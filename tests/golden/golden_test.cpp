@@ -356,14 +356,12 @@ Loader error_text(std::function<void(const std::string&, const std::string&, std
 const std::vector<std::pair<std::string, Loader>> kLoaders = {
     {"scene",
      [](const fs::path& f, testing_support::World& w) {
-         return or_ok(w.engine().load_scene_file(f, f.stem().string()));
+         return or_ok(w.engine().load_scene_file(f, f.stem().string()).message());
      }},
     {"prefab",
      [](const fs::path& f, testing_support::World& w) {
-         std::string error;
-         const bool built =
-             static_cast<bool>(w.engine().load_prefab_text(f.stem().string(), read_all(f), &error));
-         return (built ? std::string("built") : std::string("not built")) + ": " + or_ok(error);
+         const auto built = w.engine().load_prefab_text(f.stem().string(), read_all(f));
+         return (built ? std::string("built") : std::string("not built")) + ": " + or_ok(built.message());
      }},
     {"prefs",
      [](const fs::path& f, testing_support::World&) {
@@ -392,7 +390,7 @@ const std::vector<std::pair<std::string, Loader>> kLoaders = {
          std::string error;
          const auto doc = engine::parse_json(read_all(f), error);
          if (!doc) return "not JSON: " + error;
-         return or_ok(robot_game::Script().parse(*doc));
+         return or_ok(robot_game::Script().parse(*doc).message());
      }},
     {"material", error_text([](const std::string& text, const std::string& name, std::string& error) {
          engine::Material::parse(text, name, error);

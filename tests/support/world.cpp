@@ -1,5 +1,6 @@
 #include "support/world.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <atomic>
 
@@ -43,11 +44,17 @@ std::filesystem::path World::fixture_path(const std::string& name) {
 }
 
 std::string World::load_fixture(const std::string& name) {
-    return engine_->load_scene_file(fixture_path(name), name);
+    return engine_->load_scene_file(fixture_path(name), name).message();
+}
+
+engine::Ref<engine::SceneObject> World::prefab_text(const std::string& name, const std::string& text) {
+    auto loaded = engine_->load_prefab_text(name, text);
+    EXPECT_TRUE(loaded) << loaded.message();
+    return loaded.value_or({});
 }
 
 std::string World::load_scene(const std::string& name) {
-    return engine_->load_scene_now(name);
+    return engine_->load_scene_now(name).message();
 }
 
 TempDir::TempDir() {

@@ -40,6 +40,8 @@ class World {
 
     // tests/fixtures/NAME.json; returns the loader's error, or "".
     std::string load_fixture(const std::string& name);
+    // A prefab asset built from JSON text; the running test fails when it does not load.
+    engine::Ref<engine::SceneObject> prefab_text(const std::string& name, const std::string& text);
     // A scene of the build index; returns the error, or "".
     std::string load_scene(const std::string& name);
     engine::SceneObject* find(std::string_view path) const { return engine_->find(path); }

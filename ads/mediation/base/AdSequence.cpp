@@ -164,14 +164,13 @@ engine::SceneObject* AdSequence::CreateInterstitial(engine::SceneObject* Parent)
         engine::log_error("CreateInterstitial: no engine is running");
         return nullptr;
     }
-    std::string error;
-    engine::Ref<engine::SceneObject> prefab = e->load_prefab("Interstitial", &error);
+    const engine::Result<engine::Ref<engine::SceneObject>> prefab = e->load_prefab("Interstitial");
     if (!prefab) {
         engine::log_error("CreateInterstitial: the template \"Prefabs/Interstitial\" cannot be loaded: " +
-                          error);
+                          prefab.message());
         return nullptr;
     }
-    return e->instantiate(*prefab, Parent);
+    return e->instantiate(**prefab, Parent);
 }
 
 bool AdSequence::ValidateAdmob() {

@@ -32,7 +32,7 @@ struct Road {
     CarProbe* probe = nullptr;
 
     Road() {
-        Ref<SceneObject> car = world.engine().load_prefab_text("Car", R"({"name": "Car"})");
+        Ref<SceneObject> car = world.engine().load_prefab_text("Car", R"({"name": "Car"})").value();
         a = &world.create("A");
         b = &world.create("B");
         a->transform().set_position({0, 0, 0});

@@ -41,7 +41,7 @@ class EnemyUnit : public testing::Test {
         GameManager::killed_zindel = GameManager::killed_heli = 0;
         world.add<engine::AudioSource>("Shoot_Audio_Source");
 
-        shot_template = world.engine().load_prefab_text(
+        shot_template = world.prefab_text(
             "EnemyTestShot",
             R"({"name": "EnemyTestShot", "components": [{"type": "Rigidbody", "fields": {"use_gravity": false}}]})");
         ASSERT_TRUE(shot_template);
@@ -114,7 +114,8 @@ class EnemyHealth : public EnemyUnit, public testing::WithParamInterface<HealthC
 
 TEST_P(EnemyHealth, DiesOnlyWhenHealthIsNotAboveZero) {
     ai->check_index(&weapon->object());
-    ai->Explosion = world.engine().load_prefab_text("EnemyTestBlast", R"({"name": "EnemyTestBlast"})");
+    ai->Explosion =
+        world.engine().load_prefab_text("EnemyTestBlast", R"({"name": "EnemyTestBlast"})").value();
     world.step();
     ai->Health = GetParam().health;
     Ref<SceneObject> handle = unit;
@@ -420,7 +421,8 @@ TEST_F(EnemyUnit, WithoutAFormItNeitherDetectsNorFiresUntilGivenOne) {
 }
 
 TEST_F(EnemyUnit, DyingWithoutAFormCompletesTheRestOfTheSequence) {
-    ai->Explosion = world.engine().load_prefab_text("EnemyTestBlast", R"({"name": "EnemyTestBlast"})");
+    ai->Explosion =
+        world.engine().load_prefab_text("EnemyTestBlast", R"({"name": "EnemyTestBlast"})").value();
     world.step();
     ai->Health = 0;
     world.step();

@@ -35,11 +35,10 @@ class EnemyShot : public testing::Test {
     void SetUp() override { ASSERT_EQ(world.load_fixture("combat_enemy_shot"), ""); }
 
     SceneObject* fire(const Vec3& from, const Vec3& velocity) {
-        std::string error;
-        engine::Ref<SceneObject> templ = world.engine().load_prefab("ShotEnemy", &error);
-        EXPECT_TRUE(templ) << error;
+        const auto templ = world.engine().load_prefab("ShotEnemy");
+        EXPECT_TRUE(templ) << templ.message();
         if (!templ) return nullptr;
-        SceneObject* shot = world.engine().instantiate(*templ, from, engine::kIdentity);
+        SceneObject* shot = world.engine().instantiate(**templ, from, engine::kIdentity);
         shot->get_component<engine::Rigidbody>()->set_velocity(velocity);
         return shot;
     }
@@ -152,7 +151,7 @@ TEST_F(EnemyShot, AContactWithoutPointsStillRemovesAndDamages) {
 // the template's damage as it is at the time.
 TEST_F(EnemyShot, AReusedShotStrikesOnceMoreWithTheTemplatesCurrentDamage) {
     engine::ObjectPool& pool = engine::ObjectPool::of(world.engine());
-    engine::Ref<SceneObject> templ = world.engine().load_prefab("ShotEnemy");
+    engine::Ref<SceneObject> templ = world.engine().load_prefab("ShotEnemy").value();
     ASSERT_TRUE(templ);
     const auto fire_pooled = [&] {
         SceneObject* shot = pool.instantiate(*templ, {20, 0, 0}, engine::kIdentity);

@@ -17,10 +17,9 @@ TEST(EffectPrefabs, BurstWhenSpawned) {
                          Case{"ShotSpark", "Sparks", 15}, Case{"HitSpark", "Sparks", 15},
                          Case{"BlastNuke", "Fireball", 150}}) {
         World world;
-        std::string error;
-        Ref<SceneObject> templ = world.engine().load_prefab(c.prefab, &error);
-        ASSERT_TRUE(templ) << error;
-        SceneObject* copy = world.engine().instantiate(*templ, Vec3{0, 0, 0}, kIdentity);
+        const auto templ = world.engine().load_prefab(c.prefab);
+        ASSERT_TRUE(templ) << templ.message();
+        SceneObject* copy = world.engine().instantiate(**templ, Vec3{0, 0, 0}, kIdentity);
         world.step();
         Transform* part = copy->transform().find(c.child);
         ASSERT_NE(part, nullptr) << c.prefab << "/" << c.child;

@@ -68,9 +68,9 @@ TEST_F(Blast, PauseFreezesItsGrowth) {
 // The game's own blast: its references resolve inside each copy, and it plays out the same way.
 TEST(BlastPrefab, CopiesGrowTheirOwnWaveAndClearAwayAfterTwentySeconds) {
     World world;
-    std::string error;
-    engine::Ref<SceneObject> templ = world.engine().load_prefab("BlastNuke", &error);
-    ASSERT_TRUE(templ) << error;
+    const auto loaded = world.engine().load_prefab("BlastNuke");
+    ASSERT_TRUE(loaded) << loaded.message();
+    const engine::Ref<SceneObject> templ = *loaded;
     engine::Ref<SceneObject> first = world.engine().instantiate(*templ, {0, 0, 0}, engine::kIdentity);
     world.step_seconds(1);
     engine::Ref<SceneObject> second = world.engine().instantiate(*templ, {50, 0, 0}, engine::kIdentity);

@@ -25,7 +25,7 @@ TEST(NukeBomb, OneBlastPerPressOfFireAtItsOwnPlace) {
     launcher.transform().local_position = {5, 1, -2};
     launcher.transform().set_euler_angles({0, 90, 0});
     auto& bomb = launcher.add_component<NukeBomb>();
-    bomb.Blast = world.engine().load_prefab_text("NukeTestBlast", R"({"name": "NukeTestBlast"})");
+    bomb.Blast = world.engine().load_prefab_text("NukeTestBlast", R"({"name": "NukeTestBlast"})").value();
     world.step();
     EXPECT_EQ(blasts(world.engine()), 0);
 

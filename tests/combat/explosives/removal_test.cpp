@@ -66,7 +66,7 @@ TEST(CarDestroy, EachCallExplodesAndTheCarGoesOnce) {
     car.set_tag("car");
     car.transform().local_position = {3, 0, 7};
     auto& wreck = car.add_component<car_destroy>();
-    wreck.destoy_particles = world.engine().load_prefab_text("CarBoom", R"({"name": "CarBoom"})");
+    wreck.destoy_particles = world.engine().load_prefab_text("CarBoom", R"({"name": "CarBoom"})").value();
     Ref<SceneObject> handle = &car;
     world.step();
 

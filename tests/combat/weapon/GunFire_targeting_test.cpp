@@ -134,7 +134,7 @@ TEST(GunFireHealth, TheFormBlowsUpAndFailsTheLevelAtZeroHealth) {
         Armory a;
         auto& gm = a.world.add<GamePlayManager>("GamePlayManager");
         SceneObject& ui_camera = a.world.create("UI Camera");
-        a.gun->Explosion = a.world.engine().load_prefab_text("Boom", R"({"name": "Boom"})");
+        a.gun->Explosion = a.world.engine().load_prefab_text("Boom", R"({"name": "Boom"})").value();
         a.gun->Health_Bar = Ref<Image>(&a.world.create("Bar").add_component<Image>());
         a.gun->transform().set_position({3, 4, 5});
         a.gun->transform().set_rotation(euler(0, 90, 0));

@@ -21,8 +21,8 @@ namespace {
 struct Range : Armory {
     Transform* muzzle1 = nullptr;
     Range() {
-        shot = world.engine().load_prefab("PlayerShot");
-        missile = world.engine().load_prefab("PlayerMissile");
+        shot = world.engine().load_prefab("PlayerShot").value();
+        missile = world.engine().load_prefab("PlayerMissile").value();
         gun->Projectile = shot;
         gun->Mesile = missile;
         muzzle1 = muzzle("Muzzle 1");
@@ -165,7 +165,7 @@ TEST(OnPlayerProjectileHit, AStruckCarBlowsUpOnce) {
     car.transform().set_position({0, 0, 12});
     car.add_component<BoxCollider>().size = {2, 2, 2};
     car.add_component<car_destroy>().destoy_particles =
-        r.world.engine().load_prefab_text("CarBoom", R"({"name": "CarBoom"})");
+        r.world.engine().load_prefab_text("CarBoom", R"({"name": "CarBoom"})").value();
     r.world.step();
     ASSERT_EQ(Armory::aim_of(r.shot), r.aim_point);
     r.fire_once();

@@ -32,12 +32,9 @@ struct Armory {
         aim_point = &world.create("Temp_Target");
         aim_point->transform().set_position({0, 0, 1000});
         // Speed 0: copies stay where they were made, so they can be counted.
-        shot = world.engine().load_prefab_text(
-            "TestShot",
-            R"({"name": "TestShot", "components": [{"type": "ProjectileEffect", "fields": {"move_speed": 0}}]})");
-        missile = world.engine().load_prefab_text(
-            "TestMissile",
-            R"({"name": "TestMissile", "components": [{"type": "ProjectileEffect", "fields": {"move_speed": 0}}]})");
+        const std::string still = R"([{"type": "ProjectileEffect", "fields": {"move_speed": 0}}])";
+        shot = world.prefab_text("TestShot", R"({"name": "TestShot", "components": )" + still + "}");
+        missile = world.prefab_text("TestMissile", R"({"name": "TestMissile", "components": )" + still + "}");
         engine::SceneObject& body = world.create("Form");
         body.set_tag("Player");
         gun = &body.add_component<GunFire>();

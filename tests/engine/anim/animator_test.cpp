@@ -210,7 +210,7 @@ TEST(AnimatorController, ABrokenControllerFailsTheSceneLoadNamingFileObjectAndFi
     testing_support::WorldOptions options;
     options.assets_dir = dir.path();
     World world(options);
-    const std::string error = world.engine().load_scene_file(dir.path() / "scene.json");
+    const std::string error = world.engine().load_scene_file(dir.path() / "scene.json").message();
     for (const char* part : {"scene.json", "object 'Robot'", "field 'controller'", "broken.json",
                              "'duration' must be a positive number"})
         EXPECT_NE(error.find(part), std::string::npos) << part << " in: " << error;
@@ -222,7 +222,7 @@ TEST(AnimatorController, ASceneNamesItsControllerByAssetPath) {
     write(dir.path() / "scene.json", R"({"objects": [{"name": "Robot", "components": [
         {"type": "Animator", "fields": {"controller": "animators/button.json", "speed": 0.5}}]}]})");
     World world;
-    ASSERT_EQ(world.engine().load_scene_file(dir.path() / "scene.json"), "");
+    ASSERT_EQ(world.engine().load_scene_file(dir.path() / "scene.json").message(), "");
     auto* a = world.find("Robot")->get_component<Animator>();
     ASSERT_TRUE(a && a->controller);
     EXPECT_EQ(a->controller->asset_path, "animators/button.json");

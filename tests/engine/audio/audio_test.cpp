@@ -281,7 +281,7 @@ TEST(AudioSource, PlaysOnAwakeAndStopsWhenSwitchedOff) {
         {"name": "Quiet", "components": [{"type": "AudioSource",
             "fields": {"clip": "sounds/click.wav", "play_on_awake": false}}]}]})";
     World world;
-    ASSERT_EQ(world.engine().load_scene_file(dir.path() / "scene.json"), "");
+    ASSERT_EQ(world.engine().load_scene_file(dir.path() / "scene.json").message(), "");
     auto plays = of_kind(world.engine(), Kind::play);
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].source, "Music");

@@ -44,7 +44,7 @@ TEST_P(FarCollider, IsLeftOutOfTheNavMeshWithAWarningNamingIt) {
          "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]},
         {"name": "Robot", "components": [{"type": "NavAgent"}]}]})";
     testing_support::World w;
-    ASSERT_EQ(w.engine().load_scene_file(file, "far"), "");
+    ASSERT_EQ(w.engine().load_scene_file(file, "far").message(), "");
     w.step(2);
     EXPECT_TRUE(logged(w, "'Far Rock'")) << "the warning names the object";
     const NavWorld* nav = w.engine().find_module<NavWorld>();

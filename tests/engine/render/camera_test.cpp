@@ -96,7 +96,7 @@ TEST(Cameras, ReloadReadsTheChangedFileAndKeepsTheCameraWhereItWas) {
                             << crate << R"("}]})";
     };
     write("Crate");
-    ASSERT_EQ(world.engine().load_scene_file(file), "");
+    ASSERT_EQ(world.engine().load_scene_file(file).message(), "");
     world.step();
     world.find("View")->transform().set_position({3, 4, 5});
 

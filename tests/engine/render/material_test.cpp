@@ -25,7 +25,7 @@ struct TwoRobots : ::testing::Test {
         testing_support::TempDir dir;
         const auto file = dir.path() / "two_robots.json";
         std::ofstream(file) << kTwoRobots;
-        ASSERT_EQ(world.engine().load_scene_file(file), "");
+        ASSERT_EQ(world.engine().load_scene_file(file).message(), "");
         left = world.find("Left")->get_component<MeshRenderer>();
         right = world.find("Right")->get_component<MeshRenderer>();
     }

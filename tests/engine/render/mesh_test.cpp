@@ -236,14 +236,14 @@ TEST(ObjFiles, ABrokenMeshFailsTheSceneLoadWithItsReason) {
     WorldOptions options;
     options.assets_dir = dir.path();
     World world(options);
-    const std::string error = world.engine().load_scene_file(dir.path() / "scene.json");
+    const std::string error = world.engine().load_scene_file(dir.path() / "scene.json").message();
     EXPECT_NE(error.find("object 'Robot'"), std::string::npos) << error;
     EXPECT_NE(error.find("field 'mesh'"), std::string::npos) << error;
     EXPECT_NE(error.find("torn_robot.obj:2: face corner '2' names no defined position"), std::string::npos)
         << error;
     EXPECT_EQ(world.find("Robot"), nullptr);
 
-    const std::string missing = world.engine().load_scene_file(dir.path() / "nothing_here.json");
+    const std::string missing = world.engine().load_scene_file(dir.path() / "nothing_here.json").message();
     EXPECT_FALSE(missing.empty());
 }
 

@@ -21,7 +21,7 @@ std::string load_text(World& world, const std::string& text) {
     TempDir dir;
     const auto file = dir.path() / "scene.json";
     std::ofstream(file) << text;
-    return world.engine().load_scene_file(file);
+    return world.engine().load_scene_file(file).message();
 }
 
 }  // namespace

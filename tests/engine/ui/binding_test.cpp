@@ -136,7 +136,7 @@ TEST(UiBindings, ABindingThatCannotBeRightFailsTheLoad) {
             {"name": "Start", "components": [{"type": "Button", "fields": {"on_click": [)"
                                                 << c.binding << "]}}]}]}";
         World world;
-        const std::string error = world.engine().load_scene_file(dir.path() / "menu.json");
+        const std::string error = world.engine().load_scene_file(dir.path() / "menu.json").message();
         EXPECT_NE(error.find("object 'Start'"), std::string::npos) << error;
         EXPECT_NE(error.find("on_click[0]"), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;

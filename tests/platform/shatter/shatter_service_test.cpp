@@ -103,9 +103,9 @@ TEST(ShatterService, InactiveObjectsFragmentsAndAssetsAreLeftAlone) {
     service.shatter(fragments(w).front()->object());
     EXPECT_EQ(fragments(w).size(), 8u);
 
-    std::string error;
-    auto prefab = w.engine().load_prefab_text("Rock", R"({"name": "Rock"})", &error);
-    ASSERT_TRUE(prefab) << error;
+    const auto loaded = w.engine().load_prefab_text("Rock", R"({"name": "Rock"})");
+    ASSERT_TRUE(loaded) << loaded.message();
+    auto prefab = *loaded;
     service.shatter(*prefab);
     EXPECT_EQ(fragments(w).size(), 8u);
     EXPECT_TRUE(w.log().contains("cannot be shattered"));
