@@ -41,6 +41,7 @@
 #include "menu/GamePromtions.h"
 #include "menu/Latters.h"
 #include "menu/MainMenuScript.h"
+#include "menu/QualitySwitch.h"
 #include "menu/RobotPreview.h"
 #include "menu/ShareApp.h"
 #include "menu/SoundManager.h"
@@ -107,6 +108,7 @@ void register_types() {
     engine::register_type<FocusPause>();
     engine::register_type<RobotWardrobe>();
     engine::register_type<FullscreenSwitch>();
+    engine::register_type<QualitySwitch>();
     engine::register_type<RobotPreview>();
     engine::register_type<VolumeSlider::Level>();
     engine::register_type<VolumeSlider>();

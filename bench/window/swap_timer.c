@@ -1,19 +1,65 @@
 /* Frame times of a windowed run, taken from outside the game: loaded with LD_PRELOAD, it wraps
  * SDL_GL_SwapWindow, notes when each frame is presented and at exit writes the median and mean gap
- * between presents within a time window of the run to $SWAP_TIMER_OUT. The same shim measures any
- * build of the game, old or new, in the same way.
+ * between presents within a time window of the run to $SWAP_TIMER_OUT, with the 90th and 99th
+ * percentiles, and the longest gap within a second window (SWAP_TIMER_PEAK_FROM..SWAP_TIMER_PEAK_TO:
+ * a level's start). It also counts the scene's draw calls per frame (instanced draws and array draws,
+ * which the UI's indexed draws are not) by wrapping the GL entry points the game looks up. The same
+ * shim measures any build of the game, old or new, in the same way.
  *   SWAP_TIMER_FROM=6 SWAP_TIMER_TO=16 SWAP_TIMER_OUT=times.txt LD_PRELOAD=./swap_timer.so robot-game ...
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #define MAX_FRAMES 100000
 static double g_stamps[MAX_FRAMES];
+static int g_draws[MAX_FRAMES]; /* scene draw calls of the frame that ends at the stamp */
 static int g_count;
+static int g_frame_draws;
 static double g_start = -1;
+
+typedef void (*draw_elements_instanced_fn)(unsigned, int, unsigned, const void*, int);
+typedef void (*draw_arrays_fn)(unsigned, int, int);
+static draw_elements_instanced_fn g_real_instanced;
+static draw_arrays_fn g_real_arrays;
+
+static void counted_instanced(unsigned mode, int count, unsigned type, const void* indices, int instances) {
+    ++g_frame_draws;
+    g_real_instanced(mode, count, type, indices, instances);
+}
+static void counted_arrays(unsigned mode, int first, int count) {
+    ++g_frame_draws;
+    g_real_arrays(mode, first, count);
+}
+
+/* GLEW looks the entry points up by name; the scene's two kinds of draw come back wrapped. */
+static void* wrap(const unsigned char* name, void* real) {
+    if (!real) return real;
+    if (!strcmp((const char*)name, "glDrawElementsInstanced")) {
+        *(void**)(&g_real_instanced) = real;
+        return (void*)counted_instanced;
+    }
+    if (!strcmp((const char*)name, "glDrawArrays")) {
+        *(void**)(&g_real_arrays) = real;
+        return (void*)counted_arrays;
+    }
+    return real;
+}
+
+void* glXGetProcAddressARB(const unsigned char* name) {
+    static void* (*real)(const unsigned char*) = 0;
+    if (!real) *(void**)(&real) = dlsym(RTLD_NEXT, "glXGetProcAddressARB");
+    return wrap(name, real(name));
+}
+
+void* glXGetProcAddress(const unsigned char* name) {
+    static void* (*real)(const unsigned char*) = 0;
+    if (!real) *(void**)(&real) = dlsym(RTLD_NEXT, "glXGetProcAddress");
+    return wrap(name, real(name));
+}
 
 static double now(void) {
     struct timespec t;
@@ -27,7 +73,11 @@ void SDL_GL_SwapWindow(void* window) {
     real(window);
     const double t = now();
     if (g_start < 0) g_start = t;
-    if (g_count < MAX_FRAMES) g_stamps[g_count++] = t - g_start;
+    if (g_count < MAX_FRAMES) {
+        g_draws[g_count] = g_frame_draws;
+        g_stamps[g_count++] = t - g_start;
+    }
+    g_frame_draws = 0;
 }
 
 static int by_value(const void* a, const void* b) {
@@ -35,27 +85,40 @@ static int by_value(const void* a, const void* b) {
     return x < y ? -1 : x > y;
 }
 
+static double env_or(const char* name, double fallback) {
+    const char* v = getenv(name);
+    return v ? atof(v) : fallback;
+}
+
 __attribute__((destructor)) static void report(void) {
     if (g_count == 0) return; /* a helper process (the display server, a shell), not the game */
     const char* out = getenv("SWAP_TIMER_OUT");
-    const double from = getenv("SWAP_TIMER_FROM") ? atof(getenv("SWAP_TIMER_FROM")) : 0;
-    const double to = getenv("SWAP_TIMER_TO") ? atof(getenv("SWAP_TIMER_TO")) : 1e9;
+    const double from = env_or("SWAP_TIMER_FROM", 0), to = env_or("SWAP_TIMER_TO", 1e9);
+    const double peak_from = env_or("SWAP_TIMER_PEAK_FROM", -1), peak_to = env_or("SWAP_TIMER_PEAK_TO", -1);
     static double gaps[MAX_FRAMES];
-    int n = 0;
-    double sum = 0;
-    for (int i = 1; i < g_count; ++i)
+    int n = 0, most_draws = 0;
+    double sum = 0, peak = 0, draws = 0;
+    for (int i = 1; i < g_count; ++i) {
+        const double gap = (g_stamps[i] - g_stamps[i - 1]) * 1000.0;
         if (g_stamps[i - 1] >= from && g_stamps[i] <= to) {
-            gaps[n] = (g_stamps[i] - g_stamps[i - 1]) * 1000.0;
-            sum += gaps[n++];
+            gaps[n++] = gap;
+            sum += gap;
+            draws += g_draws[i];
+            if (g_draws[i] > most_draws) most_draws = g_draws[i];
         }
+        /* A frame that ends inside the window counts, however early it began. */
+        if (g_stamps[i] >= peak_from && g_stamps[i] <= peak_to && gap > peak) peak = gap;
+    }
     FILE* f = out ? fopen(out, "w") : stderr;
     if (!f) return;
     if (n == 0) {
         fprintf(f, "frames 0\n");
     } else {
         qsort(gaps, (size_t)n, sizeof gaps[0], by_value);
-        fprintf(f, "frames %d median_ms %.2f mean_ms %.2f p90_ms %.2f\n", n, gaps[n / 2], sum / n,
-                gaps[(int)(n * 0.9)]);
+        fprintf(f, "frames %d median_ms %.2f mean_ms %.2f p90_ms %.2f p99_ms %.2f draws_mean %.1f draws_max %d",
+                n, gaps[n / 2], sum / n, gaps[(int)(n * 0.9)], gaps[(int)(n * 0.99)], draws / n, most_draws);
+        if (peak_to >= 0) fprintf(f, " start_peak_ms %.1f", peak);
+        fprintf(f, "\n");
     }
     if (out) fclose(f);
 }

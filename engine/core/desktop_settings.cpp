@@ -21,6 +21,7 @@ using json = nlohmann::json;
 
 constexpr int kMinSize = 320;
 constexpr int kMaxSize = 16384;
+constexpr float kMinRenderScale = 0.25f;  // below it the scene is a blur
 
 // Reads one key; a value of the wrong kind or out of range leaves `out` as it is, with a warning.
 template <class T>
@@ -97,6 +98,20 @@ std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path
         read_key(doc, "master_volume", v.master_volume, 0.0f, 1.0f, file, warnings);
         read_key(doc, "music_volume", v.music_volume, 0.0f, 1.0f, file, warnings);
         read_key(doc, "effects_volume", v.effects_volume, 0.0f, 1.0f, file, warnings);
+        read_key(doc, "render_scale", v.render_scale, 0.0f, 1.0f, file, warnings);
+        if (v.render_scale > 0 && v.render_scale < kMinRenderScale) {
+            warnings.push_back(file + ": \"render_scale\" " + json(v.render_scale).dump() + " is below " +
+                               json(kMinRenderScale).dump() + "; the quality's own scale is used");
+            v.render_scale = 0;
+        }
+        if (doc.contains("quality")) {
+            const json& q = doc["quality"];
+            if (q.is_string() && (q == "low" || q == "medium" || q == "high"))
+                v.quality = q.get<std::string>();
+            else
+                warnings.push_back(file + ": \"quality\" is " + q.dump() +
+                                   ", not \"low\", \"medium\" or \"high\"; the device decides");
+        }
         if (v.frame_rate_cap > 0 && v.frame_rate_cap < 15) {
             warnings.push_back(file + ": \"frame_rate_cap\" " + std::to_string(v.frame_rate_cap) +
                                " is below 15 frames a second; no cap");
@@ -129,6 +144,8 @@ bool DesktopSettings::save() {
                 {"master_volume", values.master_volume},
                 {"music_volume", values.music_volume},
                 {"effects_volume", values.effects_volume}};
+    if (!values.quality.empty()) doc["quality"] = values.quality;
+    if (values.render_scale > 0) doc["render_scale"] = values.render_scale;
     if (values.x != DesktopValues::kCentred) doc["x"] = values.x;
     if (values.y != DesktopValues::kCentred) doc["y"] = values.y;
     std::error_code ec;

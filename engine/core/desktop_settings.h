@@ -1,8 +1,8 @@
 #pragma once
 // What a desktop player sets once and expects to find again: the window's size, place, display,
-// fullscreen and vsync, a frame-rate cap, and the master, music and effects volumes. They live in a
-// settings file of their own in the user's config folder, apart from the game's saves; headless runs
-// keep them in memory only.
+// fullscreen and vsync, a frame-rate cap, the render quality, and the master, music and effects volumes. They
+// live in a settings file of their own in the user's config folder, apart from the game's saves; headless
+// runs keep them in memory only.
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -26,6 +26,10 @@ struct DesktopValues {
     float master_volume = 1.0f;
     float music_volume = 1.0f;
     float effects_volume = 1.0f;
+    // The render quality, "low", "medium" or "high"; empty until chosen, when the device decides.
+    std::string quality;
+    // The share of the window's width and height the scene is drawn at; 0 leaves it to the quality.
+    float render_scale = 0;
     bool operator==(const DesktopValues&) const = default;
 };
 

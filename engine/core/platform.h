@@ -9,4 +9,11 @@ inline constexpr bool has_threads = false;
 inline constexpr bool has_threads = true;
 #endif
 
+// The game runs in a web page (phones first): the render quality starts lower there.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool in_browser = true;
+#else
+inline constexpr bool in_browser = false;
+#endif
+
 }  // namespace engine::platform

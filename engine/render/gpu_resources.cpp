@@ -12,16 +12,30 @@ namespace engine {
 
 namespace {
 
-// The lit fragment shader with the variant's switches in front of it: compiled once per combination,
-// so that a software rasteriser runs only the code a material uses.
+// The variant's switches, in front of both of its shaders.
+std::string lit_switches(const GpuResources::Variant& v) {
+    auto flag = [](const char* name, bool on) {
+        return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+    };
+    return flag("UNLIT", v.unlit) + flag("FLAT", v.flat) + flag("SHADOWS", v.shadows) + flag("FOG", v.fog) +
+           flag("LIGHTS", v.lights) + flag("GLOSS", v.gloss) + flag("VERTEX_PATTERN", v.vertex_pattern) +
+           "#define PATTERN " + std::to_string(v.pattern) + "\n";
+}
+
+// The lit shaders with the variant's switches in front of them: compiled once per combination, so
+// that a software rasteriser runs only the code a material uses.
 std::string lit_fragment_source(const GpuResources::Variant& v) {
-    const std::string switches = std::string("#define UNLIT ") + (v.unlit ? "1" : "0") + "\n#define FLAT " +
-                                 (v.flat ? "1" : "0") + "\n#define SHADOWS " + (v.shadows ? "1" : "0") +
-                                 "\n#define FOG " + (v.fog ? "1" : "0") + "\n#define LIGHTS " +
-                                 (v.lights ? "1" : "0") + "\n#define GLOSS " + (v.gloss ? "1" : "0") +
-                                 "\n#define PATTERN " + std::to_string(v.pattern) + "\n";
-    return shader_source(kShaderDialect, ShaderStage::fragment,
-                         {switches, shader_text::noise, shader_text::lit_fragment});
+    return shader_source(
+        kShaderDialect, ShaderStage::fragment,
+        {lit_switches(v), shader_text::noise, shader_text::surface, shader_text::lit_fragment});
+}
+
+std::string lit_vertex_source(const GpuResources::Variant& v) {
+    if (!v.vertex_pattern)
+        return shader_source(kShaderDialect, ShaderStage::vertex, {lit_switches(v), shader_text::lit_vertex});
+    return shader_source(
+        kShaderDialect, ShaderStage::vertex,
+        {lit_switches(v), shader_text::noise, shader_text::surface, shader_text::lit_vertex});
 }
 
 std::string vertex_source(const char* body) {
@@ -32,8 +46,7 @@ std::string vertex_source(const char* body) {
 
 bool GpuResources::init(std::string& error) {
     // The plain variant must build: a driver that cannot compile it cannot draw the scene.
-    const GLuint probe =
-        link_program(vertex_source(shader_text::lit_vertex), lit_fragment_source(Variant{}), error);
+    const GLuint probe = link_program(lit_vertex_source(Variant{}), lit_fragment_source(Variant{}), error);
     if (!probe) return false;
     glDeleteProgram(probe);
     colored = link_bodies(shader_text::color_vertex, shader_text::color_fragment, error);
@@ -110,7 +123,59 @@ void GpuResources::create_shadow_map() {
     }
 }
 
+void GpuResources::set_shadow_size(int size) {
+    if (size == shadow_size && (size == 0 || shadow_tex)) return;
+    if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+    if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+    shadow_fbo = shadow_tex = 0;
+    shadow_size = size;
+    if (size > 0) create_shadow_map();
+}
+
+GLuint GpuResources::scene_target(int width, int height) {
+    if (scene_fbo_ && width == scene_width_ && height == scene_height_) return scene_fbo_;
+    release_scene_target();
+    glGenFramebuffers(1, &scene_fbo_);
+    glGenRenderbuffers(1, &scene_color_);
+    glGenRenderbuffers(1, &scene_depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene_color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        log_warning("the scene cannot be drawn below the window's resolution; drawing at full size");
+        release_scene_target();
+        return 0;
+    }
+    scene_width_ = width;
+    scene_height_ = height;
+    return scene_fbo_;
+}
+
+void GpuResources::present_scene(int window_width, int window_height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_width_, scene_height_, 0, 0, window_width, window_height,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GpuResources::release_scene_target() {
+    if (scene_fbo_) glDeleteFramebuffers(1, &scene_fbo_);
+    for (GLuint* rb : {&scene_color_, &scene_depth_})
+        if (*rb) glDeleteRenderbuffers(1, rb);
+    scene_fbo_ = scene_color_ = scene_depth_ = 0;
+    scene_width_ = scene_height_ = 0;
+}
+
 GpuResources::~GpuResources() {
+    release_scene_target();
     for (auto& [_, b] : meshes_) release(b);
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
@@ -129,7 +194,7 @@ GpuResources::LitProgram* GpuResources::lit_program(const Variant& v) {
     LitProgram& p = it->second;
     if (!fresh) return p.id ? &p : nullptr;
     std::string error;
-    p.id = link_program(vertex_source(shader_text::lit_vertex), lit_fragment_source(v), error);
+    p.id = link_program(lit_vertex_source(v), lit_fragment_source(v), error);
     if (!p.id) {
         log_error("a material's shader variant is not drawn: " + error);
         return nullptr;

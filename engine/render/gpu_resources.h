@@ -35,10 +35,11 @@ class GpuResources {
     // The switches of a lit program.
     struct Variant {
         bool unlit = false, flat = false, shadows = false, fog = false, lights = false, gloss = false;
-        int pattern = 0;
+        bool vertex_pattern = false;  // the pattern's average tone per vertex, not the pattern per pixel
+        int pattern = 0;              // 0..5
         int key() const {
             return (unlit ? 1 : 0) | (flat ? 2 : 0) | (shadows ? 4 : 0) | (fog ? 8 : 0) | (lights ? 16 : 0) |
-                   (gloss ? 32 : 0) | (pattern << 6);
+                   (gloss ? 32 : 0) | (pattern << 6) | (vertex_pattern ? 512 : 0);
         }
     };
     struct LitProgram {
@@ -85,6 +86,15 @@ class GpuResources {
     // Drops the buffers of meshes nobody holds any more.
     void sweep();
 
+    // A shadow map of this many texels a side from now on; 0 drops it (no shadows).
+    void set_shadow_size(int size);
+
+    // An offscreen target of this size for a scene drawn below the window's resolution; its
+    // framebuffer, made or resized on demand (0 when the driver refuses one: draw to the window).
+    GLuint scene_target(int width, int height);
+    // Stretches the scene target over the window's framebuffer.
+    void present_scene(int window_width, int window_height);
+
     GLuint colored = 0, shadow = 0, sky = 0, quads = 0;
     GLint colored_view_projection = -1, shadow_light_vp = -1, quads_view_projection = -1;
     struct {
@@ -101,7 +111,11 @@ class GpuResources {
                             GLuint vao, GLuint vbo, const void* data, size_t bytes, GLenum mode,
                             GLsizei count);
 
+    void release_scene_target();
+
     std::unordered_map<int, LitProgram> lit_;
+    GLuint scene_fbo_ = 0, scene_color_ = 0, scene_depth_ = 0;
+    int scene_width_ = 0, scene_height_ = 0;
     GLuint color_vao_ = 0, color_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0, instance_vbo_ = 0, empty_vao_ = 0;
     std::unordered_map<const Mesh*, MeshBuffers> meshes_;
     std::vector<std::shared_ptr<Mesh>> rejected_;  // reported once each

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_quality.h"
 
 namespace engine {
 
@@ -47,7 +48,8 @@ void ParticleEmitter::play() {
     emitted_time_ = 0;
     carry_ = 0;
     has_trail_point_ = false;
-    if (burst > 0) emit(burst);
+    if (burst > 0)
+        emit(std::max(1, static_cast<int>(std::lround(burst * RenderQuality::particle_share(engine())))));
 }
 
 void ParticleEmitter::clear() {
@@ -125,7 +127,8 @@ void ParticleEmitter::simulate(float dt) {
         has_last_position_ = true;
         if (!moving) return;
     }
-    carry_ += rate * span;
+    // A window at a lower quality emits a share of the particles: fewer to draw. Headless emits all.
+    carry_ += rate * span * RenderQuality::particle_share(engine());
     const int n = static_cast<int>(carry_);
     carry_ -= static_cast<float>(n);
     if (n <= 0) return;

@@ -278,7 +278,7 @@ void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect
         out.sun_direction = glm::normalize(sun->transform().forward());
         out.sun_color = Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity,
                               sun->color.b * sun->intensity, 1};
-        if (settings && settings->shadows && settings->shadow_distance > 0) {
+        if (settings && settings->shadows && settings->shadow_distance > 0 && shadow_map_size > 0) {
             out.light_view_projection = shadow_view_projection(camera, out.eye, out.sun_direction,
                                                                settings->shadow_distance, shadow_map_size);
             shadow_view = Frustum::from(out.light_view_projection);

@@ -78,7 +78,7 @@ class RenderListBuilder {
   public:
     void build(Engine& engine, const Camera& camera, float aspect, RenderList& out);
 
-    int shadow_map_size = 1024;  // texels a side: the sun's view moves by whole texels
+    int shadow_map_size = 1024;  // texels a side (the sun's view moves by whole texels); 0: no shadows
 
   private:
     struct Key {

@@ -2,6 +2,8 @@
 
 #include "engine/render/gl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/engine.h"
@@ -10,6 +12,7 @@
 #include "engine/render/gpu_resources.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/scene_passes.h"
 #include "engine/render/ui_painter.h"
@@ -36,6 +39,10 @@ void Renderer::attach(Window* window) {
     }
     gpu_ = std::move(gpu);
     ui_ = std::make_unique<UiPainter>();
+    RenderQuality& quality = engine_.module<RenderQuality>();
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    quality.device = describe_device(renderer ? reinterpret_cast<const char*>(renderer) : "");
+    quality.windowed = true;
 }
 
 void Renderer::detach() {
@@ -43,6 +50,7 @@ void Renderer::detach() {
     ui_.reset();
     gpu_.reset();
     window_ = nullptr;
+    if (auto* quality = engine_.find_module<RenderQuality>()) quality->windowed = false;
 }
 
 void Renderer::collect_debug_lines(DebugDraw& out) const {
@@ -74,7 +82,19 @@ void Renderer::draw() {
     if (!window_ || !gpu_) return;
     const Vec2 screen = window_->drawable_size();
     if (screen.x < 1 || screen.y < 1) return;
-    draw_scene(screen);
+    const QualityProfile quality = engine_.module<RenderQuality>().profile();
+    gpu_->set_shadow_size(quality.shadow_size);
+    builder_.shadow_map_size = gpu_->shadow_fbo ? gpu_->shadow_size : 0;
+    // Below full resolution the scene goes to a smaller target stretched over the window; the UI
+    // stays sharp on top.
+    const Vec2 scene{std::max(1.0f, std::round(screen.x * quality.render_scale)),
+                     std::max(1.0f, std::round(screen.y * quality.render_scale))};
+    const GLuint target =
+        scene == screen ? 0 : gpu_->scene_target(static_cast<int>(scene.x), static_cast<int>(scene.y));
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    draw_scene(target ? scene : screen, target, quality);
+    if (target) gpu_->present_scene(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     window_->begin_ui_frame();
     ui_->draw(engine_, screen, window_->ui_font());
     ui_->draw_labels(run_gui_pass(engine_, screen), window_->ui_font());
@@ -83,7 +103,7 @@ void Renderer::draw() {
     gpu_->sweep();
 }
 
-void Renderer::draw_scene(const Vec2& screen) {
+void Renderer::draw_scene(const Vec2& screen, GLuint target, const QualityProfile& quality) {
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -106,11 +126,10 @@ void Renderer::draw_scene(const Vec2& screen) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    builder_.shadow_map_size = gpu_->shadow_size;
     for (size_t i = 0; i < cameras.size(); ++i) {
         builder_.build(engine_, *cameras[i], screen.x / screen.y, list_);
         stats_ += list_.stats;
-        CameraPasses passes(*gpu_, list_, settings, lights, ambient, ++frame_number_);
+        CameraPasses passes(*gpu_, list_, settings, lights, ambient, ++frame_number_, target, quality);
         const bool shadowed = passes.shadow(screen);
         passes.clear(*cameras[i], i == 0);
         passes.main(shadowed);

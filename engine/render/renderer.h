@@ -19,6 +19,7 @@ class Engine;
 class Window;
 class UiPainter;
 class GpuResources;
+struct QualityProfile;
 
 class Renderer : public EngineModule {
   public:
@@ -46,7 +47,7 @@ class Renderer : public EngineModule {
     Engine& engine() const { return engine_; }
 
   private:
-    void draw_scene(const Vec2& screen);
+    void draw_scene(const Vec2& screen, unsigned target, const QualityProfile& quality);
     Engine& engine_;
     Window* window_ = nullptr;
     std::unique_ptr<GpuResources> gpu_;

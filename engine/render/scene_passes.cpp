@@ -49,7 +49,7 @@ bool CameraPasses::shadow(const Vec2& screen) {
     glUniformMatrix4fv(gpu_.shadow_light_vp, 1, GL_FALSE, &list_.light_view_projection[0][0]);
     for (const MeshBatch& b : list_.shadow_batches) gpu_.draw_instanced(list_, b);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     return true;
 }
@@ -84,6 +84,7 @@ GpuResources::Variant CameraPasses::variant_of(const Material& m, bool shadowed)
     v.fog = settings_ != nullptr;
     v.lights = !v.unlit && !lights_.points.empty();
     v.gloss = !v.unlit && gloss_of(m, settings_) > 0 && lights_.sun;
+    v.vertex_pattern = !quality_.per_pixel_patterns && v.pattern != 0;
     return v;
 }
 

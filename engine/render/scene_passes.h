@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/gpu_resources.h"
+#include "engine/render/render_quality.h"
 
 namespace engine {
 
@@ -33,15 +34,19 @@ struct SceneLights {
 
 class CameraPasses {
   public:
-    // `pass_number` is unique to this camera's passes: lit programs set their shared values once per pass.
+    // `pass_number` is unique to this camera's passes: lit programs set their shared values once per
+    // pass. `target` is the framebuffer the scene goes to (0: the window's).
     CameraPasses(GpuResources& gpu, const RenderList& list, const RenderSettings* settings,
-                 const SceneLights& lights, const Color& ambient, uint64_t pass_number)
+                 const SceneLights& lights, const Color& ambient, uint64_t pass_number, GLuint target,
+                 const QualityProfile& quality)
         : gpu_(gpu),
           list_(list),
           settings_(settings),
           lights_(lights),
           ambient_(ambient),
-          pass_(pass_number) {}
+          pass_(pass_number),
+          target_(target),
+          quality_(quality) {}
 
     // Draws the shadow casters into the shadow map; false when this view receives no shadow.
     bool shadow(const Vec2& screen);
@@ -63,6 +68,8 @@ class CameraPasses {
     const SceneLights& lights_;
     Color ambient_;
     uint64_t pass_;
+    GLuint target_;
+    QualityProfile quality_;
     bool sky_pending_ = false;
     GLuint bound_ = 0;
 };

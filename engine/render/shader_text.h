@@ -14,5 +14,6 @@ extern const char* const shadow_fragment;
 extern const char* const shadow_vertex;
 extern const char* const sky_fragment;
 extern const char* const sky_vertex;
+extern const char* const surface;
 
 }  // namespace engine::shader_text

@@ -39,6 +39,8 @@ TEST(DesktopSettings, WhatIsSavedIsWhatTheNextStartReads) {
     first.values.vsync = false;
     first.values.frame_rate_cap = 90;
     first.set_volume(&DesktopValues::music_volume, 0.25f);
+    first.values.quality = "low";
+    first.values.render_scale = 0.5f;
     ASSERT_TRUE(first.save());
 
     DesktopSettings next;
@@ -61,6 +63,10 @@ TEST(DesktopSettings, ABadValueFallsBackToItsDefaultAndTheOthersStay) {
         {R"({"music_volume": 0.5, "display": -1})", "display"},
         {R"({"music_volume": 0.5, "frame_rate_cap": 5})", "frame_rate_cap"},
         {R"({"music_volume": 0.5, "width": 1e30})", "width"},
+        {R"({"music_volume": 0.5, "quality": "ultra"})", "quality"},
+        {R"({"music_volume": 0.5, "quality": 2})", "quality"},
+        {R"({"music_volume": 0.5, "render_scale": 1.5})", "render_scale"},
+        {R"({"music_volume": 0.5, "render_scale": 0.01})", "render_scale"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,22 +2,22 @@
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_light;
+#if VERTEX_PATTERN
+in vec3 v_base;  // the pattern's tone and glow, worked out per vertex
+in vec3 v_glow;
+#endif
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
-uniform vec3 u_eye;
 // UNLIT, FLAT, PATTERN (0 plain, 1 mottled, 2 tiles, 3 windows, 4 stripes, 5 panels), SHADOWS, FOG,
-// LIGHTS and GLOSS come from the switches.
-uniform vec3 u_pattern_color;
-uniform float u_pattern_scale;
+// LIGHTS, GLOSS and VERTEX_PATTERN come from the switches.
 uniform float u_gloss;
 uniform vec3 u_sun_direction;   // where the sunlight travels
 uniform vec3 u_sun_color;       // colour times intensity; black without a sun
 uniform float u_shadow_strength;
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_fog_color;
-uniform vec2 u_fog_range;
 uniform int u_light_count;
 uniform int u_light_type[MAX_LIGHTS];      // 1 point, 2 spot
 uniform vec3 u_light_position[MAX_LIGHTS];
@@ -26,42 +26,6 @@ uniform vec3 u_light_color[MAX_LIGHTS];    // colour times intensity
 uniform float u_light_range[MAX_LIGHTS];
 uniform float u_light_cos_half[MAX_LIGHTS];
 out vec4 frag_color;
-
-// The material's pattern in world space, projected on the face's main plane.
-vec3 patterned(vec3 base, vec3 n, out vec3 glow) {
-    glow = vec3(0.0);
-    if (PATTERN == 0) return base;
-    vec3 an = abs(n);
-    bool top = an.y > max(an.x, an.z);
-    vec2 uv = (top ? v_world.xz : (an.x > an.z ? v_world.zy : v_world.xy)) * u_pattern_scale;
-    if (PATTERN == 1) {
-        float v = noise(uv * 0.35) * 0.62 + noise(uv * 1.9) * 0.38;
-        vec3 c = mix(base, u_pattern_color, smoothstep(0.2, 0.85, v));
-        // Blades and grit up close, faded out with distance before they would shimmer.
-        float near = clamp(1.0 - length(v_world - u_eye) / 45.0, 0.0, 1.0);
-        return c * (1.0 + (hash(floor(v_world.xz * 10.0)) - 0.5) * 0.2 * near);
-    }
-    vec2 id = floor(uv), f = fract(uv);
-    if (PATTERN == 2) {
-        float edge = max(abs(f.x - 0.5), abs(f.y - 0.5));
-        vec3 c = base * (0.88 + 0.24 * hash(id)) * (0.92 + 0.16 * noise(uv * 6.0));
-        return mix(c, u_pattern_color, smoothstep(0.46, 0.49, edge));
-    }
-    if (PATTERN == 3) {
-        if (top) return base * 0.75;
-        float win = step(0.22, f.x) * step(f.x, 0.78) * step(0.28, f.y) * step(f.y, 0.82);
-        float lit = step(0.55, hash(id + 7.0));
-        vec3 c = base * (0.92 + 0.12 * noise(uv * 3.0));
-        glow = win * lit * u_pattern_color * (0.6 + 0.4 * hash(id + 3.0));
-        return mix(c, c * 0.25, win);
-    }
-    if (PATTERN == 4) {
-        float s = step(0.5, fract((uv.x + uv.y) * 0.5));
-        return mix(base, u_pattern_color, s);
-    }
-    float line = max(step(0.96, f.x), step(0.96, f.y));
-    return mix(base, u_pattern_color, line * 0.8);
-}
 
 float sun_visibility(vec3 n) {
     if (SHADOWS == 0) return 1.0;
@@ -82,8 +46,13 @@ void main() {
 #endif
     n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 1.0, 0.0);
     if (dot(n, to_eye) < 0.0) n = -n;  // open meshes and quads light from either side
+#if VERTEX_PATTERN
+    vec3 glow = v_glow;
+    vec3 base = v_base;
+#else
     vec3 glow;
-    vec3 base = patterned(u_color.rgb, n, glow);
+    vec3 base = patterned(u_color.rgb, n, v_world, glow);
+#endif
     vec3 color;
     if (UNLIT != 0) {
         color = base + u_emission;
@@ -112,10 +81,9 @@ void main() {
         color = base * light + specular + u_emission + glow;
     }
     if (FOG != 0) {
-        float d = length(v_world - u_eye);
-        float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+        float fog = fog_amount(length(v_world - u_eye));
         // Glowing parts keep some of their light through the haze.
-        color = mix(color, u_fog_color, f * f * (3.0 - 2.0 * f) * (u_emission == vec3(0.0) ? 1.0 : 0.6));
+        color = mix(color, u_fog_color, fog * (u_emission == vec3(0.0) ? 1.0 : 0.6));
     }
     color += (hash(gl_FragCoord.xy + 17.0) - 0.5) / 255.0;  // no banding in the fog's long gradients
     frag_color = vec4(color, u_color.a);
