@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ads/mediation/QuillonAdsMediation.h"
@@ -50,8 +51,13 @@ void MediationDebugger::draw() {
     if (!open || !window) return;
     QuillonAdsMediation* m = QuillonAdsMediation::Instance();
     window->begin_ui_frame();
+    // Inside the screen whatever its size; the columns fit their text, and the state takes
+    // what is left, its error wrapped.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(940, 560), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(1100.0f, display.x - 40), std::min(600.0f, display.y - 40)),
+                             ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(320, 200), ImVec2(display.x - 20, display.y - 20));
     if (ImGui::Begin("Mediation debugger (F9)", &open)) {
         if (!m) {
             ImGui::TextUnformatted("No mediation exists in this scene.");
@@ -72,13 +78,15 @@ void MediationDebugger::draw() {
                                    text_of(p["pacedNow"]).c_str(), last.c_str());
             }
             if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
-                ImGui::BeginTable("adapters", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
-                ImGui::TableSetupColumn("Adapter", ImGuiTableColumnFlags_WidthFixed, 250);
-                ImGui::TableSetupColumn("State", ImGuiTableColumnFlags_WidthStretch);
-                ImGui::TableSetupColumn("Req / fill / no fill / err", ImGuiTableColumnFlags_WidthFixed, 190);
-                ImGui::TableSetupColumn("Latency", ImGuiTableColumnFlags_WidthFixed, 70);
-                ImGui::TableSetupColumn("Shows", ImGuiTableColumnFlags_WidthFixed, 50);
-                ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 100);
+                ImGui::BeginTable("adapters", 6,
+                                  ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
+                                      ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollX)) {
+                ImGui::TableSetupColumn("Adapter");
+                ImGui::TableSetupColumn("State");
+                ImGui::TableSetupColumn("Req / fill / no fill / err");
+                ImGui::TableSetupColumn("Latency");
+                ImGui::TableSetupColumn("Shows");
+                ImGui::TableSetupColumn("");
                 ImGui::TableHeadersRow();
                 for (const auto& a : state["adapters"]) {
                     const int adType = a["adType"].get<int>();
