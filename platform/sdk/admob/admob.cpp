@@ -188,108 +188,101 @@ void BannerView::update_screen() {
     shown_id_ = sim->show(std::move(show));
 }
 
-// ---- InterstitialAd ----
+// ---- interstitials and rewarded ads ----
 
-InterstitialAd::InterstitialAd(std::string adUnitId) : unit_(std::move(adUnitId)) {
-    if (AdSim* sim = AdSim::running("InterstitialAd")) sim->record(kAdmob, "InterstitialAd.Create", unit_);
+namespace detail {
+
+FullScreenAd::FullScreenAd(const char* kind, const char* what, bool rewarded, std::string adUnitId)
+    : kind_(kind), what_(what), rewarded_(rewarded), unit_(std::move(adUnitId)) {
+    if (AdSim* sim = AdSim::running(kind_)) sim->record(kAdmob, std::string(kind_) + ".Create", unit_);
 }
 
-InterstitialAd::~InterstitialAd() = default;
+FullScreenAd::~FullScreenAd() = default;
 
-void InterstitialAd::LoadAd(const AdRequest& request) {
-    AdSim* sim = AdSim::running("InterstitialAd.LoadAd");
+void FullScreenAd::later(std::function<void(FullScreenAd&)> fn) {
+    if (AdSim* sim = AdSim::running(kind_)) ad_sim::post_to(*sim, this, life_, std::move(fn));
+}
+
+void FullScreenAd::LoadAd(const AdRequest& request) {
+    const std::string op = std::string(kind_) + ".LoadAd";
+    AdSim* sim = AdSim::running(op.c_str());
     if (!sim) return;
-    sim->record(kAdmob, "InterstitialAd.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
+    sim->record(kAdmob, op, unit_, ad_sim::join_pairs(request.Extras()));
     if (destroyed_) {
         // A destroyed ad object cannot load again; the game makes a new one.
-        ad_sim::post_to(*sim, this, life_, [](InterstitialAd& ad) {
-            ad.OnAdFailedToLoad.invoke({"The interstitial has been destroyed; make a new one to load"});
-        });
+        const std::string text = std::string("The ") + what_ + " has been destroyed; make a new one to load";
+        later([text](FullScreenAd& ad) { ad.failed_to_load(text); });
         return;
     }
-    ad_sim::load_for(*sim, this, life_, kAdmob, Format::interstitial, unit_, request.Extras(),
-                     [](InterstitialAd& ad, const std::string* error) {
+    ad_sim::load_for(*sim, this, life_, kAdmob, rewarded_ ? Format::rewarded : Format::interstitial, unit_,
+                     request.Extras(), [](FullScreenAd& ad, const std::string* error) {
                          if (ad.destroyed_) return;
                          if (error) {
-                             ad.OnAdFailedToLoad.invoke({*error});
+                             ad.failed_to_load(*error);
                              return;
                          }
                          ad.loaded_ = true;
-                         ad.OnAdLoaded.invoke();
+                         ad.loaded();
                      });
 }
 
-void InterstitialAd::Show() {
-    AdSim* sim = AdSim::running("InterstitialAd.Show");
+void FullScreenAd::Show() {
+    const std::string op = std::string(kind_) + ".Show";
+    AdSim* sim = AdSim::running(op.c_str());
     if (!sim) return;
-    sim->record(kAdmob, "InterstitialAd.Show", unit_);
+    sim->record(kAdmob, op, unit_);
     if (destroyed_ || !loaded_) {
-        engine::log_warning("AdMob: the interstitial of '" + unit_ + "' is not loaded; nothing is shown");
+        not_ready();
         return;
     }
     loaded_ = false;
-    auto show = ad_sim::show_for(this, life_, kAdmob, Format::interstitial, unit_);
+    auto show =
+        ad_sim::show_for(this, life_, kAdmob, rewarded_ ? Format::rewarded : Format::interstitial, unit_);
     show.finished = ad_sim::on_finished(
-        this, life_, [](InterstitialAd& ad, Outcome, const std::string&) { ad.OnAdClosed.invoke(); });
-    show.clicked =
-        ad_sim::on_clicked(this, life_, [](InterstitialAd& ad) { ad.OnAdLeavingApplication.invoke(); });
+        this, life_,
+        [](FullScreenAd& ad, Outcome outcome, const std::string& text) { ad.finished(outcome, text); });
+    if (!rewarded_) show.clicked = ad_sim::on_clicked(this, life_, [](FullScreenAd& ad) { ad.clicked(); });
     sim->show(std::move(show));
-    ad_sim::post_to(*sim, this, life_, [](InterstitialAd& ad) { ad.OnAdOpening.invoke(); });
+    later([](FullScreenAd& ad) { ad.opening(); });
 }
 
-void InterstitialAd::Destroy() {
-    AdSim* sim = AdSim::running("InterstitialAd.Destroy");
+void FullScreenAd::destroy() {
+    const std::string op = std::string(kind_) + ".Destroy";
+    AdSim* sim = AdSim::running(op.c_str());
     if (!sim) return;
-    sim->record(kAdmob, "InterstitialAd.Destroy", unit_);
+    sim->record(kAdmob, op, unit_);
     destroyed_ = true;
     loaded_ = false;
     sim->cancel_loads(this);
     sim->remove_shown_of(this);
 }
 
-// ---- RewardedAd ----
+}  // namespace detail
 
-RewardedAd::RewardedAd(std::string adUnitId) : unit_(std::move(adUnitId)) {
-    if (AdSim* sim = AdSim::running("RewardedAd")) sim->record(kAdmob, "RewardedAd.Create", unit_);
+InterstitialAd::InterstitialAd(std::string adUnitId)
+    : FullScreenAd("InterstitialAd", "interstitial", false, std::move(adUnitId)) {}
+
+void InterstitialAd::Destroy() {
+    destroy();
 }
 
-RewardedAd::~RewardedAd() = default;
-
-void RewardedAd::LoadAd(const AdRequest& request) {
-    AdSim* sim = AdSim::running("RewardedAd.LoadAd");
-    if (!sim) return;
-    sim->record(kAdmob, "RewardedAd.LoadAd", unit_, ad_sim::join_pairs(request.Extras()));
-    ad_sim::load_for(*sim, this, life_, kAdmob, Format::rewarded, unit_, request.Extras(),
-                     [](RewardedAd& ad, const std::string* error) {
-                         if (error) {
-                             ad.OnAdFailedToLoad.invoke({*error});
-                             return;
-                         }
-                         ad.loaded_ = true;
-                         ad.OnAdLoaded.invoke();
-                     });
+void InterstitialAd::not_ready() {
+    engine::log_warning("AdMob: the interstitial of '" + unit() + "' is not loaded; nothing is shown");
 }
 
-void RewardedAd::Show() {
-    AdSim* sim = AdSim::running("RewardedAd.Show");
-    if (!sim) return;
-    sim->record(kAdmob, "RewardedAd.Show", unit_);
-    if (!loaded_) {
-        ad_sim::post_to(*sim, this, life_, [](RewardedAd& ad) {
-            ad.OnAdFailedToShow.invoke({"The rewarded ad is not loaded"});
-        });
-        return;
-    }
-    loaded_ = false;
-    auto show = ad_sim::show_for(this, life_, kAdmob, Format::rewarded, unit_);
-    show.finished =
-        ad_sim::on_finished(this, life_, [](RewardedAd& ad, Outcome outcome, const std::string& text) {
-            if (outcome == Outcome::watched) ad.OnUserEarnedReward.invoke(Reward{"reward", 1});
-            if (outcome == Outcome::failed) ad.OnAdFailedToShow.invoke({text});
-            ad.OnAdClosed.invoke();
-        });
-    sim->show(std::move(show));
-    ad_sim::post_to(*sim, this, life_, [](RewardedAd& ad) { ad.OnAdOpening.invoke(); });
+RewardedAd::RewardedAd(std::string adUnitId)
+    : FullScreenAd("RewardedAd", "rewarded ad", true, std::move(adUnitId)) {}
+
+void RewardedAd::finished(Outcome outcome, const std::string& text) {
+    if (outcome == Outcome::watched) OnUserEarnedReward.invoke(Reward{"reward", 1});
+    if (outcome == Outcome::failed) OnAdFailedToShow.invoke({text});
+    OnAdClosed.invoke();
+}
+
+void RewardedAd::not_ready() {
+    later([](FullScreenAd& ad) {
+        static_cast<RewardedAd&>(ad).OnAdFailedToShow.invoke({"The rewarded ad is not loaded"});
+    });
 }
 
 // ---- native ads ----

@@ -16,6 +16,10 @@ class SceneObject;
 class Sprite;
 }  // namespace engine
 
+namespace ad_sim {
+enum class Outcome;
+}  // namespace ad_sim
+
 namespace admob_sdk {
 
 using ad_sim::Event;
@@ -108,13 +112,48 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-// One ad at a time: a load makes it ready, Show() uses it up.
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+namespace detail {
+
+// What the interstitial and the rewarded ad have in common: one ad at a time, which a load makes
+// ready and Show() uses up. Each kind names its events and says what they mean.
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
+  public:
+    virtual ~FullScreenAd();
+    FullScreenAd(const FullScreenAd&) = delete;
+    FullScreenAd& operator=(const FullScreenAd&) = delete;
+
+    void LoadAd(const AdRequest& request);
+    void Show();
+
+  protected:
+    // `kind` is the class as the call records name it, `what` the ad as messages name it.
+    FullScreenAd(const char* kind, const char* what, bool rewarded, std::string adUnitId);
+    virtual void loaded() = 0;
+    virtual void failed_to_load(const std::string& error) = 0;
+    virtual void opening() = 0;
+    virtual void clicked() {}
+    virtual void finished(ad_sim::Outcome outcome, const std::string& text) = 0;
+    // A Show() without a loaded ad.
+    virtual void not_ready() = 0;
+    // Runs fn on this object from the engine's queue, if it still exists then.
+    void later(std::function<void(FullScreenAd&)> fn);
+    const std::string& unit() const { return unit_; }
+    void destroy();
+
+  private:
+    const char* kind_;
+    const char* what_;
+    bool rewarded_;
+    std::string unit_;
+    bool loaded_ = false, destroyed_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace detail
+
+class InterstitialAd : public detail::FullScreenAd {
   public:
     explicit InterstitialAd(std::string adUnitId);
-    ~InterstitialAd();
-    InterstitialAd(const InterstitialAd&) = delete;
-    InterstitialAd& operator=(const InterstitialAd&) = delete;
 
     Event<> OnAdLoaded;
     Event<const AdFailedToLoadEventArgs&> OnAdFailedToLoad;
@@ -122,38 +161,36 @@ class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
     Event<> OnAdClosed;
     Event<> OnAdLeavingApplication;
 
-    void LoadAd(const AdRequest& request);
-    void Show();  // nothing (and a warning) without a loaded ad
+    // Show() without a loaded ad does nothing but warn. A destroyed interstitial loads no more.
     void Destroy();
 
   private:
-    std::string unit_;
-    bool loaded_ = false, destroyed_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void loaded() override { OnAdLoaded.invoke(); }
+    void failed_to_load(const std::string& error) override { OnAdFailedToLoad.invoke({error}); }
+    void opening() override { OnAdOpening.invoke(); }
+    void clicked() override { OnAdLeavingApplication.invoke(); }
+    void finished(ad_sim::Outcome, const std::string&) override { OnAdClosed.invoke(); }
+    void not_ready() override;
 };
 
 // The reward is reported when the video was watched to the end, before the close.
-class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
+class RewardedAd : public detail::FullScreenAd {
   public:
     explicit RewardedAd(std::string adUnitId);
-    ~RewardedAd();
-    RewardedAd(const RewardedAd&) = delete;
-    RewardedAd& operator=(const RewardedAd&) = delete;
 
     Event<> OnAdLoaded;
     Event<const AdFailedToLoadEventArgs&> OnAdFailedToLoad;
     Event<> OnAdOpening;
-    Event<const AdErrorEventArgs&> OnAdFailedToShow;
+    Event<const AdErrorEventArgs&> OnAdFailedToShow;  // also for a Show() without a loaded ad
     Event<const Reward&> OnUserEarnedReward;
     Event<> OnAdClosed;
 
-    void LoadAd(const AdRequest& request);
-    void Show();  // without a loaded ad: OnAdFailedToShow
-
   private:
-    std::string unit_;
-    bool loaded_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void loaded() override { OnAdLoaded.invoke(); }
+    void failed_to_load(const std::string& error) override { OnAdFailedToLoad.invoke({error}); }
+    void opening() override { OnAdOpening.invoke(); }
+    void finished(ad_sim::Outcome outcome, const std::string& text) override;
+    void not_ready() override;
 };
 
 class AdLoader;

@@ -157,108 +157,72 @@ void AdView::Dispose() {
     shown_id_ = 0;
 }
 
-// ---- InterstitialAd ----
+// ---- interstitials and rewarded videos ----
 
-InterstitialAd::InterstitialAd(std::string placementId) : placement_(std::move(placementId)) {
-    if (AdSim* sim = AdSim::running("InterstitialAd"))
-        sim->record(kNetwork, "InterstitialAd.Create", placement_);
+namespace detail {
+
+FullScreenAd::FullScreenAd(const char* kind, const char* what, bool rewarded, std::string placementId)
+    : kind_(kind), what_(what), rewarded_(rewarded), placement_(std::move(placementId)) {
+    if (AdSim* sim = AdSim::running(kind_)) sim->record(kNetwork, std::string(kind_) + ".Create", placement_);
 }
 
-InterstitialAd::~InterstitialAd() = default;
+FullScreenAd::~FullScreenAd() = default;
 
-void InterstitialAd::Register(engine::SceneObject* object) {
-    if (AdSim* sim = AdSim::running("InterstitialAd.Register"))
-        sim->record(kNetwork, "InterstitialAd.Register", placement_, object_name(object));
+void FullScreenAd::Register(engine::SceneObject* object) {
+    const std::string op = std::string(kind_) + ".Register";
+    if (AdSim* sim = AdSim::running(op.c_str())) sim->record(kNetwork, op, placement_, object_name(object));
 }
 
-void InterstitialAd::LoadAd() {
-    AdSim* sim = AdSim::running("InterstitialAd.LoadAd");
+void FullScreenAd::LoadAd() {
+    const std::string op = std::string(kind_) + ".LoadAd";
+    AdSim* sim = AdSim::running(op.c_str());
     if (!sim) return;
-    sim->record(kNetwork, "InterstitialAd.LoadAd", placement_);
-    ad_sim::load_for(*sim, this, life_, kNetwork, Format::interstitial, placement_, {},
-                     [](InterstitialAd& ad, const std::string* error) {
+    sim->record(kNetwork, op, placement_);
+    ad_sim::load_for(*sim, this, life_, kNetwork, rewarded_ ? Format::rewarded : Format::interstitial,
+                     placement_, {}, [](FullScreenAd& ad, const std::string* error) {
                          if (error) {
-                             ad.InterstitialAdDidFailWithError.invoke(*error);
+                             ad.failed(*error);
                              return;
                          }
                          ad.loaded_ = true;
-                         ad.InterstitialAdDidLoad.invoke();
+                         ad.loaded();
                      });
 }
 
-bool InterstitialAd::Show() {
-    AdSim* sim = AdSim::running("InterstitialAd.Show");
+bool FullScreenAd::Show() {
+    const std::string op = std::string(kind_) + ".Show";
+    AdSim* sim = AdSim::running(op.c_str());
     if (!sim) return false;
-    sim->record(kNetwork, "InterstitialAd.Show", placement_);
+    sim->record(kNetwork, op, placement_);
     if (!loaded_) {
-        engine::log_warning("Audience Network: the interstitial of '" + placement_ + "' is not loaded");
+        engine::log_warning(std::string("Audience Network: the ") + what_ + " of '" + placement_ +
+                            "' is not loaded");
         return false;
     }
     loaded_ = false;
-    auto show = ad_sim::show_for(this, life_, kNetwork, Format::interstitial, placement_);
-    show.finished = ad_sim::on_finished(this, life_, [](InterstitialAd& ad, Outcome, const std::string&) {
-        ad.InterstitialAdDidClose.invoke();
-    });
-    show.clicked =
-        ad_sim::on_clicked(this, life_, [](InterstitialAd& ad) { ad.InterstitialAdDidClick.invoke(); });
+    auto show = ad_sim::show_for(this, life_, kNetwork, rewarded_ ? Format::rewarded : Format::interstitial,
+                                 placement_);
+    show.finished = ad_sim::on_finished(
+        this, life_, [](FullScreenAd& ad, Outcome outcome, const std::string&) { ad.finished(outcome); });
+    show.clicked = ad_sim::on_clicked(this, life_, [](FullScreenAd& ad) { ad.clicked(); });
     sim->show(std::move(show));
-    ad_sim::post_to(*sim, this, life_,
-                    [](InterstitialAd& ad) { ad.InterstitialAdWillLogImpression.invoke(); });
+    ad_sim::post_to(*sim, this, life_, [](FullScreenAd& ad) { ad.impression(); });
     return true;
 }
 
-// ---- RewardedVideoAd ----
+}  // namespace detail
 
-RewardedVideoAd::RewardedVideoAd(std::string placementId) : placement_(std::move(placementId)) {
-    if (AdSim* sim = AdSim::running("RewardedVideoAd"))
-        sim->record(kNetwork, "RewardedVideoAd.Create", placement_);
-}
+InterstitialAd::InterstitialAd(std::string placementId)
+    : FullScreenAd("InterstitialAd", "interstitial", false, std::move(placementId)) {}
 
-RewardedVideoAd::~RewardedVideoAd() = default;
+RewardedVideoAd::RewardedVideoAd(std::string placementId)
+    : FullScreenAd("RewardedVideoAd", "rewarded video", true, std::move(placementId)) {}
 
-void RewardedVideoAd::Register(engine::SceneObject* object) {
-    if (AdSim* sim = AdSim::running("RewardedVideoAd.Register"))
-        sim->record(kNetwork, "RewardedVideoAd.Register", placement_, object_name(object));
-}
-
-void RewardedVideoAd::LoadAd() {
-    AdSim* sim = AdSim::running("RewardedVideoAd.LoadAd");
-    if (!sim) return;
-    sim->record(kNetwork, "RewardedVideoAd.LoadAd", placement_);
-    ad_sim::load_for(*sim, this, life_, kNetwork, Format::rewarded, placement_, {},
-                     [](RewardedVideoAd& ad, const std::string* error) {
-                         if (error) {
-                             ad.RewardedVideoAdDidFailWithError.invoke(*error);
-                             return;
-                         }
-                         ad.loaded_ = true;
-                         ad.RewardedVideoAdDidLoad.invoke();
-                     });
-}
-
-bool RewardedVideoAd::Show() {
-    AdSim* sim = AdSim::running("RewardedVideoAd.Show");
-    if (!sim) return false;
-    sim->record(kNetwork, "RewardedVideoAd.Show", placement_);
-    if (!loaded_) {
-        engine::log_warning("Audience Network: the rewarded video of '" + placement_ + "' is not loaded");
-        return false;
-    }
-    loaded_ = false;
-    auto show = ad_sim::show_for(this, life_, kNetwork, Format::rewarded, placement_);
-    show.finished =
-        ad_sim::on_finished(this, life_, [](RewardedVideoAd& ad, Outcome outcome, const std::string&) {
-            // The server-side notice comes before the close: success for a video seen to its end.
-            if (outcome == Outcome::watched) ad.RewardedVideoAdDidSucceed.invoke();
-            if (outcome == Outcome::failed) ad.RewardedVideoAdDidFail.invoke();
-            ad.RewardedVideoAdDidClose.invoke();
-        });
-    show.clicked =
-        ad_sim::on_clicked(this, life_, [](RewardedVideoAd& ad) { ad.RewardedVideoAdDidClick.invoke(); });
-    sim->show(std::move(show));
-    ad_sim::post_to(*sim, this, life_,
-                    [](RewardedVideoAd& ad) { ad.RewardedVideoAdWillLogImpression.invoke(); });
-    return true;
+void RewardedVideoAd::finished(Outcome outcome) {
+    // The server-side notice comes before the close: success for a video seen to its end.
+    if (outcome == Outcome::watched) RewardedVideoAdDidSucceed.invoke();
+    if (outcome == Outcome::failed) RewardedVideoAdDidFail.invoke();
+    RewardedVideoAdDidClose.invoke();
 }
 
 }  // namespace audience_network_sdk

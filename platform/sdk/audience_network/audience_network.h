@@ -14,6 +14,10 @@ namespace engine {
 class SceneObject;
 }  // namespace engine
 
+namespace ad_sim {
+enum class Outcome;
+}  // namespace ad_sim
+
 namespace audience_network_sdk {
 
 using ad_sim::Event;
@@ -63,14 +67,43 @@ class AdView : public std::enable_shared_from_this<AdView> {
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+namespace detail {
+
+// What the interstitial and the rewarded video have in common: a placement that is loaded, then
+// shown once per load. Each kind names its events and says what they mean.
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   public:
-    explicit InterstitialAd(std::string placementId);
-    ~InterstitialAd();
-    InterstitialAd(const InterstitialAd&) = delete;
-    InterstitialAd& operator=(const InterstitialAd&) = delete;
+    virtual ~FullScreenAd();
+    FullScreenAd(const FullScreenAd&) = delete;
+    FullScreenAd& operator=(const FullScreenAd&) = delete;
 
     void Register(engine::SceneObject* object);
+    void LoadAd();
+    bool Show();  // false without a loaded ad
+
+  protected:
+    // `kind` is the class as the call records name it, `what` the ad as warnings name it.
+    FullScreenAd(const char* kind, const char* what, bool rewarded, std::string placementId);
+    virtual void loaded() = 0;
+    virtual void failed(const std::string& error) = 0;
+    virtual void impression() = 0;
+    virtual void clicked() = 0;
+    virtual void finished(ad_sim::Outcome outcome) = 0;
+
+  private:
+    const char* kind_;
+    const char* what_;
+    bool rewarded_;
+    std::string placement_;
+    bool loaded_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace detail
+
+class InterstitialAd : public detail::FullScreenAd {
+  public:
+    explicit InterstitialAd(std::string placementId);
 
     Event<> InterstitialAdDidLoad;
     Event<const std::string&> InterstitialAdDidFailWithError;
@@ -78,25 +111,19 @@ class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
     Event<> InterstitialAdDidClick;
     Event<> InterstitialAdDidClose;
 
-    void LoadAd();
-    bool Show();  // false without a loaded ad
-
   private:
-    std::string placement_;
-    bool loaded_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void loaded() override { InterstitialAdDidLoad.invoke(); }
+    void failed(const std::string& error) override { InterstitialAdDidFailWithError.invoke(error); }
+    void impression() override { InterstitialAdWillLogImpression.invoke(); }
+    void clicked() override { InterstitialAdDidClick.invoke(); }
+    void finished(ad_sim::Outcome) override { InterstitialAdDidClose.invoke(); }
 };
 
 // DidSucceed follows a video watched to the end, before DidClose; a video closed early reports only
 // the close.
-class RewardedVideoAd : public std::enable_shared_from_this<RewardedVideoAd> {
+class RewardedVideoAd : public detail::FullScreenAd {
   public:
     explicit RewardedVideoAd(std::string placementId);
-    ~RewardedVideoAd();
-    RewardedVideoAd(const RewardedVideoAd&) = delete;
-    RewardedVideoAd& operator=(const RewardedVideoAd&) = delete;
-
-    void Register(engine::SceneObject* object);
 
     Event<> RewardedVideoAdDidLoad;
     Event<const std::string&> RewardedVideoAdDidFailWithError;
@@ -106,13 +133,12 @@ class RewardedVideoAd : public std::enable_shared_from_this<RewardedVideoAd> {
     Event<> RewardedVideoAdDidFail;
     Event<> RewardedVideoAdDidClose;
 
-    void LoadAd();
-    bool Show();  // false without a loaded ad
-
   private:
-    std::string placement_;
-    bool loaded_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void loaded() override { RewardedVideoAdDidLoad.invoke(); }
+    void failed(const std::string& error) override { RewardedVideoAdDidFailWithError.invoke(error); }
+    void impression() override { RewardedVideoAdWillLogImpression.invoke(); }
+    void clicked() override { RewardedVideoAdDidClick.invoke(); }
+    void finished(ad_sim::Outcome outcome) override;
 };
 
 }  // namespace audience_network_sdk
