@@ -4,7 +4,9 @@
 // set they go nowhere. The mediation watches every adapter it initialises, for its statistics, its
 // retries and the events it passes on to the game.
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Quillon::Base {
 
@@ -18,6 +20,20 @@ enum class AdEvent {
     Rewarded,  // the player earned the reward
     Closed,    // a full-screen ad left the screen
 };
+
+// What one impression earned, as the network tells it.
+struct ImpressionValue {
+    double value = 0;  // in `currency`
+    std::string currency = "USD";
+    std::string precision = "estimated";  // "estimated", "publisher_defined" or "precise"
+    std::string placement;                // the ad unit or placement that was shown
+};
+// Where the networks' impression values come from; the adapters' layer sets it. `network` and `format`
+// are as the mediation names them ("Admob", "interstitial").
+using ImpressionValueSource =
+    std::function<std::optional<ImpressionValue>(std::string_view network, std::string_view format)>;
+void SetImpressionValueSource(ImpressionValueSource source);
+std::optional<ImpressionValue> ImpressionValueOf(std::string_view network, std::string_view format);
 
 class AdReporting {
   public:

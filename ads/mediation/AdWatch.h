@@ -3,6 +3,7 @@
 // state, its last error and its statistics; and the events it passes on to the game.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,24 @@ struct AdStatistics {
     int noFills = 0;
     int errors = 0;  // load errors, time-outs included
     int shows = 0;
+    double revenue = 0;       // what the shown ads earned, in the networks' currency
     double latencyTotal = 0;  // seconds, over the answered loads
     int latencyCount = 0;
     double MeanLatency() const { return latencyCount ? latencyTotal / latencyCount : 0; }
+    // What a thousand shows earned; nothing before the first show.
+    std::optional<double> ObservedEcpm() const {
+        if (shows == 0) return std::nullopt;
+        return revenue * 1000 / shows;
+    }
+};
+
+// One screen's share: the show requests it made, those that found an ad, the ads shown and what they
+// earned.
+struct ScreenStatistics {
+    int requests = 0;
+    int fills = 0;
+    int shows = 0;
+    double revenue = 0;
 };
 
 struct WatchedAdapter {
@@ -44,8 +60,9 @@ struct WatchedAdapter {
     int sceneId = -1;  // the screen that last showed this adapter's ad
 };
 
-enum class AdEventType { Shown, Closed, ShowFailed, Clicked, Rewarded };
-// "shown", "closed", "failed to show", "clicked", "rewarded".
+// Paid: an impression of any format (banners and native ads included) with what it earned.
+enum class AdEventType { Shown, Closed, ShowFailed, Clicked, Rewarded, Paid };
+// "shown", "closed", "failed to show", "clicked", "rewarded", "paid".
 const char* EventName(AdEventType type);
 
 // One event of a full-screen ad (interstitial or rewarded video).
@@ -60,6 +77,11 @@ struct AdEventInfo {
     double rewardAmount = 0;
     bool test = false;   // shown in test mode
     std::string detail;  // the SDK's text of a failure, where it gives one
+    // Paid events: the ad unit or placement shown, and its value.
+    std::string placement;
+    double value = 0;
+    std::string currency;
+    std::string precision;
 };
 
 // What a rewarded video earned the player: the screen's configured reward.

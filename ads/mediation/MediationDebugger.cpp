@@ -78,7 +78,7 @@ void MediationDebugger::draw() {
                                    text_of(p["pacedNow"]).c_str(), last.c_str());
             }
             if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
-                ImGui::BeginTable("adapters", 6,
+                ImGui::BeginTable("adapters", 7,
                                   ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
                                       ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollX)) {
                 ImGui::TableSetupColumn("Adapter");
@@ -86,6 +86,7 @@ void MediationDebugger::draw() {
                 ImGui::TableSetupColumn("Req / fill / no fill / err");
                 ImGui::TableSetupColumn("Latency");
                 ImGui::TableSetupColumn("Shows");
+                ImGui::TableSetupColumn("Revenue");
                 ImGui::TableSetupColumn("");
                 ImGui::TableHeadersRow();
                 for (const auto& a : state["adapters"]) {
@@ -111,6 +112,8 @@ void MediationDebugger::draw() {
                     ImGui::TableNextColumn();
                     ImGui::Text("%d", s["shows"].get<int>());
                     ImGui::TableNextColumn();
+                    ImGui::Text("%.4f", s["revenue"].get<double>());
+                    ImGui::TableNextColumn();
                     ImGui::PushID(adType);
                     if (a["format"] != "native") {
                         if (ImGui::SmallButton("Load")) m->DebugLoad(adType);
@@ -131,6 +134,10 @@ void MediationDebugger::draw() {
                         line += fmt::format("  {} [{}] then {}, next {};", f, list, text_of(r["failOver"]),
                                             text_of(r["next"]));
                     }
+                    const auto& st = s["stats"];
+                    line += fmt::format("  requests {}, fills {}, shows {}, revenue {:.4f}",
+                                        st["requests"].get<int>(), st["fills"].get<int>(),
+                                        st["shows"].get<int>(), st["revenue"].get<double>());
                     ImGui::TextWrapped("%s", line.c_str());
                 }
             }

@@ -218,14 +218,15 @@ template <class Contract, class Record>
 std::optional<int32_t> QuillonAdsMediation::ShowFirstReady(const Record& record) {
     auto shown = [this](int32_t adType) {
         if (auto* w = FindWatched(adType)) w->sceneId = sceneId;
+        if (ScreenStatistics* s = StatsOf(sceneId)) ++s->fills;
         return adType;
     };
-    for (auto t : record.sequence) {
+    for (int32_t t : Waterfall(record.sequence)) {
         auto found = NetworkInitialization::GetAdNetwork<Contract>(t);
         if (found.failed) return std::nullopt;
         if (found.adapter && found.adapter->isAdLoaded()) {
             found.adapter->ShowAd();
-            return shown(static_cast<int32_t>(t));
+            return shown(t);
         }
     }
     auto found = NetworkInitialization::GetAdNetwork<Contract>(record.failOver);
@@ -240,6 +241,7 @@ void QuillonAdsMediation::ShowInterstitialAd(int id) {
     const auto* screen = EntryChecks(id);
     if (!screen) return;
     sceneId = id;
+    if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
     if (const auto why = PacedOut()) {
         Logs::ShowLog(fmt::format("Interstitial of screen {} paced out: {}", id, *why),
                       engine::Severity::message);
@@ -256,6 +258,7 @@ void QuillonAdsMediation::ShowRewardedAd(int id) {
     const auto* screen = EntryChecks(id);
     if (!screen) return;
     sceneId = id;
+    if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
     ShowFirstReady<Base::RewardedBase>(screen->rewarded);
 }
 
@@ -263,6 +266,7 @@ void QuillonAdsMediation::ShowBanner(int id) {
     const auto* screen = EntryChecks(id);
     if (!screen) return;
     sceneId = id;
+    if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
     const auto& banner = screen->banner;
     bannerCandidates.clear();
     bannerIndex = 0;
@@ -340,8 +344,10 @@ void QuillonAdsMediation::ShowNativeAd(int id, engine::SceneObject* registerObje
     const auto* screen = EntryChecks(id);
     if (!screen || !screen->nativeAd._enable) return;
     sceneId = id;
+    if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
     auto found = NetworkInitialization::GetAdNetwork<Base::NativeBase>(screen->nativeAd.sequence);
     if (!found.adapter) return;
+    if (auto* w = FindWatched(static_cast<int32_t>(screen->nativeAd.sequence))) w->sceneId = id;
     nativeAdNetwork = found.adapter;
     found.adapter->LoadAd(registerObject, adIcon, adChoices, adHeadline, adCallToAction);
 }

@@ -71,6 +71,11 @@ class QuillonAdsMediation : public engine::Behaviour {
     // that served them. Adding a handler makes every adapter report its events (see AdReporting).
     int AddAdEventListener(AdEventList::Handler handler);
     void RemoveAdEventListener(int handle);
+    // One Paid event per ad shown, of every format: network, format, screen, placement and what it
+    // earned (value, currency, precision).
+    int AddImpressionListener(AdEventList::Handler handler);
+    void RemoveImpressionListener(int handle);
+
     // The rewards the player earns from rewarded videos, with the type and amount the screen
     // configures. Show a video with ShowRewardedAd(screen); IsRewardedReady(screen) tells whether one
     // would play. The handle is for RemoveRewardListener.
@@ -81,6 +86,13 @@ class QuillonAdsMediation : public engine::Behaviour {
 
     // Makes every adapter report all it can from now on (the debugger does while it is open).
     void WatchAdapters();
+
+    // Each screen's show requests, fills, shows and revenue, by screen identifier.
+    ScreenStatistics ScreenStats(int sceneId) const {
+        return sceneId >= 0 && static_cast<size_t>(sceneId) < screenStats.size()
+                   ? screenStats[static_cast<size_t>(sceneId)]
+                   : ScreenStatistics{};
+    }
 
     // Every initialised adapter with its state and statistics, in the order of initialisation.
     const std::vector<WatchedAdapter>& Watched() const { return watched; }
@@ -102,6 +114,14 @@ class QuillonAdsMediation : public engine::Behaviour {
     // The hideAds check, the initialisation check and the screen bounds, in that order.
     const Base::NetworkType::SceneSequence* EntryChecks(int sceneId) const;
     // The ad type that was shown, if any.
+    // The list in the order networks are asked: as written, or by observed eCPM.
+    template <class E>
+    std::vector<int32_t> Waterfall(const std::vector<E>& list) const {
+        std::vector<int32_t> numbers;
+        for (E e : list) numbers.push_back(static_cast<int32_t>(e));
+        return Order(std::move(numbers));
+    }
+    std::vector<int32_t> Order(std::vector<int32_t> list) const;
     template <class Contract, class Record>
     std::optional<int32_t> ShowFirstReady(const Record& record);
     template <class Contract, class Record>
@@ -119,6 +139,8 @@ class QuillonAdsMediation : public engine::Behaviour {
     void AskBanner(const std::shared_ptr<Base::BannerBase>& banner, Base::NetworkType::BannerSize size,
                    Base::NetworkType::BannerPosition position);
     void EarnReward(const WatchedAdapter& w);
+    void Paid(WatchedAdapter& w);
+    ScreenStatistics* StatsOf(int sceneId);
     void Emit(AdEventType type, const WatchedAdapter& w, const std::string& detail);
     double Now() const;
     void OnSceneLoaded(const engine::SceneInfo& arg0);
@@ -141,8 +163,10 @@ class QuillonAdsMediation : public engine::Behaviour {
 
     std::vector<WatchedAdapter> watched;
     std::vector<Reward> rewards;
+    std::vector<ScreenStatistics> screenStats;  // by screen identifier, grown on first use
     bool watchingLoads = false;
     AdEventList OnAdEvent;
+    AdEventList OnImpression;
     double startedAt = 0;  // unscaled seconds at initialisation
     double lastInterstitialAt = -1;
     int interstitialsShown = 0;

@@ -86,6 +86,8 @@ const char* EventName(AdEventType type) {
             return "clicked";
         case AdEventType::Rewarded:
             return "rewarded";
+        case AdEventType::Paid:
+            return "paid";
     }
     return "";
 }
@@ -140,6 +142,16 @@ int QuillonAdsMediation::AddAdEventListener(AdEventList::Handler handler) {
     return handle;
 }
 
+int QuillonAdsMediation::AddImpressionListener(AdEventList::Handler handler) {
+    const int handle = OnImpression.Add(std::move(handler));
+    if (handle) WatchAdapters();  // some networks tell of a shown ad only to listeners
+    return handle;
+}
+
+void QuillonAdsMediation::RemoveImpressionListener(int handle) {
+    OnImpression.Remove(handle);
+}
+
 void QuillonAdsMediation::WatchAdapters() {
     if (isInitialized && !watchingLoads) WatchLoads();
     watchingLoads = true;
@@ -159,6 +171,36 @@ int QuillonAdsMediation::AddRewardListener(std::function<void(const Reward&)> ha
 
 void QuillonAdsMediation::RemoveRewardListener(int handle) {
     RemoveAdEventListener(handle);
+}
+
+void QuillonAdsMediation::Paid(WatchedAdapter& w) {
+    const auto value = Base::ImpressionValueOf(w.network, QuillonAdsData::FormatName(w.format));
+    if (ScreenStatistics* s = StatsOf(w.sceneId)) {
+        ++s->shows;
+        if (value) s->revenue += value->value;
+    }
+    if (!value) return;
+    w.stats.revenue += value->value;
+    if (OnImpression.empty()) return;
+    AdEventInfo info;
+    info.type = AdEventType::Paid;
+    info.network = w.network;
+    info.format = std::string(QuillonAdsData::FormatName(w.format));
+    info.adType = w.adType;
+    info.sceneId = w.sceneId;
+    info.placement = value->placement;
+    info.value = value->value;
+    info.currency = value->currency;
+    info.precision = value->precision;
+    if (const AdSequence* asset = AdSequence::Instance()) info.test = asset->testMode;
+    OnImpression(info);
+}
+
+ScreenStatistics* QuillonAdsMediation::StatsOf(int id) {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset || id < 0 || static_cast<size_t>(id) >= asset->sequence.size()) return nullptr;
+    if (screenStats.size() < asset->sequence.size()) screenStats.resize(asset->sequence.size());
+    return &screenStats[static_cast<size_t>(id)];
 }
 
 void QuillonAdsMediation::EarnReward(const WatchedAdapter& w) {
@@ -201,6 +243,9 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
             }
             w.loadStartedAt = w.timeoutAt = w.retryAt = -1;
             w.timedOut = false;
+            // A banner or native ad that loads is a filled request of its screen.
+            if (!full_screen(w.format))
+                if (ScreenStatistics* s = StatsOf(w.sceneId)) ++s->fills;
             w.retries = 0;
             w.state = w.format == AdFormat::Banner || w.format == AdFormat::Native ? AdState::Showing
                                                                                    : AdState::Ready;
@@ -212,6 +257,7 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
             ++w.stats.shows;
             w.state = AdState::Showing;
             if (full_screen(w.format)) Emit(AdEventType::Shown, w, detail);
+            Paid(w);
             return;
         case AdEvent::ShowFailed:
             w.lastError = detail.empty() ? "the ad could not be shown" : detail;
@@ -348,6 +394,9 @@ void QuillonAdsMediation::AskBanner(const std::shared_ptr<Base::BannerBase>& ban
     if (auto old = bannerAdNetwork.lock(); old && old != banner && bannerOut) old->HideAd();
     bannerAdNetwork = banner;
     bannerOut = true;
+    for (auto& w : watched)
+        if (w.format == AdFormat::Banner && reporting_of(w.adType, AdFormat::Banner) == banner.get())
+            w.sceneId = sceneId;
     banner->LoadAd(size, position);
 }
 
@@ -374,6 +423,18 @@ void QuillonAdsMediation::Emit(AdEventType type, const WatchedAdapter& w, const 
 
 // ---- pacing and readiness ----
 
+std::vector<int32_t> QuillonAdsMediation::Order(std::vector<int32_t> list) const {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset || !asset->waterfallByEcpm) return list;
+    auto ecpm = [this](int32_t n) {
+        for (const auto& w : watched)
+            if (w.adType == n) return w.stats.ObservedEcpm().value_or(0);
+        return 0.0;
+    };
+    std::stable_sort(list.begin(), list.end(), [&](int32_t a, int32_t b) { return ecpm(a) > ecpm(b); });
+    return list;
+}
+
 std::optional<std::string> QuillonAdsMediation::PacedOut() const {
     const AdSequence* asset = AdSequence::Instance();
     if (!asset) return std::nullopt;
@@ -398,10 +459,10 @@ const NetworkType::SceneSequence* QuillonAdsMediation::QuietChecks(int id) const
 
 template <class Contract, class Record>
 std::optional<int32_t> QuillonAdsMediation::FirstReady(const Record& record) const {
-    for (auto t : record.sequence) {
+    for (int32_t t : Waterfall(record.sequence)) {
         auto found = NetworkInitialization::GetAdNetwork<Contract>(t);
         if (found.failed) return std::nullopt;
-        if (found.adapter && found.adapter->isAdLoaded()) return static_cast<int32_t>(t);
+        if (found.adapter && found.adapter->isAdLoaded()) return t;
     }
     auto found = NetworkInitialization::GetAdNetwork<Contract>(record.failOver);
     if (found.adapter && found.adapter->isAdLoaded()) return static_cast<int32_t>(record.failOver);
@@ -440,7 +501,8 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
                     {"noFills", w.stats.noFills},
                     {"errors", w.stats.errors},
                     {"meanLatency", w.stats.MeanLatency()},
-                    {"shows", w.stats.shows}}}};
+                    {"shows", w.stats.shows},
+                    {"revenue", w.stats.revenue}}}};
         if (!w.lastError.empty()) a["lastError"] = {{"text", w.lastError}, {"at", w.lastErrorAt}};
         if (w.retryAt >= 0) a["retry"] = {{"try", w.retries + 1}, {"in", w.retryAt - engine().clock().time}};
         adapters.push_back(a);
@@ -491,6 +553,9 @@ nlohmann::json QuillonAdsMediation::DebugState() const {
                                {"rewarded", record(AdFormat::Rewarded, s.rewarded, true)},
                                {"banner", record(AdFormat::Banner, s.banner, false)}});
             if (!s.name.empty()) screens.back()["name"] = s.name;
+            const ScreenStatistics st = i < screenStats.size() ? screenStats[i] : ScreenStatistics{};
+            screens.back()["stats"] = {
+                {"requests", st.requests}, {"fills", st.fills}, {"shows", st.shows}, {"revenue", st.revenue}};
         }
         const auto& p = asset->interstitialPacing;
         out["pacing"] = {

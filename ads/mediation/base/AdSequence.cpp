@@ -224,4 +224,5 @@ ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
     t.field("bannerFailOver", &AdSequence::bannerFailOver);
     t.field("interstitialPacing", &AdSequence::interstitialPacing);
     t.field("testMode", &AdSequence::testMode);
+    t.field("waterfallByEcpm", &AdSequence::waterfallByEcpm);
 }

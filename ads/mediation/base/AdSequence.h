@@ -41,6 +41,9 @@ class AdSequence {
     bool bannerFailOver = false;  // a banner that fails to load passes to the next listed network
     NetworkType::InterstitialPacing interstitialPacing;
     bool testMode = false;  // every network gets its test ids, and shown ads are marked as tests
+    // Interstitials and rewarded videos ask the listed networks in the order of their observed eCPM,
+    // the best paying first (networks not shown yet count as paying nothing); off: the list's order.
+    bool waterfallByEcpm = false;
 
     // Whether any of the optional fields above asks for more than the plain behaviour.
     bool UsesWatchedLoads() const { return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver; }

@@ -146,6 +146,12 @@ std::optional<std::string> AdSim::roll(const PendingLoad& load) {
     return std::nullopt;
 }
 
+std::optional<ShownAd> AdSim::latest_shown(Network n, Format f) const {
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+        if (it->ad.network == n && it->ad.format == f) return it->ad;
+    return std::nullopt;
+}
+
 bool AdSim::closes_early(const ShownAd& ad) {
     if (ad.format != Format::rewarded) return false;
     const double chance = settings_.of(ad.network, ad.format).closed_early;

@@ -41,6 +41,7 @@ struct FormatSettings {
     std::vector<std::string> errors{"Network error: the request timed out"};
     // Rewarded videos closed headless: the chance that the player closes one before its end.
     double closed_early = 0.0;
+    double ecpm = 0.0;  // what a thousand impressions pay, in US dollars
 };
 
 struct Settings {
@@ -180,6 +181,9 @@ class AdSim : public engine::EngineModule {
     bool fail_shown(std::string text);
     // A click on any shown ad (banner, native or full-screen); false when it is gone.
     bool click(const ShownAd& ad);
+
+    // The latest ad of this network and format on screen, if any.
+    std::optional<ShownAd> latest_shown(Network n, Format f) const;
 
     // Where a rewarded overlay on `screen` has its skip button.
     static ScreenRect skip_button(const ScreenRect& screen);

@@ -65,6 +65,8 @@ struct SettingsReader {
                 number(value, k, 0, 3600, out.latency);
             else if (name == "error_rate")
                 number(value, k, 0, 1, out.error_rate);
+            else if (name == "ecpm")
+                number(value, k, 0, 100000, out.ecpm);
             else if (name == "closed_early" && rewarded)
                 number(value, k, 0, 1, out.closed_early);
             else if (name == "errors") {
@@ -77,7 +79,7 @@ struct SettingsReader {
                 }
                 out.errors = value.get<std::vector<std::string>>();
             } else
-                error(k, std::string("unknown key (known: fill, latency, error_rate, errors") +
+                error(k, std::string("unknown key (known: fill, latency, error_rate, errors, ecpm") +
                              (rewarded ? ", closed_early)" : ")"));
         }
     }

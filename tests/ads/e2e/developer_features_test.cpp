@@ -563,5 +563,66 @@ TEST_F(DeveloperFeatures, ARewardReachesItsListenerTheLogAndTheDumpWithItsTypeAn
     EXPECT_EQ(dump[0]["amount"], 50);
 }
 
+TEST_F(DeveloperFeatures, EveryShownAdIsAPaidImpressionCountedForItsScreen) {
+    ad_sim::Settings s = quick();
+    s.of(Network::admob, Format::interstitial).ecpm = 12;
+    s.of(Network::admob, Format::banner).ecpm = 0.5;
+    start(config("", kAdmobFirst), s);
+    std::vector<AdEventInfo> paid;
+    m->AddImpressionListener([&](const AdEventInfo& e) { paid.push_back(e); });
+    world->step_seconds(0.5);
+    m->ShowInterstitialAd(0);
+    world->step_seconds(1);
+    m->ShowBanner(0);
+    world->step_seconds(1);
+
+    ASSERT_EQ(paid.size(), 2u);
+    EXPECT_EQ(paid[0].type, AdEventType::Paid);
+    EXPECT_EQ(paid[0].network, "Admob");
+    EXPECT_EQ(paid[0].format, "interstitial");
+    EXPECT_EQ(paid[0].sceneId, 0);
+    EXPECT_EQ(paid[0].placement, "ca-app-pub-3940256099942544/1033173712");
+    EXPECT_DOUBLE_EQ(paid[0].value, 0.012);
+    EXPECT_EQ(paid[0].currency, "USD");
+    EXPECT_EQ(paid[0].precision, "estimated");
+    EXPECT_EQ(paid[1].format, "banner");
+    EXPECT_EQ(paid[1].sceneId, 0);
+    EXPECT_DOUBLE_EQ(paid[1].value, 0.0005);
+
+    const auto screen = world->engine().dump_state()["ads"]["screens"][0]["stats"];
+    EXPECT_EQ(screen["requests"], 2);
+    EXPECT_EQ(screen["fills"], 2);
+    EXPECT_EQ(screen["shows"], 2);
+    EXPECT_DOUBLE_EQ(screen["revenue"].get<double>(), 0.0125);
+    EXPECT_DOUBLE_EQ(watched(0).stats.revenue, 0.012);
+    EXPECT_DOUBLE_EQ(*watched(0).stats.ObservedEcpm(), 12);
+}
+
+TEST_F(DeveloperFeatures, TheWaterfallByObservedEcpmAsksTheBestPayingNetworkFirst) {
+    for (bool byEcpm : {false, true}) {
+        SCOPED_TRACE(byEcpm ? "by eCPM" : "in list order");
+        ad_sim::Settings s = quick();
+        s.of(Network::admob, Format::interstitial).fill = 0;
+        s.of(Network::admob, Format::interstitial).ecpm = 5;
+        s.of(Network::audience_network, Format::interstitial).ecpm = 30;
+        start(config(byEcpm ? R"("waterfallByEcpm": true)" : "", R"({
+            "interstitial": { "sequence": ["Admob", "AudienceNetwork"], "failOver": "Orbel" },
+            "rewarded": { "sequence": ["Admob"], "failOver": "Orbel" },
+            "banner": { "sequence": ["Admob"], "failOver": "Orbel" } })"),
+              s);
+        world->step_seconds(0.5);
+        m->ShowInterstitialAd(0);  // only Audience Network has one: its eCPM is now known
+        world->step_seconds(1);
+        sim().settings().of(Network::admob, Format::interstitial).fill = 1;
+        ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");
+        world->step_seconds(0.5);
+        m->ShowInterstitialAd(0);
+        world->step(3);
+        EXPECT_EQ(on_screen(Format::interstitial),
+                  std::vector<Network>{byEcpm ? Network::audience_network : Network::admob});
+        world->step_seconds(1);
+    }
+}
+
 }  // namespace
 }  // namespace ads_e2e_test

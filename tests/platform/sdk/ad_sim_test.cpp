@@ -302,7 +302,7 @@ TEST(AdSimSettings, GoodEntriesBesideABadOneStillApply) {
     })",
                                           "sim.json", errors);
     EXPECT_EQ(errors, std::vector<std::string>{"sim.json: admob.interstitial.oops: unknown key (known: fill, "
-                                               "latency, error_rate, errors)"});
+                                               "latency, error_rate, errors, ecpm)"});
     const auto& i = s.of(Network::admob, Format::interstitial);
     EXPECT_EQ(i.fill, 0.25);
     EXPECT_EQ(i.latency, 1.5);
