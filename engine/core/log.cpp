@@ -6,7 +6,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
+#include "engine/core/files.h"
+#include "engine/core/paths.h"
 
 namespace engine {
 
@@ -46,40 +54,106 @@ void TerminalSink::write(const LogEntry& entry) {
              entry.text);
 }
 
-FileSink::FileSink(std::string path) : path_(std::move(path)) {
+FileSink::FileSink(std::string path, LogLimits limits) : path_(std::move(path)), limits_(limits) {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    // Close-on-exec, so programs we start (the link opener) do not inherit the log.
-    file_ = std::fopen(path_.c_str(), "ae");
-    if (!file_) {
+    open();
+    if (fd_ < 0) {
         const int err = errno;
+        // ENXIO: a pipe nobody reads (opening it for writing would otherwise wait for a reader).
         std::fprintf(stderr, "warning: cannot write log file %s: %s\n", path_.c_str(),
-                     ec ? ec.message().c_str() : std::strerror(err));
+                     ec             ? ec.message().c_str()
+                     : err == ENXIO ? "no program reads that pipe"
+                                    : std::strerror(err));
+        return;
     }
+    if (limits_.rotate_bytes > 0 && size_ >= limits_.rotate_bytes) rotate();
 }
 
+FileSink FileSink::for_run(const std::string& named) {
+    if (!named.empty()) return FileSink(named);
+    LogLimits rotated;
+    rotated.rotate_bytes = uint64_t{1} << 20;
+    return FileSink(default_log_path().string(), rotated);
+}
+
+FileSink::FileSink(FileSink&& other) noexcept
+    : path_(std::move(other.path_)),
+      limits_(other.limits_),
+      fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      size_(other.size_),
+      written_(other.written_),
+      capped_(other.capped_) {}
+
 FileSink::~FileSink() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void FileSink::open() {
+    // Non-blocking: neither a pipe without a reader nor a full one may stop the game. Close-on-exec,
+    // so programs we start (the link opener) do not inherit the log.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd_ < 0) return;
+    struct stat st {};
+    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    size_ = regular_ ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void FileSink::rotate() {
+    if (!regular_ || limits_.kept < 1) return;
+    ::close(fd_);
+    fd_ = -1;
+    for (int n = limits_.kept; n >= 1; --n) {
+        const std::string from = n == 1 ? path_ : path_ + "." + std::to_string(n - 1);
+        std::rename(from.c_str(), (path_ + "." + std::to_string(n)).c_str());
+    }
+    open();
+    if (fd_ < 0) stop("cannot start a new log file", errno);
+}
+
+void FileSink::stop(const char* why, int err) {
+    std::fprintf(stderr, "warning: %s %s: %s; file logging stopped\n", why, path_.c_str(),
+                 std::strerror(err));
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 void FileSink::write(const LogEntry& entry) {
-    if (!file_) return;
+    if (fd_ < 0 || capped_) return;
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(file_, "%s %s: ", stamp, severity_name(entry.severity));
-    std::fwrite(entry.text.data(), 1, entry.text.size(), file_);
-    std::fputc('\n', file_);
-    // Flushed per line so a crash keeps everything up to its cause.
-    if (std::fflush(file_) != 0 || std::ferror(file_)) {
-        const int err = errno;
-        std::fprintf(stderr, "warning: cannot write log file %s: %s; file logging stopped\n", path_.c_str(),
-                     std::strerror(err));
-        std::fclose(file_);
-        file_ = nullptr;
+    std::string line = fmt::format("{} {}: {}\n", stamp, severity_name(entry.severity), entry.text);
+    if (written_ + line.size() > limits_.run_bytes) {
+        capped_ = true;
+        line = fmt::format(
+            "{} warning: this run has reached its log limit of {}; its further lines go "
+            "to the terminal only\n",
+            stamp, size_text(limits_.run_bytes));
+    } else if (limits_.rotate_bytes > 0 && size_ > 0 && size_ + line.size() > limits_.rotate_bytes) {
+        rotate();
+        if (fd_ < 0) return;
     }
+    // Written with one call per line, unbuffered, so a crash keeps everything up to its cause.
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;  // a full pipe: the line is left out rather than the game held up
+        } else {
+            stop("cannot write log file", n < 0 ? errno : EIO);
+            return;
+        }
+    }
+    written_ += done;
+    size_ += done;
 }
 
 void CaptureSink::write(const LogEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -168,4 +169,70 @@ TEST(Log, ABoundedCaptureKeepsTheLatestLinesOnly) {
     EXPECT_TRUE(capture.contains("line 99900"));
     EXPECT_NE(capture.entries.front().text, "line 0");
     EXPECT_EQ(capture.dropped() + capture.entries.size(), 100000u);
+}
+
+TEST(Log, TheDefaultLogRotatesAndEveryRunIsBounded) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "robot-game.log";
+    const std::string line(60, 'x');  // about 85 bytes a line with its stamp
+    engine::LogLimits limits;
+    limits.run_bytes = 2000;
+    limits.rotate_bytes = 500;
+    limits.kept = 2;
+    for (int run = 0; run < 4; ++run) {
+        FileSink sink(path.string(), limits);
+        for (int i = 0; i < 100; ++i)
+            sink.write({Severity::message, "run " + std::to_string(run) + " " + line});
+    }
+    // Each run stopped near 2000 bytes with one line saying so; the files never pass 500 bytes, and
+    // only two old ones are kept.
+    for (const fs::path& p : {path, fs::path(path.string() + ".1"), fs::path(path.string() + ".2")}) {
+        ASSERT_TRUE(fs::exists(p)) << p;
+        EXPECT_LE(fs::file_size(p), 500u + 200u) << p;
+    }
+    EXPECT_FALSE(fs::exists(path.string() + ".3"));
+    const std::vector<std::string> last = read_lines(path);
+    ASSERT_FALSE(last.empty());
+    EXPECT_NE(last.back().find("this run has reached its log limit of 2000 bytes"), std::string::npos)
+        << last.back();
+}
+
+TEST(Log, ANamedLogIsAppendedAsAskedAndBoundedWithinARun) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "named.log";
+    std::ofstream(path) << "kept from before\n";
+    engine::LogLimits limits;
+    limits.run_bytes = 1000;
+    {
+        FileSink sink(path.string(), limits);
+        for (int i = 0; i < 100; ++i) sink.write({Severity::message, std::string(60, 'y')});
+    }
+    const std::vector<std::string> lines = read_lines(path);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "kept from before");
+    EXPECT_LT(lines.size(), 20u);
+    EXPECT_NE(lines.back().find("log limit"), std::string::npos) << lines.back();
+    EXPECT_FALSE(fs::exists(path.string() + ".1")) << "a named log is never rotated";
+}
+
+TEST(Log, APipeNobodyReadsOrADeviceNeverHoldsTheGameUp) {
+    ScratchDir dir;
+    const fs::path pipe = dir.path / "pipe.log";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    {
+        // Opening a pipe for writing used to wait for a reader, for ever.
+        FileSink sink(pipe.string());
+        sink.write({Severity::message, "nobody reads this"});
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(pipe.string() + ": no program reads that pipe"), std::string::npos) << err;
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        testing::internal::CaptureStderr();
+        {
+            FileSink sink(device);
+            for (int i = 0; i < 10; ++i) sink.write({Severity::message, "into the device"});
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << device;
+    }
 }
