@@ -74,6 +74,9 @@ void set_child_active(const engine::Ref<engine::SceneObject>& o, size_t index, b
 
 }  // namespace
 
+const char* const MainMenuScript::kOpenElsewhere =
+    "The game is open elsewhere: this copy plays without saving";
+
 void MainMenuScript::start() {
     engine::Time::set_scale(1.0f);
     is_sound = !(GameManager_1::Sound_value > 0);
@@ -83,6 +86,7 @@ void MainMenuScript::start() {
 
     engine::Prefs& saved = engine().prefs();
     if (saved.get_int("FirstTime") != 1) FirstTime();
+    if (saved.open_elsewhere()) show_saves_notice();
 
     if (GameManager_1::is_level) {
         set_active(main_menu_panel, false);
@@ -210,6 +214,24 @@ void MainMenuScript::FirstTime() {
     saved.set_int("Char_03", 3500);
     saved.set_int("Char_04", 5000);
     saved.set_int("FirstTime", 1);
+}
+
+// Another copy of the game holds the saves: the player learns it before earning coins that will
+// not be kept. The line sits along the top of the canvas, over every panel.
+void MainMenuScript::show_saves_notice() {
+    engine::SceneObject* panel = main_menu_panel.get();
+    auto* canvas = panel ? panel->get_component_in_parent<engine::Canvas>() : nullptr;
+    if (!canvas) return;
+    engine::SceneObject& notice = engine().create_object("SavesNotice", &canvas->object());
+    auto& rect = notice.add_component<engine::UIRect>();
+    rect.anchor = {0.5f, 0.0f};
+    rect.pivot = {0.5f, 0.0f};
+    rect.offset = {0, 12};
+    rect.size = {1600, 56};
+    auto& text = notice.add_component<engine::Text>();
+    text.text = kOpenElsewhere;
+    text.font_size = 30;
+    text.color = {1.0f, 0.82f, 0.29f, 1.0f};
 }
 
 void MainMenuScript::show_balance() {

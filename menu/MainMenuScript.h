@@ -45,6 +45,9 @@ class MainMenuScript : public engine::Behaviour {
     bool is_music = true;
 
   public:
+    // Shown along the top of the menu while another copy of the game holds the saves.
+    static const char* const kOpenElsewhere;
+
     void start() override;
 
     void Level_Selection(int LevelNumber);
@@ -73,6 +76,7 @@ class MainMenuScript : public engine::Behaviour {
   private:
     void FirstTime();
     void show_balance();
+    void show_saves_notice();
     void set_canvas_mode(engine::CanvasMode mode);
     bool robot_in_range(const char* operation) const;
     void show_garage();

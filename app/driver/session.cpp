@@ -15,10 +15,6 @@ namespace {
 
 constexpr size_t kCaptureLines = 5000;
 
-std::string log_path(const Options& opt) {
-    return opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file;
-}
-
 bool have_display() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -37,7 +33,7 @@ GameSession::GameSession(Options options, std::ostream& out, std::ostream& err)
       out_(out),
       err_(err),
       terminal_guard_(opt_.log_file.empty() ? static_cast<engine::LogSink*>(&terminal_) : &terminal_share_),
-      file_sink_(log_path(opt_)),
+      file_sink_(engine::FileSink::for_run(opt_.log_file)),
       file_guard_(&file_sink_),
       capture_(kCaptureLines),
       capture_guard_(&capture_) {}

@@ -39,7 +39,7 @@ int play_bot(const Options& opt, std::ostream& out, std::ostream& err) {
         return 2;
     }
     // The bot's report is the output; the game's log goes to the log file only.
-    engine::FileSink bot_log(opt.log_file.empty() ? engine::default_log_path().string() : opt.log_file);
+    engine::FileSink bot_log = engine::FileSink::for_run(opt.log_file);
     SinkGuard bot_log_guard(&bot_log);
     engine::EngineConfig config;
     if (!opt.assets.empty()) config.assets_dir = opt.assets;

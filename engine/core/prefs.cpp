@@ -174,8 +174,9 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         log_error(load_error_);
         return;
     }
-    remove_stale_temps(target_);
     std::optional<std::string> text = read_saves(target_, reason);
+    // Only a path that can hold saves gets a lock beside it.
+    if (text || reason.empty()) take_lock();
     if (!text && reason.empty()) return;  // no file yet: a first run
     if (!text) {
         // Only a regular file is ever moved aside: a folder or a device named by mistake stays as it is.
@@ -185,7 +186,15 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         return;
     }
     std::vector<std::string> problems;
-    if (auto parsed = parse_keeping_good(*text, problems, reason)) {
+    auto parsed = parse_keeping_good(*text, problems, reason);
+    if (open_elsewhere() && (!parsed || !problems.empty())) {
+        // The file belongs to the copy that holds it: nothing is moved or copied from here.
+        if (parsed) values_ = std::move(*parsed);
+        log_warning(fmt::format("preferences file {} is damaged ({}); left to the copy that holds it",
+                                path_.string(), parsed ? problems.front() : reason));
+        return;
+    }
+    if (parsed) {
         values_ = std::move(*parsed);
         if (problems.empty()) return;
         // The good keys stay; the file is rewritten without the bad ones at the next commit.
@@ -215,6 +224,19 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
                         "started from defaults",
                         path_.string(), reason, move_error));
     }
+}
+
+bool Prefs::take_lock() {
+    lock_ = SavesLock(target_);
+    if (!open_elsewhere()) {
+        remove_stale_temps(target_);
+        return false;
+    }
+    log_warning(
+        fmt::format("the game is open elsewhere ({} is held by another copy); this copy plays without "
+                    "saving",
+                    lock_.file().string()));
+    return true;
 }
 
 void Prefs::warn_type(const std::string& key, const char* wanted) const {
@@ -289,6 +311,10 @@ bool Prefs::commit() {
         return true;
     }
     if (!load_error_.empty()) return false;  // said once at load: nothing is written there
+    if (open_elsewhere()) {
+        dirty_ = false;  // said once at load: the other copy's saves are left as they are
+        return true;
+    }
     const std::filesystem::path& file = target_;
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     const std::filesystem::path temp = file.string() + ".tmp-" + std::to_string(::getpid());
@@ -307,6 +333,11 @@ bool Prefs::commit() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return fail("cannot create folder " + folder.string() + ": " + ec.message());
+    // A first run: with the folder there now, so can the lock be.
+    if (lock_.state() == SavesLock::State::none && take_lock()) {
+        dirty_ = false;
+        return true;
+    }
 
     std::FILE* f = std::fopen(temp.c_str(), "wbe");
     if (!f) return fail("cannot create " + temp.string() + ": " + errno_text(errno));

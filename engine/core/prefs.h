@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/saves_lock.h"
+
 namespace engine {
 
 class Prefs {
@@ -45,6 +47,9 @@ class Prefs {
     const std::filesystem::path& path() const { return path_; }
     // Why the path cannot be used; empty when it can.
     const std::string& load_error() const { return load_error_; }
+    // Another copy of the game holds the saves (see SavesLock): this one reads them but never writes,
+    // and commit() keeps its changes in memory only.
+    bool open_elsewhere() const { return lock_.state() == SavesLock::State::elsewhere; }
     // Where the last damaged file was moved, if one was.
     const std::optional<std::filesystem::path>& damaged_path() const { return damaged_; }
 
@@ -59,9 +64,12 @@ class Prefs {
 
   private:
     void warn_type(const std::string& key, const char* wanted) const;
+    // Takes the saves' lock; true, with a warning, when another copy holds it.
+    bool take_lock();
 
     std::filesystem::path path_;
     std::filesystem::path target_;  // path_ with its links followed: the file that is written
+    SavesLock lock_;
     std::string load_error_;
     std::map<std::string, Value> values_;
     std::optional<std::filesystem::path> damaged_;

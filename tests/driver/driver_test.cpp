@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -326,4 +329,40 @@ TEST(Driver, ALogFileTakesTheLogAndTheTerminalKeepsOnlyWarningsAndErrors) {
     const std::string written((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(written.find("i am to"), std::string::npos) << written;
     EXPECT_EQ(r.err.find("i am to"), std::string::npos) << r.err;
+}
+
+TEST(Driver, ASecondCopyOnTheSameSavesSaysItIsOpenElsewhereAndWritesNothing) {
+    TempDir dir;
+    const auto saves = dir.path() / "shared.json";
+    // The first copy holds the saves for as long as it runs.
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(ROBOT_GAME_BINARY, ROBOT_GAME_BINARY, "--headless", "--scene", "MainMenu", "--seconds", "60",
+              "--prefs", saves.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto lock = dir.path() / "shared.json.lock";
+    for (int i = 0; i < 200 && !std::filesystem::exists(saves); ++i) usleep(50 * 1000);
+    ASSERT_TRUE(std::filesystem::exists(saves)) << "the first copy saved its first-run values";
+    const std::string before = [&] {
+        std::ifstream in(saves);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+
+    GameRun second =
+        run_game("--headless --scene MainMenu --frames 30 --dump-full --prefs '" + saves.string() + "'", dir,
+                 /*own_prefs=*/false);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("the game is open elsewhere (" + lock.string()), std::string::npos)
+        << second.err;
+    EXPECT_NE(second.out.find("The game is open elsewhere: this copy plays without saving"),
+              std::string::npos);
+    std::ifstream in(saves);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << "the second copy wrote nothing";
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
 }

@@ -62,14 +62,24 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// What a folder holds, but for the lock beside the saves, which stays as long as anything may save.
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() != ".lock") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Floats compared by bits: -0.0 and 0.0 must not pass for each other.
+// An integer as the file holds it, read without a second copy of the preferences.
+int32_t saved_int(const fs::path& path, const std::string& key) {
+    std::string error;
+    const auto values = Prefs::parse(read_bytes(path), error);
+    if (!values || !values->count(key)) return -1;
+    return std::get<int32_t>(values->at(key));
+}
+
 bool same_values(const std::map<std::string, Prefs::Value>& a, const std::map<std::string, Prefs::Value>& b) {
     if (a.size() != b.size()) return false;
     for (const auto& [key, value] : a) {
@@ -246,7 +256,7 @@ TEST(Prefs, DamagedFileIsMovedAsideAndPlayStartsFromDefaults) {
         // Play goes on: new values are saved and the damaged copy stays untouched.
         prefs.set_int("Level", 1);
         ASSERT_TRUE(prefs.commit());
-        EXPECT_EQ(Prefs(path).get_int("Level"), 1);
+        EXPECT_EQ(saved_int(path, "Level"), 1);
         EXPECT_EQ(read_bytes(moved), c.bytes);
         EXPECT_EQ(capture.sink.entries.size(), 1u);
     }
@@ -396,14 +406,51 @@ TEST(Prefs, ALinkedFileIsReadAndWrittenThroughItsLink) {
     prefs.set_int("TotalEarnings", 400);
     ASSERT_TRUE(prefs.commit());
     EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
-    EXPECT_EQ(Prefs(target).get_int("TotalEarnings"), 400);
+    EXPECT_EQ(saved_int(target, "TotalEarnings"), 400);
 
     Prefs fresh(dangling);
     fresh.set_int("Level", 2);
     ASSERT_TRUE(fresh.commit());
     EXPECT_TRUE(fs::is_symlink(dangling));
-    EXPECT_EQ(Prefs(dir.path / "real" / "later.json").get_int("Level"), 2);
+    EXPECT_EQ(saved_int(dir.path / "real" / "later.json", "Level"), 2);
     EXPECT_EQ(names_in(dir.path / "real"), (std::vector<std::string>{"later.json", "saves.json"}));
+}
+
+TEST(Prefs, ASecondCopyOnTheSameSavesPlaysWithoutSavingAndSaysSo) {
+    // Each copy used to write its whole map at commit: both earning 100 left the file 100 up, not 200.
+    ScratchDir dir;
+    const fs::path path = dir.path / "prefs.json";
+    write_bytes(path, R"({"version": 1, "values": {"TotalEarnings": {"int": 1000}}})");
+    Prefs first(path);
+    ScopedCapture capture;
+    {
+        Prefs second(path);
+        EXPECT_FALSE(first.open_elsewhere());
+        EXPECT_TRUE(second.open_elsewhere());
+        ASSERT_EQ(capture.of(Severity::warning).size(), 1u);
+        EXPECT_NE(capture.of(Severity::warning)[0].find("the game is open elsewhere"), std::string::npos);
+        EXPECT_EQ(second.get_int("TotalEarnings"), 1000) << "it reads the saves";
+        second.set_int("TotalEarnings", 1100);
+        EXPECT_TRUE(second.commit()) << "not saving is no failure to report every frame";
+        EXPECT_FALSE(second.dirty());
+        first.set_int("TotalEarnings", 1100);
+        ASSERT_TRUE(first.commit());
+    }
+    EXPECT_EQ(capture.of(Severity::error), std::vector<std::string>{});
+    EXPECT_EQ(saved_int(path, "TotalEarnings"), 1100) << "what the first copy saved";
+}
+
+TEST(Prefs, TheLockIsFreedWithItsCopy) {
+    ScratchDir dir;
+    const fs::path path = dir.path / "prefs.json";
+    { Prefs first(path); }
+    {
+        Prefs next(path);
+        EXPECT_FALSE(next.open_elsewhere());
+        next.set_int("Level", 3);
+        ASSERT_TRUE(next.commit());
+    }
+    EXPECT_EQ(Prefs(path).get_int("Level"), 3);
 }
 
 TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgain) {
@@ -427,7 +474,7 @@ TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgai
     EXPECT_TRUE(prefs.dirty());
     EXPECT_TRUE(prefs.commit_when_due(30.0));
     EXPECT_FALSE(prefs.dirty());
-    EXPECT_EQ(Prefs(path).get_int("Level"), 599);
+    EXPECT_EQ(saved_int(path, "Level"), 599);
     const std::vector<std::string> messages = capture.of(Severity::message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("saved to " + path.string() + " again"), std::string::npos) << messages[0];

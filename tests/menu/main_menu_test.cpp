@@ -328,5 +328,22 @@ TEST_F(MainMenu, DamagedLinkSettingsAreReportedAndOpenNothing) {
     engine::set_assets_dir({});
 }
 
+TEST_F(MainMenu, ASecondCopyOfTheGameSaysAlongTheTopThatItPlaysWithoutSaving) {
+    testing_support::TempDir dir;
+    testing_support::WorldOptions options;
+    options.prefs_path = dir.path() / "prefs.json";
+    new_world(options);
+    open("MainMenu");
+    EXPECT_FALSE(world->engine().find("Canvas/SavesNotice")) << "the only copy saves, and says nothing";
+
+    new_world();                              // that copy ends
+    engine::Prefs first(options.prefs_path);  // another one starts first
+    reset_audio_holder();
+    new_world(options);
+    open("MainMenu");
+    EXPECT_EQ(text("Canvas/SavesNotice"), MainMenuScript::kOpenElsewhere);
+    EXPECT_TRUE(active("Canvas/SavesNotice"));
+}
+
 }  // namespace
 }  // namespace menu_test
