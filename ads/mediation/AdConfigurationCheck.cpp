@@ -149,6 +149,13 @@ void check_values(std::vector<std::string>& out, const SO::AdSequence& asset) {
         const auto& screen = asset.sequence[i];
         at_least(fmt::format("screen {}: rewarded rewardAmount", i).c_str(), screen.rewarded.rewardAmount, 0,
                  "an amount of 0 or more");
+        for (const auto& [format, cap] : {std::pair{"interstitial", screen.interstitial.cap},
+                                          std::pair{"rewarded", screen.rewarded.cap}}) {
+            at_least(fmt::format("screen {}: {} cap.perSession", i, format).c_str(), cap.perSession, 0,
+                     "a count (0 or more; 0 sets no cap)");
+            at_least(fmt::format("screen {}: {} cap.perDay", i, format).c_str(), cap.perDay, 0,
+                     "a count (0 or more; 0 sets no cap)");
+        }
         const std::string where = fmt::format("screen {}: banner ", i);
         check_enum(out, where + "BannerSize", screen.banner.BannerSize);
         check_enum(out, where + "bannerPosition", screen.banner.bannerPosition);

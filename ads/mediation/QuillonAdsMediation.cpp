@@ -248,9 +248,15 @@ void QuillonAdsMediation::ShowInterstitialAd(int id) {
         lastPacedOut = {{"screen", id}, {"reason", *why}, {"at", Now()}};
         return;
     }
+    if (const auto why = CappedOut(id, "interstitial", screen->interstitial.cap)) {
+        Logs::ShowLog(fmt::format("Interstitial of screen {} capped: {}", id, *why),
+                      engine::Severity::message);
+        return;
+    }
     if (ShowFirstReady<Base::InterstitialBase>(screen->interstitial)) {
         lastInterstitialAt = Now();
         ++interstitialsShown;
+        CountShown(id, "interstitial");
     }
 }
 
@@ -259,7 +265,12 @@ void QuillonAdsMediation::ShowRewardedAd(int id) {
     if (!screen) return;
     sceneId = id;
     if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
-    ShowFirstReady<Base::RewardedBase>(screen->rewarded);
+    if (const auto why = CappedOut(id, "rewarded", screen->rewarded.cap)) {
+        Logs::ShowLog(fmt::format("Rewarded video of screen {} capped: {}", id, *why),
+                      engine::Severity::message);
+        return;
+    }
+    if (ShowFirstReady<Base::RewardedBase>(screen->rewarded)) CountShown(id, "rewarded");
 }
 
 void QuillonAdsMediation::ShowBanner(int id) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -76,6 +77,10 @@ class QuillonAdsMediation : public engine::Behaviour {
     int AddImpressionListener(AdEventList::Handler handler);
     void RemoveImpressionListener(int handle);
 
+    // The wall clock the daily caps count by, in seconds since 1970 (UTC); tests set their own.
+    // Null: the system clock.
+    static void SetWallClock(std::function<int64_t()> clock);
+
     // The rewards the player earns from rewarded videos, with the type and amount the screen
     // configures. Show a video with ShowRewardedAd(screen); IsRewardedReady(screen) tells whether one
     // would play. The handle is for RemoveRewardListener.
@@ -129,6 +134,10 @@ class QuillonAdsMediation : public engine::Behaviour {
     const Base::NetworkType::SceneSequence* QuietChecks(int sceneId) const;
     // Why an interstitial may not be shown now, or nothing.
     std::optional<std::string> PacedOut() const;
+    // Why the screen's cap refuses one more ad of this format ("interstitial", "rewarded"), or nothing.
+    std::optional<std::string> CappedOut(int sceneId, const char* format,
+                                         const Base::NetworkType::FrequencyCap& cap) const;
+    void CountShown(int sceneId, const char* format);
     void StartWatching();
     void WatchLoads();
     WatchedAdapter* FindWatched(int32_t adType);
@@ -163,7 +172,8 @@ class QuillonAdsMediation : public engine::Behaviour {
 
     std::vector<WatchedAdapter> watched;
     std::vector<Reward> rewards;
-    std::vector<ScreenStatistics> screenStats;  // by screen identifier, grown on first use
+    std::vector<ScreenStatistics> screenStats;    // by screen identifier, grown on first use
+    std::map<std::string, int> shownThisSession;  // by screen name and format, for the caps
     bool watchingLoads = false;
     AdEventList OnAdEvent;
     AdEventList OnImpression;

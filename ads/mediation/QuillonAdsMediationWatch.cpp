@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ads/mediation/NetworkInitialization.h"
@@ -12,6 +13,7 @@
 #include "ads/mediation/base/AdSequence.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
+#include "engine/core/prefs.h"
 
 namespace Quillon {
 
@@ -450,6 +452,73 @@ std::optional<std::string> QuillonAdsMediation::PacedOut() const {
     return std::nullopt;
 }
 
+namespace {
+
+std::function<int64_t()>& wall_clock() {
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
+int32_t today() {
+    const int64_t now = wall_clock() ? wall_clock()()
+                                     : std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+    return static_cast<int32_t>(now / 86400);
+}
+
+// The saves hold each screen's count of the day it was counted on, so a new day starts from 0.
+std::string day_key(const std::string& screen, const char* format) {
+    return "QuillonCap." + screen + "." + format + ".day";
+}
+std::string count_key(const std::string& screen, const char* format) {
+    return "QuillonCap." + screen + "." + format + ".count";
+}
+
+}  // namespace
+
+void QuillonAdsMediation::SetWallClock(std::function<int64_t()> clock) {
+    wall_clock() = std::move(clock);
+}
+
+std::optional<std::string> QuillonAdsMediation::CappedOut(int id, const char* format,
+                                                          const NetworkType::FrequencyCap& cap) const {
+    if (cap.perSession <= 0 && cap.perDay <= 0) return std::nullopt;
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset) return std::nullopt;
+    const std::string screen = AdSequence::ScreenName(asset->sequence[static_cast<size_t>(id)]);
+    if (cap.perSession > 0) {
+        const auto it = shownThisSession.find(screen + "." + format);
+        const int shown = it == shownThisSession.end() ? 0 : it->second;
+        if (shown >= cap.perSession) return fmt::format("{} shown this session, the most allowed", shown);
+    }
+    if (cap.perDay > 0) {
+        const engine::Prefs& prefs = engine().prefs();
+        const int shown = prefs.get_int(day_key(screen, format), -1) == today()
+                              ? prefs.get_int(count_key(screen, format))
+                              : 0;
+        if (shown >= cap.perDay) return fmt::format("{} shown today, the most allowed", shown);
+    }
+    return std::nullopt;
+}
+
+void QuillonAdsMediation::CountShown(int id, const char* format) {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset) return;
+    const auto& screen = asset->sequence[static_cast<size_t>(id)];
+    const std::string name = AdSequence::ScreenName(screen);
+    ++shownThisSession[name + "." + format];
+    const auto& cap =
+        std::string_view(format) == "interstitial" ? screen.interstitial.cap : screen.rewarded.cap;
+    if (cap.perDay <= 0) return;  // nothing saved for a screen without a daily cap
+    engine::Prefs& prefs = engine().prefs();
+    const int32_t day = today();
+    const int32_t before =
+        prefs.get_int(day_key(name, format), -1) == day ? prefs.get_int(count_key(name, format)) : 0;
+    prefs.set_int(day_key(name, format), day);
+    prefs.set_int(count_key(name, format), before + 1);
+}
+
 const NetworkType::SceneSequence* QuillonAdsMediation::QuietChecks(int id) const {
     if (ads_off() || !isInitialized) return nullptr;
     const auto& screens = AdSequence::Instance()->sequence;
@@ -471,13 +540,14 @@ std::optional<int32_t> QuillonAdsMediation::FirstReady(const Record& record) con
 
 bool QuillonAdsMediation::IsInterstitialReady(int id) {
     const auto* screen = QuietChecks(id);
-    if (!screen || PacedOut()) return false;
+    if (!screen || PacedOut() || CappedOut(id, "interstitial", screen->interstitial.cap)) return false;
     return FirstReady<Base::InterstitialBase>(screen->interstitial).has_value();
 }
 
 bool QuillonAdsMediation::IsRewardedReady(int id) {
     const auto* screen = QuietChecks(id);
-    return screen && FirstReady<Base::RewardedBase>(screen->rewarded).has_value();
+    return screen && !CappedOut(id, "rewarded", screen->rewarded.cap) &&
+           FirstReady<Base::RewardedBase>(screen->rewarded).has_value();
 }
 
 // ---- the debugger ----

@@ -178,6 +178,8 @@ TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) 
         {file(R"("interstitialPacing": {"maxPerSession": "many"})", ok),
          "field 'interstitialPacing.maxPerSession': expected an integer"},
         {file(R"("bannerFailOver": "yes")", ok), "field 'bannerFailOver': expected true or false"},
+        {file("", ok + R"(, "interstitial": {"failOver": "Admob", "cap": {"perDay": -1}})"),
+         "screen 0: interstitial cap.perDay: -1 is not a count"},
         {file("", ok + R"(, "rewarded": {"failOver": "Admob", "rewardAmount": -5})"),
          "screen 0: rewarded rewardAmount: -5 is not an amount"},
     };

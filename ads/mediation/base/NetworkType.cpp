@@ -62,15 +62,21 @@ ENGINE_ENUM_ANY_NUMBER(Data::BannerAdType, "Quillon.QuillonAdsData.BannerAdType"
 ENGINE_ENUM_ANY_NUMBER(Data::NativeAdType, "Quillon.QuillonAdsData.NativeAdType",
                        {{"Admob", Data::NativeAdType::Admob}});
 
+ENGINE_RECORD(NetworkType::FrequencyCap, "Quillon.Base.NetworkType.FrequencyCap") {
+    t.field("perSession", &NetworkType::FrequencyCap::perSession);
+    t.field("perDay", &NetworkType::FrequencyCap::perDay);
+}
 ENGINE_RECORD(NetworkType::Interstitial, "Quillon.Base.NetworkType.Interstitial") {
     t.field("sequence", &NetworkType::Interstitial::sequence);
     t.field("failOver", &NetworkType::Interstitial::failOver);
+    t.field("cap", &NetworkType::Interstitial::cap);
 }
 ENGINE_RECORD(NetworkType::Rewarded, "Quillon.Base.NetworkType.Rewarded") {
     t.field("sequence", &NetworkType::Rewarded::sequence);
     t.field("failOver", &NetworkType::Rewarded::failOver);
     t.field("rewardType", &NetworkType::Rewarded::rewardType);
     t.field("rewardAmount", &NetworkType::Rewarded::rewardAmount);
+    t.field("cap", &NetworkType::Rewarded::cap);
 }
 ENGINE_RECORD(NetworkType::LoadRetry, "Quillon.Base.NetworkType.LoadRetry") {
     t.field("firstDelay", &NetworkType::LoadRetry::firstDelay);

@@ -43,9 +43,15 @@ struct NetworkType {
 
     // Lists are in order of preference; failOver is tried after the whole list and always holds a
     // value (zero when the file gives none).
+    // The most ads of one format a screen shows in a session and in a day (UTC); 0 sets no cap.
+    struct FrequencyCap {
+        int32_t perSession = 0;
+        int32_t perDay = 0;
+    };
     struct Interstitial {
         std::vector<QuillonAdsData::InterstitialAdType> sequence;
         QuillonAdsData::InterstitialAdType failOver{};
+        FrequencyCap cap;
     };
     struct Rewarded {
         std::vector<QuillonAdsData::RewardedAdType> sequence;
@@ -53,6 +59,7 @@ struct NetworkType {
         // What the game is told a video of this screen earns (events only; the networks know nothing of it).
         std::string rewardType;
         double rewardAmount = 0;
+        FrequencyCap cap;
     };
     struct Banner {
         bool Enable = false;  // stored only: showing a banner does not consult it

@@ -20,6 +20,7 @@ void register_types() {
     engine::register_type<Quillon::QuillonAdsData::RewardedAdType>();
     engine::register_type<Quillon::QuillonAdsData::BannerAdType>();
     engine::register_type<Quillon::QuillonAdsData::NativeAdType>();
+    engine::register_type<NetworkType::FrequencyCap>();
     engine::register_type<NetworkType::Interstitial>();
     engine::register_type<NetworkType::Rewarded>();
     engine::register_type<NetworkType::Banner>();

@@ -45,6 +45,7 @@ const char* const kAdmobFirst = R"({
 class DeveloperFeatures : public ::testing::Test {
   protected:
     void TearDown() override {
+        QuillonAdsMediation::SetWallClock(nullptr);
         world.reset();
         NetworkInitialization::Clear();
         RewardedBase::OnAdLoaded.clear();
@@ -53,7 +54,8 @@ class DeveloperFeatures : public ::testing::Test {
     }
     // A world whose networks fill by `settings`, with the mediation of the asset started.
     void start(const std::string& json, const ad_sim::Settings& settings = quick(),
-               const std::filesystem::path& settings_file = {}) {
+               const std::filesystem::path& settings_file = {},
+               const testing_support::WorldOptions& options = {}) {
         NetworkInitialization::Clear();
         RewardedBase::OnAdLoaded.clear();
         RewardedBase::OnAdCompleted.clear();
@@ -63,7 +65,8 @@ class DeveloperFeatures : public ::testing::Test {
         auto asset = AdSequence::FromJson(*data, "ads.json", error);
         ASSERT_TRUE(asset) << error;
         AdSequence::SetInstance(asset);
-        world = std::make_unique<testing_support::World>();
+        world.reset();
+        world = std::make_unique<testing_support::World>(options);
         sim().set_settings(settings);
         if (!settings_file.empty()) {
             ASSERT_TRUE(sim().load_settings(settings_file));
@@ -622,6 +625,55 @@ TEST_F(DeveloperFeatures, TheWaterfallByObservedEcpmAsksTheBestPayingNetworkFirs
                   std::vector<Network>{byEcpm ? Network::audience_network : Network::admob});
         world->step_seconds(1);
     }
+}
+
+TEST_F(DeveloperFeatures, AScreensCapsCountItsAdsPerSessionAndPerDayInTheSaves) {
+    int64_t now = 20000 * 86400 + 3600;  // an hour into a day
+    QuillonAdsMediation::SetWallClock([&] { return now; });
+    testing_support::TempDir dir;
+    testing_support::WorldOptions options;
+    options.prefs_path = dir.path() / "prefs.json";
+    const std::string screen = R"({
+        "interstitial": { "sequence": ["Admob"], "failOver": "AudienceNetwork", "cap": {"perSession": 2, "perDay": 3} },
+        "rewarded": { "sequence": ["Admob"], "failOver": "AudienceNetwork", "cap": {"perSession": 1} },
+        "banner": { "sequence": ["Admob"], "failOver": "Orbel" } })";
+    // Each show a second apart, the ads closing by themselves; how many of `tries` reached the screen.
+    auto shows = [&](int tries) {
+        int shown = 0;
+        for (int i = 0; i < tries; ++i) {
+            m->ShowInterstitialAd(0);
+            world->step(3);
+            shown += !on_screen(Format::interstitial).empty();
+            world->step_seconds(1);
+            EXPECT_EQ(world->load_fixture("ads_empty_scene"), "");  // a new load for the next try
+            world->step_seconds(0.5);
+        }
+        return shown;
+    };
+    start(config("", screen), quick(), {}, options);
+    world->step_seconds(0.5);
+    EXPECT_EQ(shows(3), 2) << "two a session";
+    EXPECT_TRUE(
+        world->log().contains("Interstitial of screen 0 capped: 2 shown this session, the most allowed"));
+    EXPECT_FALSE(m->IsInterstitialReady(0));
+    m->ShowRewardedAd(0);
+    world->step_seconds(1);
+    EXPECT_FALSE(m->IsRewardedReady(0)) << "one rewarded video a session";
+    world->prefs().commit();
+
+    // The next session of the same day: one more, the third of the day.
+    start(config("", screen), quick(), {}, options);
+    world->step_seconds(0.5);
+    EXPECT_TRUE(m->IsRewardedReady(0)) << "the session cap starts again";
+    EXPECT_EQ(shows(2), 1);
+    EXPECT_TRUE(world->log().contains("Interstitial of screen 0 capped: 3 shown today, the most allowed"));
+    world->prefs().commit();
+
+    // The day after, in another session.
+    now += 86400;
+    start(config("", screen), quick(), {}, options);
+    world->step_seconds(0.5);
+    EXPECT_EQ(shows(1), 1);
 }
 
 }  // namespace
