@@ -18,5 +18,8 @@ void LineRendererShader::update() {
 }
 
 ENGINE_COMPONENT(LineRendererShader, "LineRendererShader") {
+    t.needs_tag(
+        "MainCamera",
+        "the track's line shader follows the camera tagged \"MainCamera\"; without one it stands still");
     t.field("description", &LineRendererShader::description);
 }

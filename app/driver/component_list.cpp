@@ -67,6 +67,10 @@ void describe_type(std::ostream& out, const TypeInfo& t, Uses& uses) {
         out << "Inherits the fields and methods of " << code(b->name) << ".\n\n";
     if (!t.create)
         out << "Not created from data (no factory); its fields are read on the types that inherit it.\n\n";
+    for (const engine::TypeNeed& need : t.needs)
+        out << "Looks for an object "
+            << (need.tag.empty() ? "named \"" + need.object : "tagged \"" + need.tag)
+            << "\" when it runs: " << need.why << ".\n\n";
     std::unique_ptr<engine::Component> sample = t.create ? t.create() : nullptr;
     const auto fields = t.all_fields();
     if (fields.empty()) {

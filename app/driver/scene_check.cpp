@@ -95,6 +95,7 @@ class SceneChecker {
         else if (gm_)
             check_levels();
         check_level_list();
+        check_needs();
     }
     void run_prefab() { check_sibling_names(); }
 
@@ -320,6 +321,50 @@ class SceneChecker {
         for (const std::string& f : gm.scene_faults())
             if (f.find("has no entry") == std::string::npos || f.find("level 0") == std::string::npos)
                 error(at, "GamePlayManager: " + f);
+    }
+
+    // What components look for at run time: tagged or named objects. Objects code switches on count.
+    void check_needs() {
+        std::set<std::string> tags, names, asked;
+        visit([&](SceneObject& o) {
+            tags.insert(o.tag());
+            names.insert(o.name);
+        });
+        visit([&](SceneObject& o) {
+            for (const auto& c : o.components()) {
+                const engine::TypeInfo* info = c->type_info();
+                if (!info || !present(o) || !asked.insert(info->name).second) continue;
+                for (const engine::TypeNeed& need : info->needs) {
+                    if (!need.tag.empty() && !tags.count(need.tag))
+                        warning(&o,
+                                fmt::format("{} looks for an object tagged \"{}\" and the scene has none: {}",
+                                            info->name, need.tag, need.why));
+                    if (!need.object.empty() && !names.count(need.object))
+                        warning(&o,
+                                fmt::format("{} looks for an object named \"{}\" and the scene has none: {}",
+                                            info->name, need.object, need.why));
+                }
+            }
+        });
+        // A gate counts what enters by the tag of its top object, which for the Zindle is the rig's top.
+        const SceneObject* gate = nullptr;
+        visit([&](SceneObject& o) {
+            if (!gate && present(o))
+                for (const auto& c : o.components())
+                    if (c->type_info() &&
+                        (c->type_info()->name == "GateDetector" || c->type_info()->name == "TrackBuilder"))
+                        gate = &o;
+        });
+        const SceneObject* flyer = gm_ && gm_->drown_player.size() > 1 ? gm_->drown_player[1].get() : nullptr;
+        if (gate && flyer) {
+            const SceneObject* top = flyer;
+            while (top->parent()) top = top->parent();
+            if (top->tag() != "Player")
+                warning(gate,
+                        fmt::format("the race gates count the Zindle only when its top object '{}' carries "
+                                    "the tag \"Player\" (it has \"{}\")",
+                                    top->path(), top->tag()));
+        }
     }
 
     // The gameplay scene's levels and the menu's buttons against the one list of levels.

@@ -41,5 +41,6 @@ void Dron_Portal::on_trigger_enter(engine::Collider& other) {
 }
 
 ENGINE_COMPONENT(Dron_Portal, "Dron_Portal") {
+    t.needs_tag("Player", "the portal admits only an object tagged \"Player\"");
     t.field("NewEnemies", &Dron_Portal::NewEnemies);
 }

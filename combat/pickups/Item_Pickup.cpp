@@ -21,4 +21,6 @@ void Item_Pickup::on_trigger_enter(engine::Collider& other) {
     engine().destroy(object());
 }
 
-ENGINE_COMPONENT(Item_Pickup, "Item_Pickup") {}
+ENGINE_COMPONENT(Item_Pickup, "Item_Pickup") {
+    t.needs_tag("Player", "a kit is picked up only by an object tagged \"Player\"");
+}

@@ -143,8 +143,17 @@ struct EnumInfo {
     const int* value_of(std::string_view n) const;
 };
 
+// What a component looks for in its scene at run time, so the checker can ask for it before play: an
+// object with a tag, or one with a name.
+struct TypeNeed {
+    std::string tag;     // an active object carries this tag, or
+    std::string object;  // an object has this name
+    std::string why;     // what goes wrong without it
+};
+
 struct TypeInfo {
     std::string name;
+    std::vector<TypeNeed> needs;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
@@ -681,6 +690,15 @@ class ComponentBuilder {
         static_assert(std::is_base_of_v<Owner, C>);
         info_.fields.push_back(make_field<C>(std::move(name), static_cast<F C::*>(member)));
         return FieldSpec<F>(info_.fields.back().meta);
+    }
+    // It finds an object by this tag (or name) at run time; `why` says what fails without one.
+    ComponentBuilder& needs_tag(std::string tag, std::string why) {
+        info_.needs.push_back({std::move(tag), "", std::move(why)});
+        return *this;
+    }
+    ComponentBuilder& needs_object(std::string name, std::string why) {
+        info_.needs.push_back({"", std::move(name), std::move(why)});
+        return *this;
     }
     template <class B>
     ComponentBuilder& base() {

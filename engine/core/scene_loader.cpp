@@ -160,7 +160,8 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
             attempt([&] {
                 ReadContext octx = ctx;
                 if (!ov.is_object()) octx.fail("an override is an object");
-                check_keys(ov, {"object", "component", "fields"}, octx, "an override");
+                check_keys(ov, {"object", "component", "fields", "transform", "comment"}, octx,
+                           "an override");
                 SceneObject* target = o;
                 if (ov.contains("object") && ov["object"].is_string() &&
                     !ov["object"].get<std::string>().empty()) {
@@ -183,8 +184,14 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
                     target = &t->object();
                     octx.object_path = path + "/" + ov["object"].get<std::string>();
                 }
+                // A child of the instance moved, turned or scaled: its transform, as an object entry writes
+                // it.
+                if (ov.contains("transform")) {
+                    read_transform(*target, ov["transform"], octx.object_path);
+                    if (!ov.contains("component") && !ov.contains("fields")) return;
+                }
                 if (!ov.contains("component") || !ov["component"].is_string())
-                    octx.fail("an override names a component");
+                    octx.fail("an override names a component (or gives a \"transform\")");
                 const std::string type = ov["component"].get<std::string>();
                 octx.component = type;
                 const TypeInfo* info = TypeRegistry::instance().find(type);

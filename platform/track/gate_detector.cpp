@@ -33,4 +33,6 @@ void GateDetector::on_trigger_enter(engine::Collider& other) {
 // Described outside the namespace: a describe block specialises an engine template.
 using namespace platform;
 
-ENGINE_COMPONENT(platform::GateDetector, "GateDetector") {}
+ENGINE_COMPONENT(platform::GateDetector, "GateDetector") {
+    t.needs_object("TrackManager", "the gates report to the race track on the object named \"TrackManager\"");
+}

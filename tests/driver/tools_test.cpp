@@ -239,6 +239,41 @@ TEST(FieldLimits, ShippedComponentsRefuseWhatTheyCannotUseInTheLoaderAndTheCheck
     }
 }
 
+// What components look for only when they run is asked for before play.
+TEST(CheckScene, AsksForWhatComponentsLookForAtRunTime) {
+    TempDir dir;
+    const json race = shipped_scene("RaceTrack");
+    std::ifstream in(std::string(ROBOT_GAME_TEST_FIXTURES) + "/arena_rig.json");
+    json arena = json::parse(in);
+    for (const auto& o : race["objects"])
+        if (o["name"] == "TrackManager" || o["name"] == "Path Line") arena["objects"].push_back(o);
+    const auto file = (dir.path() / "arena_track.json").string();
+    std::ofstream(file) << arena.dump(1);
+    Result r = game({"--check-scene", file, "--strict"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(
+        r.out.find("the race gates count the Zindle only when its top object 'PlayerRig' carries the tag "
+                   "\"Player\" (it has \"Untagged\")"),
+        std::string::npos)
+        << r.out;
+
+    const json lines = {
+        {"objects", json::array({{{"name", "Camera"}, {"components", json::array({{{"type", "Camera"}}})}},
+                                 {{"name", "Path Line"},
+                                  {"components", json::array({{{"type", "LineRenderer"}},
+                                                              {{"type", "LineRendererShader"}}})}}})}};
+    const auto lines_file = (dir.path() / "lines.json").string();
+    std::ofstream(lines_file) << lines.dump();
+    r = game({"--check-scene", lines_file});
+    EXPECT_EQ(r.status, 0) << "a warning: " << r.out;
+    EXPECT_NE(
+        r.out.find("warning: " + lines_file +
+                   ": object 'Path Line': LineRendererShader looks for an object tagged \"MainCamera\" and "
+                   "the scene has none"),
+        std::string::npos)
+        << r.out;
+}
+
 TEST(CheckScene, HoldsTheGameplayLevelsAndTheMenuButtonsToTheLevelList) {
     TempDir dir;
     json gameplay = shipped_scene("gameplay_new");

@@ -172,7 +172,8 @@ TEST(SceneLoader, PrefabInstancesTakeOverrides) {
                     .value());
     const std::string file = write(dir, "inst.json", R"({"objects": [
         {"prefab": "Turret", "name": "Left", "transform": {"position": [-5, 0, 0]},
-         "overrides": [{"object": "Barrel", "component": "LoaderGun", "fields": {"damage": 9}}]},
+         "overrides": [{"object": "Barrel", "component": "LoaderGun", "fields": {"damage": 9}},
+                       {"object": "Barrel", "transform": {"position": [0, 2, 1], "scale": [1, 1, 3]}}]},
         {"prefab": "Turret", "name": "Right"}
     ]})");
     ASSERT_EQ(world.engine().load_scene_file(file).message(), "");
@@ -182,6 +183,10 @@ TEST(SceneLoader, PrefabInstancesTakeOverrides) {
     EXPECT_EQ(right->damage, 5);
     EXPECT_EQ(left->muzzle.get(), world.find("Left")) << "references inside the prefab follow the instance";
     EXPECT_EQ(world.find("Left")->transform().position().x, -5);
+    // A child of one instance moved and stretched; the other instance keeps the prefab's.
+    EXPECT_EQ(world.find("Left/Barrel")->transform().local_position, (Vec3{0, 2, 1}));
+    EXPECT_EQ(world.find("Left/Barrel")->transform().local_scale, (Vec3{1, 1, 3}));
+    EXPECT_EQ(world.find("Right/Barrel")->transform().local_position, (Vec3{0, 0, 0}));
 }
 
 struct BrokenCase {
