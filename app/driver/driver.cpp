@@ -19,15 +19,18 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (!parsed.options) return parsed.status;
     if (const auto status = run_tool(*parsed.options, out, err)) return *status;
 
-    GameSession session(std::move(*parsed.options), out, err);
-    if (session.start()) {
-        if (session.headless())
-            while (session.frame()) {
-            }
-        else
-            window_runner()(session);
+    auto session = std::make_unique<GameSession>(std::move(*parsed.options), out, err);
+    if (!session->start()) return session->finish();
+    if (browser_frame_loop()) {
+        browser_frame_loop()(std::move(session));
+        return 0;  // the run goes on in the browser's frames and exits with its own status
     }
-    return session.finish();
+    if (session->headless())
+        while (session->frame()) {
+        }
+    else
+        window_runner()(*session);
+    return session->finish();
 }
 
 }  // namespace robot_game

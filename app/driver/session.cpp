@@ -15,12 +15,6 @@ namespace {
 
 constexpr size_t kCaptureLines = 5000;
 
-bool have_display() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
-
 // The demo run the game plays by itself where there is no display.
 std::filesystem::path demo_script(const std::string& assets) {
     return (assets.empty() ? engine::assets_dir() : std::filesystem::path(assets)) / "scripts" / "demo.json";
@@ -52,10 +46,10 @@ bool GameSession::start() {
                            "' is not a window size such as 1280x720 (320x240 up to 16384x16384)");
 
     headless_ = opt_.headless;
-    if (!headless_ && (!have_display() || !window_runner())) {
+    if (!headless_ && (!display_available() || !(window_runner() || browser_frame_loop()))) {
         headless_ = true;
-        engine::log_message(have_display() ? "this build has no window; running headless"
-                                           : "no display found; running headless");
+        engine::log_message(display_available() ? "this build has no window; running headless"
+                                                : "no display found; running headless");
     }
 
     // Headless and without limits, the game plays its demo run when it has one: a run that nothing

@@ -7,4 +7,9 @@ WindowRunner& window_runner() {
     return runner;
 }
 
+BrowserFrameLoop& browser_frame_loop() {
+    static BrowserFrameLoop loop = nullptr;
+    return loop;
+}
+
 }  // namespace robot_game

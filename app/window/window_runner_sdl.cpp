@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "app/driver/session.h"
@@ -104,6 +105,12 @@ void run_window(GameSession& session) {
 }
 
 }  // namespace
+
+bool display_available() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
 
 void install_window_runner() {
     window_runner() = &run_window;

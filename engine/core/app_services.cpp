@@ -18,7 +18,9 @@
 #include <mutex>
 #include <string_view>
 
+#if !defined(__EMSCRIPTEN__)
 extern char** environ;
+#endif
 
 namespace engine {
 

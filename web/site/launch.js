@@ -50,11 +50,23 @@ if (typeof window !== "undefined") {
       if (line.startsWith("robot-game: ") || line.startsWith("demo: ")) lastError = line;
     },
     setStatus: () => {},
+    // Each frame the game shows; the tests and the figures read these.
+    onGameScene: (name) => {
+      window.robotGameScene = name;
+    },
+    onGameFrame: (n) => {
+      window.robotGameFrames = n;
+      if (n === 1) window.robotGameFirstFrame = performance.now();
+    },
     onRuntimeInitialized: () => {
       show("");
+      window.robotGameStarted = performance.now();
       window.Module.callMain(parsed.args);
     },
     onExit: (code) => {
+      // The runtime may report one exit more than once on its way out.
+      if (window.robotGameExit !== undefined) return;
+      window.robotGameEnded = performance.now();
       console.log("exit status " + code);
       window.robotGameExit = code;
       if (code !== 0) show(lastError || "The game stopped (exit status " + code + ").", true);

@@ -1,0 +1,124 @@
+// The browser's frame loop: the browser calls us once per displayed frame (headless runs: as often as
+// it can), so the run's state lives in the session, not on a stack that would have to wait. The run's
+// end exits the program with the session's status, which the page prints.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/driver/session.h"
+#include "app/driver/window_runner.h"
+#include "engine/core/desktop_settings.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/window.h"
+
+namespace robot_game {
+
+namespace {
+
+// A stall (a hidden tab, a debugger) counts as at most this long.
+constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kFallbackFrameSeconds = 1.0 / 60.0;
+// A headless run plays frames for this long per callback, then lets the page breathe.
+constexpr double kHeadlessSliceMs = 50;
+
+struct BrowserRun {
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<engine::Window> window;
+    double last_ms = 0;
+    int frames = 0;
+    std::string scene;
+};
+
+// The page hears of each frame shown and of each scene the game enters (its tests wait for them).
+EM_JS(void, note_frame, (int frame), {
+    if (Module["onGameFrame"]) Module["onGameFrame"](frame);
+});
+EM_JS(void, note_scene, (const char* name), {
+    if (Module["onGameScene"]) Module["onGameScene"](UTF8ToString(name));
+});
+
+[[noreturn]] void end_run(BrowserRun* run) {
+    emscripten_cancel_main_loop();
+    if (run->window) run->session->engine().module<engine::DesktopSettings>().save();
+    run->window.reset();
+    const int status = run->session->finish();
+    delete run;
+    std::cout.flush();
+    std::cerr.flush();
+    emscripten_force_exit(status);
+    __builtin_unreachable();
+}
+
+void headless_frames(void* arg) {
+    auto* run = static_cast<BrowserRun*>(arg);
+    const double start = emscripten_get_now();
+    do {
+        if (!run->session->frame()) end_run(run);
+    } while (emscripten_get_now() - start < kHeadlessSliceMs);
+}
+
+void window_frame(void* arg) {
+    auto* run = static_cast<BrowserRun*>(arg);
+    const double now = emscripten_get_now();
+    const double dt = run->frames == 0 ? kFallbackFrameSeconds
+                                       : std::clamp((now - run->last_ms) / 1000.0, 0.0, kMaxFrameSeconds);
+    run->last_ms = now;
+    if (!run->session->keep_going() || !run->window->poll_events()) end_run(run);
+    const bool more = run->session->frame(dt);
+    run->window->present();
+    if (const std::string& scene = run->session->engine().active_scene().name; scene != run->scene) {
+        run->scene = scene;
+        note_scene(scene.c_str());
+    }
+    note_frame(++run->frames);
+    if (!more) end_run(run);
+}
+
+// The canvas fills the page: the window is the size the page gives it, in CSS pixels.
+engine::WindowOptions page_window() {
+    double width = 0, height = 0;
+    emscripten_get_element_css_size("#canvas", &width, &height);
+    engine::WindowOptions o;
+    o.width = std::max(320, static_cast<int>(width));
+    o.height = std::max(240, static_cast<int>(height));
+    o.resizable = true;
+    return o;
+}
+
+void run_in_browser(std::unique_ptr<GameSession> session) {
+    auto* run = new BrowserRun{};
+    run->session = std::move(session);
+    if (run->session->headless()) {
+        // Not paced by the display: the next slice as soon as the page has handled its events.
+        emscripten_set_main_loop_arg(&headless_frames, run, 0, 0);
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+        return;
+    }
+    std::string error;
+    run->window = engine::Window::open(run->session->engine(), page_window(), error);
+    if (!run->window) {
+        engine::log_error("cannot open the window (" + error + "); running without one");
+        emscripten_set_main_loop_arg(&headless_frames, run, 0, 0);
+        return;
+    }
+    emscripten_set_main_loop_arg(&window_frame, run, 0, 0);
+}
+
+}  // namespace
+
+void install_window_runner() {
+    browser_frame_loop() = &run_in_browser;
+}
+
+bool display_available() {
+    return true;  // the page's canvas
+}
+
+}  // namespace robot_game

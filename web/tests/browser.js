@@ -1,0 +1,92 @@
+// What the browser tests share: the site served on a loopback port, and Debian's Chromium driven by
+// puppeteer-core with a phone's profile.
+"use strict";
+const { spawn } = require("node:child_process");
+const path = require("node:path");
+const fs = require("node:fs");
+const puppeteer = require("puppeteer-core");
+
+const ROOT = path.resolve(__dirname, "..", "..");
+const SITE = process.env.ROBOT_GAME_WEB_SITE || path.join(ROOT, "build", "web", "site");
+const CHROMIUM = process.env.ROBOT_GAME_CHROMIUM || "/usr/bin/chromium";
+
+// A landscape phone: 844×390 CSS pixels at three device pixels each, touch, a mobile user agent.
+const PHONE = {
+  viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+  userAgent: "Mozilla/5.0 (Linux; Mobile; robot-game browser test) AppleWebKit/537.36 (KHTML, like Gecko) Mobile",
+};
+
+// Serves `dir` on a free loopback port; resolves to { url, stop }.
+function serve(dir = SITE) {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), dir, "--port", "0"], {
+      env: { ...process.env, ROBOT_GAME_SERVE_QUIET: "1" },
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let text = "";
+    server.stdout.on("data", (chunk) => {
+      text += chunk;
+      const m = text.match(/on (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) resolve({ url: m[1], stop: () => server.kill() });
+    });
+    server.on("exit", (code) => reject(new Error("the server stopped (" + code + ")")));
+  });
+}
+
+async function launch() {
+  const args = [
+    // WebGL 2 in software: the test machines have no GPU.
+    "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
+    "--autoplay-policy=no-user-gesture-required",
+  ];
+  // Chromium's sandbox cannot start as root (CI runs as root); elsewhere it stays on.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: 240000 });
+}
+
+// A phone-profile page that records its console lines and page errors.
+async function phonePage(browser, profile = PHONE) {
+  const page = await browser.newPage();
+  await page.setViewport(profile.viewport);
+  await page.setUserAgent(profile.userAgent);
+  const record = { lines: [], errors: [] };
+  page.on("console", (m) => {
+    record.lines.push(m.text());
+    if (m.type() === "error") record.errors.push("console: " + m.text());
+  });
+  page.on("pageerror", (e) => record.errors.push("page: " + e.message));
+  page.on("requestfailed", (r) => record.errors.push("request: " + r.url() + " " + r.failure().errorText));
+  return { page, record };
+}
+
+// Waits until the program has exited; its exit status.
+async function exitStatus(page, timeout = 180000) {
+  await page.waitForFunction(() => window.robotGameExit !== undefined, { timeout, polling: 100 });
+  return page.evaluate(() => window.robotGameExit);
+}
+
+// Waits for the page's frame number `n` of the game.
+async function frame(page, n = 1, timeout = 60000) {
+  await page.waitForFunction((k) => (window.robotGameFrames || 0) >= k, { timeout, polling: 50 }, n);
+}
+
+// Waits for a console line matching `pattern`; the line.
+async function line(record, pattern, timeout = 60000) {
+  const start = Date.now();
+  for (;;) {
+    const found = record.lines.find((l) => pattern.test(l));
+    if (found) return found;
+    if (Date.now() - start > timeout)
+      throw new Error("no console line matches " + pattern + "; the last lines:\n" + record.lines.slice(-15).join("\n"));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The level-0 line of the native bot's recorded table, to hold the page's line to.
+function nativeBotLine(level) {
+  const table = path.join(ROOT, "tests", "golden", "expected", "bot_levels_0_to_9.txt");
+  if (!fs.existsSync(table)) return null;
+  return fs.readFileSync(table, "utf8").split("\n").find((l) => l.startsWith("level " + level + ":")) || null;
+}
+
+module.exports = { ROOT, SITE, PHONE, serve, launch, phonePage, exitStatus, frame, line, nativeBotLine };
