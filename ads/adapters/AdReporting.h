@@ -45,6 +45,9 @@ class AdReporting {
     // Adapters whose SDK tells load outcomes only to registered listeners start listening here; the
     // mediation asks for it only where its configuration retries loads or times them out.
     virtual void WatchLoads() {}
+    // The privacy signals changed (Base::Privacy()): the adapter hands them to its SDK where the SDK
+    // takes them apart from requests, and forgets an ad loaded under the old ones.
+    virtual void ApplyPrivacy() {}
 
   protected:
     void Report(AdEvent event, const std::string& detail = {}) const {

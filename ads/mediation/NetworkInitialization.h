@@ -10,6 +10,7 @@
 #include "ads/adapters/BannerBase.h"
 #include "ads/adapters/InterstitialBase.h"
 #include "ads/adapters/NativeBase.h"
+#include "ads/adapters/Privacy.h"
 #include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "ads/mediation/base/QuillonAdsData.h"
@@ -57,8 +58,11 @@ class NetworkInitialization {
         return InitializeAdNumber(static_cast<int32_t>(adType), initializedAds, uIdentifier, consent);
     }
 
-    // Empties the registry, so that a test or tool can fill it again.
-    static void Clear() { dictionaryNetworks().clear(); }
+    // Empties the registry and forgets the privacy signals, so that a test or tool starts again.
+    static void Clear() {
+        dictionaryNetworks().clear();
+        ResetPrivacy();
+    }
 
   private:
     template <class T1>

@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "ads/mediation/MediationDebugger.h"
 #include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/core/registry.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
@@ -71,6 +74,75 @@ void QuillonAdsMediation::awake() {
     }
 }
 
+std::filesystem::path QuillonAdsMediation::PrivacyFile() const {
+    const auto& prefs = engine().prefs().path();
+    return prefs.empty() ? std::filesystem::path() : prefs.parent_path() / "ad_privacy.json";
+}
+
+void QuillonAdsMediation::LoadSavedPrivacy() {
+    const auto file = PrivacyFile();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return;
+    const auto text = engine::read_file(file);
+    const auto data = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!data.is_object()) {
+        engine::log_warning("Ad privacy choices in " + file.string() +
+                            " cannot be read; they are asked again");
+        return;
+    }
+    Base::PrivacySignals p;
+    try {
+        const auto consent = data.value("gdpr", std::string("Default"));
+        p.gdpr = consent == "Granted"   ? NetworkType::Consent::Granted
+                 : consent == "Revoked" ? NetworkType::Consent::Revoked
+                                        : NetworkType::Consent::Default;
+        p.tcfString = data.value("tcfString", std::string());
+        p.usPrivacy = data.value("usPrivacy", std::string());
+        p.childDirected = data.value("childDirected", false);
+        p.underAgeOfConsent = data.value("underAgeOfConsent", false);
+    } catch (const std::exception&) {
+        engine::log_warning("Ad privacy choices in " + file.string() +
+                            " cannot be read; they are asked again");
+        return;
+    }
+    Base::SetPrivacy(p);
+    // The adapters about to be initialised take the saved consent.
+    if (AdSequence* asset = AdSequence::Instance()) asset->consent = p.gdpr;
+}
+
+void QuillonAdsMediation::SetPrivacy(const Base::PrivacySignals& signals) {
+    Base::SetPrivacy(signals);
+    if (AdSequence* asset = AdSequence::Instance()) asset->consent = signals.gdpr;
+    const char* consent = signals.gdpr == NetworkType::Consent::Granted   ? "Granted"
+                          : signals.gdpr == NetworkType::Consent::Revoked ? "Revoked"
+                                                                          : "Default";
+    if (const auto file = PrivacyFile(); !file.empty()) {
+        const nlohmann::json data = {{"gdpr", consent},
+                                     {"tcfString", signals.tcfString},
+                                     {"usPrivacy", signals.usPrivacy},
+                                     {"childDirected", signals.childDirected},
+                                     {"underAgeOfConsent", signals.underAgeOfConsent}};
+        const auto temp = file.string() + ".new";
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << data.dump(2) << "\n";
+        std::error_code ec;
+        std::filesystem::rename(temp, file, ec);
+        if (ec)
+            engine::log_error("Ad privacy choices could not be saved to " + file.string() + ": " +
+                              ec.message());
+    }
+    Logs::ShowLog(
+        fmt::format("Privacy: consent {}, TCF string {}, US privacy '{}', child-directed {}, under the "
+                    "age of consent {}",
+                    consent, signals.tcfString.empty() ? "none" : "set", signals.usPrivacy,
+                    signals.childDirected ? "yes" : "no", signals.underAgeOfConsent ? "yes" : "no"),
+        engine::Severity::message);
+    if (ads_off() || !isInitialized) return;
+    for (const auto& w : watched)
+        if (auto* adapter = ReportingOf(w.adType, w.format)) adapter->ApplyPrivacy();
+    // Ads loaded under the old choices are replaced by ones loaded under the new.
+    LoadAds();
+}
+
 void QuillonAdsMediation::GrantConsent() {
     set_consent(NetworkType::Consent::Granted, "Consent Granted");
 }
@@ -103,6 +175,7 @@ void QuillonAdsMediation::Initialize() {
 }
 
 bool QuillonAdsMediation::InitQuillon() {
+    LoadSavedPrivacy();
     bool completed = false;
     engine::Ref<QuillonAdsMediation> self(this);
     const bool registered = QuillonAdsData::InitializeAdNetworks([&] {

@@ -3,6 +3,7 @@
 // QuillonAdsMediation::Instance(), which is null until a mediation exists.
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "ads/adapters/BannerBase.h"
 #include "ads/adapters/NativeBase.h"
+#include "ads/adapters/Privacy.h"
 #include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/AdWatch.h"
 #include "ads/mediation/base/NetworkType.h"
@@ -36,6 +38,11 @@ class QuillonAdsMediation : public engine::Behaviour {
     // Raised when any rewarded adapter reports a loaded ad, and when a reward has been earned.
     Base::RewardedBase::AdLoaded OnRewardedAdLoaded;
     Base::RewardedBase::AdCompleted OnRewardedAdCompleted;
+
+    // The player's privacy choices, at any time: every network receives them (see docs/ADS.md), the
+    // saves keep them for the next start, and ads loaded under the old ones are loaded again.
+    void SetPrivacy(const Base::PrivacySignals& signals);
+    const Base::PrivacySignals& Privacy() const { return Base::Privacy().signals; }
 
     // Consent is read only when adapters are initialised; a later change reaches none of them.
     void GrantConsent();
@@ -141,6 +148,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     void StartWatching();
     void WatchLoads();
     WatchedAdapter* FindWatched(int32_t adType);
+    static Base::AdReporting* ReportingOf(int32_t adType, QuillonAdsData::AdFormat format);
     void OnAdapterReport(int32_t adType, Base::AdEvent event, const std::string& detail);
     void LoadFailed(WatchedAdapter& w, const std::string& detail, bool timedOut);
     void ScheduleRetry(WatchedAdapter& w);
@@ -153,6 +161,9 @@ class QuillonAdsMediation : public engine::Behaviour {
     void Emit(AdEventType type, const WatchedAdapter& w, const std::string& detail);
     double Now() const;
     void OnSceneLoaded(const engine::SceneInfo& arg0);
+    // The file beside the saves that holds the privacy choices; empty when the saves are in memory.
+    std::filesystem::path PrivacyFile() const;
+    void LoadSavedPrivacy();
     void OnAdLoaded();
     void OnAdCompleted();
 

@@ -130,6 +130,10 @@ void QuillonAdsMediation::WatchLoads() {
         if (auto* adapter = reporting_of(w.adType, w.format)) adapter->WatchLoads();
 }
 
+Base::AdReporting* QuillonAdsMediation::ReportingOf(int32_t adType, AdFormat format) {
+    return reporting_of(adType, format);
+}
+
 WatchedAdapter* QuillonAdsMediation::FindWatched(int32_t adType) {
     for (auto& w : watched)
         if (w.adType == adType) return &w;

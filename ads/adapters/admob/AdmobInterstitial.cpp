@@ -79,6 +79,11 @@ void AdmobInterstitial::HandleOnAdLeavingApplication() {
     Report(Base::AdEvent::Clicked);
 }
 
+void AdmobInterstitial::ApplyPrivacy() {
+    // An ad loaded under the old signals is not shown; the mediation loads another.
+    _isAdLoaded = false;
+}
+
 }  // namespace Quillon::Adpater::Admob
 
 ENGINE_CLASS(Quillon::Adpater::Admob::AdmobInterstitial, "Quillon.Adpater.Admob.AdmobInterstitial");

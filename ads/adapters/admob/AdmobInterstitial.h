@@ -17,6 +17,7 @@ class AdmobInterstitial : public Base::InterstitialBase {
     void LoadAd() override;
     void ShowAd() override;
     bool isAdLoaded() override;
+    void ApplyPrivacy() override;
 
   private:
     admob_sdk::AdRequest SetConsent(Consent consent) const;

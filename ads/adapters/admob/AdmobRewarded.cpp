@@ -84,6 +84,11 @@ void AdmobRewarded::HandleRewardedAdClosed() {
     LoadAd();
 }
 
+void AdmobRewarded::ApplyPrivacy() {
+    // An ad loaded under the old signals is not shown; the mediation loads another.
+    _isAdLoaded = false;
+}
+
 }  // namespace Quillon::Adpater::Admob
 
 ENGINE_CLASS(Quillon::Adpater::Admob::AdmobRewarded, "Quillon.Adpater.Admob.AdmobRewarded");

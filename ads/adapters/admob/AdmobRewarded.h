@@ -18,6 +18,7 @@ class AdmobRewarded : public Base::RewardedBase {
     void LoadAd() override;
     void ShowAd() override;
     bool isAdLoaded() override;
+    void ApplyPrivacy() override;
 
   private:
     admob_sdk::AdRequest SetConsent(Consent consent) const;

@@ -1,6 +1,7 @@
 #include "ads/adapters/audience_network/AudienceNetworkBanner.h"
 
 #include "ads/adapters/BannerMappings.h"
+#include "ads/adapters/audience_network/AudiencePrivacy.h"
 #include "ads/adapters/audience_network/MediationObject.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
@@ -119,6 +120,10 @@ void AudienceNetworkBanner::DropView() {
     adView->AdViewWillLogImpression -= callbacks.impression;
     adView->AdViewDidClick -= callbacks.clicked;
     adView->Dispose();
+}
+
+void AudienceNetworkBanner::ApplyPrivacy() {
+    ApplyPrivacyToSdk();
 }
 
 }  // namespace Quillon::Adpater::AudienceNetwork

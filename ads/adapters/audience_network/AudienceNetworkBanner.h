@@ -30,6 +30,7 @@ class AudienceNetworkBanner : public Base::BannerBaseOf<double, AudienceNetworkA
                     Base::NetworkType::Consent consent) override;
     void LoadAd(BannerSize bannerSize, BannerPosition bannerPosition) override;
     void HideAd() override;
+    void ApplyPrivacy() override;
     // 320 for Banner, the SDK's screen width for SmartBanner, 0 for anything else.
     double GetAdSize(BannerSize bannerSize) override;
     // Uses the size of the last LoadAd and the engine's screen width of this moment.

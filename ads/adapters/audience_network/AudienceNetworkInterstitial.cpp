@@ -1,5 +1,6 @@
 #include "ads/adapters/audience_network/AudienceNetworkInterstitial.h"
 
+#include "ads/adapters/audience_network/AudiencePrivacy.h"
 #include "ads/adapters/audience_network/MediationObject.h"
 #include "ads/mediation/base/Logs.h"
 
@@ -55,6 +56,12 @@ bool AudienceNetworkInterstitial::isAdLoaded() {
 
 void AudienceNetworkInterstitial::ShowAd() {
     if (isAdLoaded() && interstitialAd) interstitialAd->Show();
+}
+
+void AudienceNetworkInterstitial::ApplyPrivacy() {
+    ApplyPrivacyToSdk();
+    // An ad loaded under the old signals is not shown; the mediation loads another.
+    _isAdLoaded = false;
 }
 
 }  // namespace Quillon::Adpater::AudienceNetwork

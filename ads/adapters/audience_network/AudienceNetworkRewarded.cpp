@@ -1,5 +1,6 @@
 #include "ads/adapters/audience_network/AudienceNetworkRewarded.h"
 
+#include "ads/adapters/audience_network/AudiencePrivacy.h"
 #include "ads/adapters/audience_network/MediationObject.h"
 #include "ads/mediation/base/Logs.h"
 
@@ -67,6 +68,12 @@ bool AudienceNetworkRewarded::isAdLoaded() {
 
 void AudienceNetworkRewarded::ShowAd() {
     if (isAdLoaded() && rewardedVideoAd) rewardedVideoAd->Show();
+}
+
+void AudienceNetworkRewarded::ApplyPrivacy() {
+    ApplyPrivacyToSdk();
+    // An ad loaded under the old signals is not shown; the mediation loads another.
+    _isAdLoaded = false;
 }
 
 }  // namespace Quillon::Adpater::AudienceNetwork

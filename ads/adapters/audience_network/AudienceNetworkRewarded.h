@@ -17,6 +17,7 @@ class AudienceNetworkRewarded : public Base::RewardedBase {
     void LoadAd() override;
     void ShowAd() override;
     bool isAdLoaded() override;
+    void ApplyPrivacy() override;
 
   private:
     bool _isAdLoaded = false;

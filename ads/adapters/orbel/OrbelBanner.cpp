@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ads/adapters/BannerMappings.h"
+#include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "ads/adapters/orbel/OrbelStart.h"
 #include "ads/mediation/base/Logs.h"
 
@@ -94,6 +95,10 @@ void OrbelBanner::HideAd() {
         bannerOptions->ClickedCallback -= clicked;
     }
     OrbelAds::Banner::Hide(true);
+}
+
+void OrbelBanner::ApplyPrivacy() {
+    ApplyPrivacyToSdk();
 }
 
 }  // namespace Quillon::Adpater::OrbelAds

@@ -22,6 +22,7 @@ class OrbelBanner
     void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
     void LoadAd(BannerSize bannerSize, BannerPosition bannerPosition) override;
     void HideAd() override;
+    void ApplyPrivacy() override;
     // The empty text for either size; never asked by this adapter.
     std::optional<std::string> GetAdSize(BannerSize bannerSize) override;
     std::optional<orbel_sdk::BannerPosition> GetAdPosition(BannerPosition bannerPosition) override;

@@ -1,5 +1,6 @@
 #include "ads/adapters/orbel/OrbelInterstitial.h"
 
+#include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "ads/adapters/orbel/OrbelStart.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
@@ -74,6 +75,10 @@ bool OrbelInterstitial::isAdLoaded() {
 
 void OrbelInterstitial::ShowAd() {
     if (isAdLoaded()) OrbelAds::Show(placementID);
+}
+
+void OrbelInterstitial::ApplyPrivacy() {
+    ApplyPrivacyToSdk();
 }
 
 }  // namespace Quillon::Adpater::OrbelAds

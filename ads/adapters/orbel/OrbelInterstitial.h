@@ -21,6 +21,7 @@ class OrbelInterstitial : public Base::InterstitialBase, public orbel_sdk::Liste
     void LoadAd() override;
     void ShowAd() override;
     bool isAdLoaded() override;
+    void ApplyPrivacy() override;
     // The SDK tells load outcomes and the end of a show only to listeners: this adapter listens only
     // when watched for them, and then only reports (readiness stays the SDK's answer).
     void WatchLoads() override;

@@ -1,5 +1,6 @@
 #include "ads/adapters/orbel/OrbelRewarded.h"
 
+#include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "ads/adapters/orbel/OrbelStart.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
@@ -93,6 +94,12 @@ void OrbelRewarded::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sd
             Report(Base::AdEvent::Closed);
             return;
     }
+}
+
+void OrbelRewarded::ApplyPrivacy() {
+    ApplyPrivacyToSdk();
+    // An ad loaded under the old signals is not shown; the mediation loads another.
+    _isAdLoaded = false;
 }
 
 }  // namespace Quillon::Adpater::OrbelAds

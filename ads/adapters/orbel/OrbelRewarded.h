@@ -22,6 +22,7 @@ class OrbelRewarded : public Base::RewardedBase, public orbel_sdk::Listener {
     void LoadAd() override;
     void ShowAd() override;
     bool isAdLoaded() override;
+    void ApplyPrivacy() override;
 
     // Notifications concern any placement, not only this adapter's.
     void OnOrbelAdsReady(const std::string& placementId) override;

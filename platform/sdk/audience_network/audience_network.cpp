@@ -60,6 +60,23 @@ void AudienceNetworkAds::Initialize() {
     sim->sdk_state().audience_network_initialized = true;
 }
 
+void AdSettings::SetMixedAudience(bool mixedAudience) {
+    if (AdSim* sim = AdSim::running("AdSettings.SetMixedAudience"))
+        sim->record(kNetwork, "AdSettings.SetMixedAudience", "", mixedAudience ? "true" : "false");
+}
+
+void AdSettings::SetDataProcessingOptions(const std::vector<std::string>& options) {
+    std::string joined;
+    for (const auto& o : options) joined += (joined.empty() ? "" : ",") + o;
+    if (AdSim* sim = AdSim::running("AdSettings.SetDataProcessingOptions"))
+        sim->record(kNetwork, "AdSettings.SetDataProcessingOptions", "", joined);
+}
+
+void AdSettings::SetConsentString(const std::string& tcfString) {
+    if (AdSim* sim = AdSim::running("AdSettings.SetConsentString"))
+        sim->record(kNetwork, "AdSettings.SetConsentString", "", tcfString);
+}
+
 double AdUtility::Width() {
     AdSim* sim = AdSim::running("AdUtility.Width");
     return sim ? sim->screen_size().x : 0;

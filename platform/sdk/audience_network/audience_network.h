@@ -7,6 +7,7 @@
 // The SDK's units are screen pixels.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdk/common/event.h"
 
@@ -26,6 +27,15 @@ class AudienceNetworkAds {
   public:
     static bool IsInitialized();
     static void Initialize();
+};
+
+// Privacy settings for every later request.
+class AdSettings {
+  public:
+    static void SetMixedAudience(bool mixedAudience);  // true: the app may be used by children
+    // {"LDU"} limits data use (a US player who opted out of the sale of data); {} lifts it.
+    static void SetDataProcessingOptions(const std::vector<std::string>& options);
+    static void SetConsentString(const std::string& tcfString);
 };
 
 class AdUtility {

@@ -676,5 +676,62 @@ TEST_F(DeveloperFeatures, AScreensCapsCountItsAdsPerSessionAndPerDayInTheSaves) 
     EXPECT_EQ(shows(1), 1);
 }
 
+TEST_F(DeveloperFeatures, PrivacySignalsSetInPlayReachEveryNetworkReplaceOlderAdsAndAreSaved) {
+    testing_support::TempDir dir;
+    testing_support::WorldOptions options;
+    options.prefs_path = dir.path() / "prefs.json";
+    const std::string screen = R"({
+        "interstitial": { "sequence": ["Admob"], "failOver": "AudienceNetwork" },
+        "rewarded": { "sequence": ["Admob"], "failOver": "Orbel" },
+        "banner": { "sequence": ["Admob"], "failOver": "Orbel" } })";
+    start(config("", screen), quick(), {}, options);
+    world->step_seconds(0.5);
+    ASSERT_TRUE(m->IsInterstitialReady(0));
+    const size_t loadsBefore = count(Network::admob, "InterstitialAd.LoadAd");
+
+    Quillon::Base::PrivacySignals p;
+    p.gdpr = Quillon::Base::NetworkType::Consent::Revoked;
+    p.tcfString = "CPzHq4APzHq4AAHABBENDXCgAAAAAAAAAAAAAAAAAAAA";
+    p.usPrivacy = "1YYN";
+    p.childDirected = true;
+    m->SetPrivacy(p);
+    EXPECT_FALSE(m->IsInterstitialReady(0)) << "ads loaded under the old choices are not shown";
+    EXPECT_EQ(count(Network::admob, "InterstitialAd.LoadAd"), loadsBefore + 1) << "loaded again";
+    world->step_seconds(0.5);
+    EXPECT_TRUE(m->IsInterstitialReady(0));
+
+    // What each network received.
+    std::string admobExtras;
+    for (const auto& c : sim().calls())
+        if (c.network == Network::admob && c.operation == "InterstitialAd.LoadAd") admobExtras = c.detail;
+    EXPECT_EQ(admobExtras, "IABTCF_TCString=" + p.tcfString +
+                               ", npa=1, rdp=1, tag_for_child_directed_treatment=1, us_privacy=1YYN");
+    std::vector<std::string> an;
+    for (const auto& c : sim().calls())
+        if (c.network == Network::audience_network && c.operation.rfind("AdSettings.", 0) == 0)
+            an.push_back(c.operation + " " + c.detail);
+    EXPECT_EQ(an, (std::vector<std::string>{"AdSettings.SetMixedAudience true",
+                                            "AdSettings.SetDataProcessingOptions LDU",
+                                            "AdSettings.SetConsentString " + p.tcfString}));
+    std::vector<std::string> orbel;
+    for (const auto& r : sim().orbel_metadata())
+        for (const auto& [k, v] : r.values) orbel.push_back(r.category + "." + k + "=" + v);
+    EXPECT_EQ(orbel, (std::vector<std::string>{"gdpr.consent=false", "gdpr.tcString=" + p.tcfString,
+                                               "privacy.consent=false", "user.nonbehavioral=true"}));
+
+    // The next start reads them from the saves before any network starts.
+    world->prefs().commit();
+    start(config("", screen), quick(), {}, options);
+    EXPECT_EQ(m->Privacy(), p);
+    world->step_seconds(0.5);
+    std::string firstExtras;
+    for (const auto& c : sim().calls())
+        if (c.network == Network::admob && c.operation == "InterstitialAd.LoadAd" && firstExtras.empty())
+            firstExtras = c.detail;
+    EXPECT_EQ(firstExtras, admobExtras);
+    EXPECT_EQ(sim().orbel_metadata().front().values.at("consent"), "false")
+        << "the saved consent at start-up";
+}
+
 }  // namespace
 }  // namespace ads_e2e_test
