@@ -6,10 +6,8 @@
 #include "engine/input/input.h"
 
 void CustomInputs::start() {
-    droneMovementScript = get_component<platform::FlyerController>();
-    const std::string where = "CustomInputs on '" + object().path() + "'";
-    if (!droneMovementScript) engine::log_error(where + ": no flying-robot controller on this object");
-    if (!joystick1) engine::log_error(where + ": no joystick");
+    find_controller("CustomInputs");
+    if (!joystick1) engine::log_error("CustomInputs on '" + object().path() + "': no joystick");
 }
 
 void CustomInputs::update() {
@@ -41,44 +39,8 @@ void CustomInputs::update() {
         if (engine::Input::get_key_up(key)) (this->*release)();
 }
 
-void CustomInputs::feed(float platform::FlyerController::*which, float value) {
-    if (platform::FlyerController* d = droneMovementScript.get()) d->*which = value;
-}
-
-void CustomInputs::Pointer_down_upward() {
-    feed(&platform::FlyerController::upward, 1);
-}
-void CustomInputs::Pointer_up_upward() {
-    feed(&platform::FlyerController::upward, 0);
-}
-void CustomInputs::Pointer_down_downward() {
-    feed(&platform::FlyerController::downward, 1);
-}
-void CustomInputs::Pointer_up_downward() {
-    feed(&platform::FlyerController::downward, 0);
-}
-void CustomInputs::Pointer_down_left() {
-    feed(&platform::FlyerController::rotate_left, 1);
-}
-void CustomInputs::Pointer_up_left() {
-    feed(&platform::FlyerController::rotate_left, 0);
-}
-void CustomInputs::Pointer_down_right() {
-    feed(&platform::FlyerController::rotate_right, 1);
-}
-void CustomInputs::Pointer_up_right() {
-    feed(&platform::FlyerController::rotate_right, 0);
-}
-
 ENGINE_COMPONENT(CustomInputs, "CustomInputs") {
     t.field("joystick1", &CustomInputs::joystick1);
     t.field("droneMovementScript", &CustomInputs::droneMovementScript);
-    t.method("Pointer_down_upward", &CustomInputs::Pointer_down_upward);
-    t.method("Pointer_up_upward", &CustomInputs::Pointer_up_upward);
-    t.method("Pointer_down_downward", &CustomInputs::Pointer_down_downward);
-    t.method("Pointer_up_downward", &CustomInputs::Pointer_up_downward);
-    t.method("Pointer_down_left", &CustomInputs::Pointer_down_left);
-    t.method("Pointer_up_left", &CustomInputs::Pointer_up_left);
-    t.method("Pointer_down_right", &CustomInputs::Pointer_down_right);
-    t.method("Pointer_up_right", &CustomInputs::Pointer_up_right);
+    describe_hold_buttons(t);
 }

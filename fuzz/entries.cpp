@@ -9,13 +9,11 @@
 #include <memory>
 #include <string_view>
 
-#include "ads/adapters/register_adapter_types.h"
 #include "ads/mediation/AdConfigurationCheck.h"
 #include "ads/mediation/base/AdSequence.h"
-#include "ads/mediation/base/register_types.h"
-#include "ads/mediation/register_types.h"
 #include "app/driver/register_types.h"
 #include "app/driver/script.h"
+#include "app/register_layers.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/desktop_settings.h"
@@ -24,13 +22,10 @@
 #include "engine/engine.h"
 #include "engine/input/input_map.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/register_types.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/rich_text.h"
 #include "engine/ui/ui.h"
-#include "gameplay/register_types.h"
-#include "platform/register_types.h"
 #include "platform/sdk/common/ad_sim.h"
 
 namespace fuzz {
@@ -41,12 +36,7 @@ namespace {
 engine::Engine& world() {
     static engine::Engine* e = [] {
         // Every layer, in layer order, as the game's own main does.
-        engine::register_types();
-        platform::register_types();
-        Quillon::Base::register_types();
-        Quillon::Adpater::register_types();
-        Quillon::register_types();
-        game::register_types();
+        robot_game::register_game_layers();
         robot_game::register_types();
         engine::EngineConfig config;
         config.headless = true;

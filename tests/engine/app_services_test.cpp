@@ -1,6 +1,7 @@
 #include "engine/core/app_services.h"
 
 #include "engine/core/log.h"
+#include "support/world.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,25 +16,6 @@ using engine::AppServices;
 using engine::Severity;
 
 namespace {
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = testing::TempDir() + "robot_game_app_XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-struct ScopedCapture {
-    engine::CaptureSink sink;
-    ScopedCapture() { engine::Log::instance().add_sink(&sink); }
-    ~ScopedCapture() { engine::Log::instance().remove_sink(&sink); }
-};
 
 // A stand-in opener: each run writes its arguments, one per line, to its own "call.<pid>" file.
 fs::path write_recording_opener(const fs::path& dir) {
@@ -105,11 +87,11 @@ TEST(AppServices, OnlyWebAndStoreLinksAreOpenable) {
 }
 
 TEST(AppServices, HeadlessOpenOnlyLogsAndRecords) {
-    ScratchDir dir;
-    ScopedCapture capture;
+    testing_support::TempDir dir;
+    testing_support::ScopedCapture capture;
     AppServices app;
     ASSERT_TRUE(app.headless);
-    app.opener = {write_recording_opener(dir.path).string()};
+    app.opener = {write_recording_opener(dir.path()).string()};
 
     EXPECT_TRUE(app.open_url("https://example.com/store"));
     EXPECT_FALSE(app.open_url("javascript:alert(1)"));
@@ -123,21 +105,21 @@ TEST(AppServices, HeadlessOpenOnlyLogsAndRecords) {
     // Prove nothing ran: a real run now is the only one that shows up.
     app.headless = false;
     ASSERT_TRUE(app.open_url("https://example.com/real"));
-    const auto calls = wait_for_calls(dir.path);
+    const auto calls = wait_for_calls(dir.path());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::vector<std::string>{"https://example.com/real"});
 }
 
 TEST(AppServices, OpenerGetsTheLinkAsOneArgumentWithoutAShell) {
     ASSERT_FALSE(fs::exists("/tmp/pwned")) << "left over from elsewhere; remove it to run this test";
-    ScratchDir dir;
+    testing_support::TempDir dir;
     AppServices app;
     app.headless = false;
-    app.opener = {write_recording_opener(dir.path).string()};
+    app.opener = {write_recording_opener(dir.path()).string()};
     const std::string url = "https://example.com/?q=1;touch${IFS}/tmp/pwned&x=$(id)";
 
     ASSERT_TRUE(app.open_url(url));
-    const auto calls = wait_for_calls(dir.path);
+    const auto calls = wait_for_calls(dir.path());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::vector<std::string>{url});
     EXPECT_FALSE(fs::exists("/tmp/pwned"));
@@ -145,11 +127,11 @@ TEST(AppServices, OpenerGetsTheLinkAsOneArgumentWithoutAShell) {
 }
 
 TEST(AppServices, RefusedLinksNeverStartTheOpener) {
-    ScratchDir dir;
-    ScopedCapture capture;
+    testing_support::TempDir dir;
+    testing_support::ScopedCapture capture;
     AppServices app;
     app.headless = false;
-    app.opener = {write_recording_opener(dir.path).string(), "--new-window"};
+    app.opener = {write_recording_opener(dir.path()).string(), "--new-window"};
     const std::string refused[] = {"file:///etc/passwd", "javascript:alert(1)", "", "https://a b",
                                    "http://x\nerror: forged line"};
     for (const std::string& url : refused) {
@@ -166,17 +148,17 @@ TEST(AppServices, RefusedLinksNeverStartTheOpener) {
 
     // The leading opener arguments come first; only this allowed link ever started the opener.
     ASSERT_TRUE(app.open_url("https://example.com/after"));
-    const auto calls = wait_for_calls(dir.path);
+    const auto calls = wait_for_calls(dir.path());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::vector<std::string>{"--new-window", "https://example.com/after"}));
 }
 
 TEST(AppServices, OpenerThatCannotStartIsReported) {
-    ScratchDir dir;
-    ScopedCapture capture;
+    testing_support::TempDir dir;
+    testing_support::ScopedCapture capture;
     AppServices app;
     app.headless = false;
-    app.opener = {(dir.path / "no-such-opener").string()};
+    app.opener = {(dir.path() / "no-such-opener").string()};
 
     EXPECT_FALSE(app.open_url("https://example.com/"));
     EXPECT_TRUE(app.opened_urls().empty());
@@ -186,7 +168,7 @@ TEST(AppServices, OpenerThatCannotStartIsReported) {
 }
 
 TEST(AppServices, StartActivityRecordsLogsAndCopiesShareText) {
-    ScopedCapture capture;
+    testing_support::ScopedCapture capture;
     AppServices app;
     std::vector<std::string> clipboard;
     app.set_clipboard = [&](const std::string& text) { clipboard.push_back(text); };

@@ -1,4 +1,5 @@
 #include "engine/core/log.h"
+#include "support/world.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,19 +17,6 @@ using engine::Log;
 using engine::Severity;
 
 namespace {
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = testing::TempDir() + "robot_game_log_XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 struct ScopedSink {
     engine::LogSink* sink;
@@ -114,8 +102,8 @@ TEST(Log, TerminalSinkKeepsStdoutFreeAndPrefixesAllButMessages) {
 }
 
 TEST(Log, FileSinkCreatesFolderAndAppendsStampedLines) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "state" / "deep" / "robot-game.log";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "state" / "deep" / "robot-game.log";
     {
         FileSink sink(path.string());
         sink.write({Severity::message, "first run"});
@@ -137,10 +125,10 @@ TEST(Log, FileSinkCreatesFolderAndAppendsStampedLines) {
 }
 
 TEST(Log, UnwritableFileSinkNotesOnceThenStaysQuiet) {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     // A regular file where a folder should be: unwritable even for root.
-    std::ofstream(dir.path / "blocker") << "x";
-    const fs::path path = dir.path / "blocker" / "robot-game.log";
+    std::ofstream(dir.path() / "blocker") << "x";
+    const fs::path path = dir.path() / "blocker" / "robot-game.log";
 
     testing::internal::CaptureStderr();
     {
@@ -172,8 +160,8 @@ TEST(Log, ABoundedCaptureKeepsTheLatestLinesOnly) {
 }
 
 TEST(Log, TheDefaultLogRotatesAndEveryRunIsBounded) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "robot-game.log";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "robot-game.log";
     const std::string line(60, 'x');  // about 85 bytes a line with its stamp
     engine::LogLimits limits;
     limits.run_bytes = 2000;
@@ -198,8 +186,8 @@ TEST(Log, TheDefaultLogRotatesAndEveryRunIsBounded) {
 }
 
 TEST(Log, ANamedLogIsAppendedAsAskedAndBoundedWithinARun) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "named.log";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "named.log";
     std::ofstream(path) << "kept from before\n";
     engine::LogLimits limits;
     limits.run_bytes = 1000;
@@ -216,8 +204,8 @@ TEST(Log, ANamedLogIsAppendedAsAskedAndBoundedWithinARun) {
 }
 
 TEST(Log, APipeNobodyReadsOrADeviceNeverHoldsTheGameUp) {
-    ScratchDir dir;
-    const fs::path pipe = dir.path / "pipe.log";
+    testing_support::TempDir dir;
+    const fs::path pipe = dir.path() / "pipe.log";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     testing::internal::CaptureStderr();
     {

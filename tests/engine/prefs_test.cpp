@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "support/world.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,31 +26,6 @@ using engine::Prefs;
 using engine::Severity;
 
 namespace {
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = testing::TempDir() + "robot_game_prefs_XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-struct ScopedCapture {
-    engine::CaptureSink sink;
-    ScopedCapture() { engine::Log::instance().add_sink(&sink); }
-    ~ScopedCapture() { engine::Log::instance().remove_sink(&sink); }
-    std::vector<std::string> of(Severity severity) const {
-        std::vector<std::string> out;
-        for (const auto& e : sink.entries)
-            if (e.severity == severity) out.push_back(e.text);
-        return out;
-    }
-};
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -141,7 +117,7 @@ TEST(Prefs, DirtyOnlyWhenAValueActuallyChanges) {
         {"delete all", [](Prefs& p) { p.delete_all(); }, true},
         {"delete all when empty", [](Prefs& p) { p.delete_all(); }, false},
     };
-    ScopedCapture capture;
+    testing_support::ScopedCapture capture;
     Prefs prefs;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -157,8 +133,8 @@ TEST(Prefs, DirtyOnlyWhenAValueActuallyChanges) {
 }
 
 TEST(Prefs, CommittedValuesReadBackBitIdentical) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "not-yet" / "prefs.json";  // commit creates the folder
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "not-yet" / "prefs.json";  // commit creates the folder
     const std::map<std::string, Prefs::Value> values = {
         {"Level", int32_t{3}},
         {"min", std::numeric_limits<int32_t>::min()},
@@ -172,7 +148,7 @@ TEST(Prefs, CommittedValuesReadBackBitIdentical) {
         {"lowest", std::numeric_limits<float>::lowest()},
         {"key with spaces and \"quotes\"", 2.5f},
     };
-    ScopedCapture capture;
+    testing_support::ScopedCapture capture;
     {
         Prefs prefs(path);
         for (const auto& [key, value] : values) {
@@ -193,8 +169,8 @@ TEST(Prefs, CommittedValuesReadBackBitIdentical) {
 }
 
 TEST(Prefs, ValuesSetTogetherLandTogetherAtCommit) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "prefs.json";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.json";
     Prefs prefs(path);
     ASSERT_TRUE(prefs.commit());
     EXPECT_FALSE(fs::exists(path));  // nothing changed, nothing written
@@ -232,10 +208,10 @@ TEST(Prefs, DamagedFileIsMovedAsideAndPlayStartsFromDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        const fs::path path = dir.path / "prefs.json";
+        testing_support::TempDir dir;
+        const fs::path path = dir.path() / "prefs.json";
         write_bytes(path, c.bytes);
-        ScopedCapture capture;
+        testing_support::ScopedCapture capture;
 
         Prefs prefs(path);
         EXPECT_TRUE(prefs.values().empty());
@@ -263,9 +239,9 @@ TEST(Prefs, DamagedFileIsMovedAsideAndPlayStartsFromDefaults) {
 }
 
 TEST(Prefs, RepeatedDamageKeepsEveryCopy) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "prefs.json";
-    ScopedCapture capture;
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.json";
+    testing_support::ScopedCapture capture;
     std::vector<fs::path> moved;
     // Usually within one second, so the later copies need the counter suffix.
     for (const char* bytes : {"first {", "second [", "third \""}) {
@@ -298,12 +274,12 @@ TEST(Prefs, BadValuesAreResetAloneAndTheRestOfTheProgressIsKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        const fs::path path = dir.path / "prefs.json";
+        testing_support::TempDir dir;
+        const fs::path path = dir.path() / "prefs.json";
         const std::string bytes =
             R"({"version": 1, "values": {"TotalEarnings": )" + c.entry + ", " + good + "}}";
         write_bytes(path, bytes);
-        ScopedCapture capture;
+        testing_support::ScopedCapture capture;
 
         Prefs prefs(path);
         EXPECT_TRUE(prefs.load_error().empty());
@@ -334,11 +310,11 @@ TEST(Prefs, BadValuesAreResetAloneAndTheRestOfTheProgressIsKept) {
 }
 
 TEST(Prefs, AValueOfTheOtherTypeIsReadAsTheDefaultWithAWarning) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "prefs.json";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.json";
     write_bytes(path,
                 R"({"version": 1, "values": {"TotalEarnings": {"float": 5.5}, "sound_value": {"int": 1}}})");
-    ScopedCapture capture;
+    testing_support::ScopedCapture capture;
     Prefs prefs(path);
     EXPECT_EQ(prefs.get_int("TotalEarnings", 7), 7);
     EXPECT_EQ(prefs.get_int("TotalEarnings", 7), 7);
@@ -372,11 +348,11 @@ TEST(Prefs, APathThatIsNoRegularFileIsAnErrorAndIsLeftAlone) {
                          "Permission denied"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        const fs::path path = dir.path / "prefs.json";
+        testing_support::TempDir dir;
+        const fs::path path = dir.path() / "prefs.json";
         c.make(path);
-        const std::vector<std::string> before = names_in(dir.path);
-        ScopedCapture capture;
+        const std::vector<std::string> before = names_in(dir.path());
+        testing_support::ScopedCapture capture;
 
         Prefs prefs(path);
         EXPECT_FALSE(prefs.damaged_path());
@@ -386,20 +362,20 @@ TEST(Prefs, APathThatIsNoRegularFileIsAnErrorAndIsLeftAlone) {
 
         prefs.set_int("Level", 4);
         EXPECT_FALSE(prefs.commit());
-        EXPECT_EQ(names_in(dir.path), before) << "nothing moved, replaced or created";
+        EXPECT_EQ(names_in(dir.path()), before) << "nothing moved, replaced or created";
         EXPECT_EQ(capture.sink.entries.size(), 1u);
     }
 }
 
 TEST(Prefs, ALinkedFileIsReadAndWrittenThroughItsLink) {
-    ScratchDir dir;
-    fs::create_directories(dir.path / "real");
-    const fs::path target = dir.path / "real" / "saves.json";
+    testing_support::TempDir dir;
+    fs::create_directories(dir.path() / "real");
+    const fs::path target = dir.path() / "real" / "saves.json";
     write_bytes(target, R"({"version": 1, "values": {"TotalEarnings": {"int": 300}}})");
-    const fs::path link = dir.path / "prefs.json";
+    const fs::path link = dir.path() / "prefs.json";
     fs::create_symlink(fs::path("real") / "saves.json", link);  // relative, as users often make them
-    const fs::path dangling = dir.path / "other.json";
-    fs::create_symlink(dir.path / "real" / "later.json", dangling);
+    const fs::path dangling = dir.path() / "other.json";
+    fs::create_symlink(dir.path() / "real" / "later.json", dangling);
 
     Prefs prefs(link);
     EXPECT_EQ(prefs.get_int("TotalEarnings"), 300);
@@ -412,17 +388,17 @@ TEST(Prefs, ALinkedFileIsReadAndWrittenThroughItsLink) {
     fresh.set_int("Level", 2);
     ASSERT_TRUE(fresh.commit());
     EXPECT_TRUE(fs::is_symlink(dangling));
-    EXPECT_EQ(saved_int(dir.path / "real" / "later.json", "Level"), 2);
-    EXPECT_EQ(names_in(dir.path / "real"), (std::vector<std::string>{"later.json", "saves.json"}));
+    EXPECT_EQ(saved_int(dir.path() / "real" / "later.json", "Level"), 2);
+    EXPECT_EQ(names_in(dir.path() / "real"), (std::vector<std::string>{"later.json", "saves.json"}));
 }
 
 TEST(Prefs, ASecondCopyOnTheSameSavesPlaysWithoutSavingAndSaysSo) {
     // Each copy used to write its whole map at commit: both earning 100 left the file 100 up, not 200.
-    ScratchDir dir;
-    const fs::path path = dir.path / "prefs.json";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.json";
     write_bytes(path, R"({"version": 1, "values": {"TotalEarnings": {"int": 1000}}})");
     Prefs first(path);
-    ScopedCapture capture;
+    testing_support::ScopedCapture capture;
     {
         Prefs second(path);
         EXPECT_FALSE(first.open_elsewhere());
@@ -441,8 +417,8 @@ TEST(Prefs, ASecondCopyOnTheSameSavesPlaysWithoutSavingAndSaysSo) {
 }
 
 TEST(Prefs, TheLockIsFreedWithItsCopy) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "prefs.json";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.json";
     { Prefs first(path); }
     {
         Prefs next(path);
@@ -454,10 +430,10 @@ TEST(Prefs, TheLockIsFreedWithItsCopy) {
 }
 
 TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgain) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "blocker" / "prefs.json";
-    write_bytes(dir.path / "blocker", "x");  // a file where the folder should be
-    ScopedCapture capture;
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "blocker" / "prefs.json";
+    write_bytes(dir.path() / "blocker", "x");  // a file where the folder should be
+    testing_support::ScopedCapture capture;
     Prefs prefs(path);
 
     // Ten seconds of frames at 60 a second, each with a change: one error line.
@@ -469,7 +445,7 @@ TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgai
     EXPECT_NE(capture.of(Severity::error)[0].find(path.string()), std::string::npos);
 
     // Mended: not tried before the back-off has passed, then saved and said so.
-    fs::remove(dir.path / "blocker");
+    fs::remove(dir.path() / "blocker");
     EXPECT_FALSE(prefs.commit_when_due(10.0));
     EXPECT_TRUE(prefs.dirty());
     EXPECT_TRUE(prefs.commit_when_due(30.0));
@@ -480,21 +456,21 @@ TEST(Prefs, AFailingSaveIsLoggedOnceRetriedWithBackOffAndReportedWhenItWorksAgai
     EXPECT_NE(messages[0].find("saved to " + path.string() + " again"), std::string::npos) << messages[0];
 
     // A later failure is news again.
-    fs::remove_all(dir.path / "blocker");
-    write_bytes(dir.path / "blocker", "x");
+    fs::remove_all(dir.path() / "blocker");
+    write_bytes(dir.path() / "blocker", "x");
     prefs.set_int("Level", 1);
     EXPECT_FALSE(prefs.commit_when_due(31.0));
     EXPECT_EQ(capture.of(Severity::error).size(), 2u);
 }
 
 TEST(Prefs, AnEngineOnAFailingDiskLogsOneLineNotOnePerFrame) {
-    ScratchDir dir;
-    write_bytes(dir.path / "blocker", "x");
-    ScopedCapture capture;
+    testing_support::TempDir dir;
+    write_bytes(dir.path() / "blocker", "x");
+    testing_support::ScopedCapture capture;
     {
         engine::EngineConfig config;
         config.headless = true;
-        config.prefs_path = dir.path / "blocker" / "prefs.json";
+        config.prefs_path = dir.path() / "blocker" / "prefs.json";
         engine::Engine e(config);
         for (int frame = 0; frame < 600; ++frame) {
             e.prefs().set_int("Level", frame);
@@ -567,23 +543,23 @@ TEST(Prefs, FailedCommitKeepsChangesAndLeavesNoTemporaryFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        const fs::path path = dir.path / c.file;
-        ScopedCapture capture;
+        testing_support::TempDir dir;
+        const fs::path path = dir.path() / c.file;
+        testing_support::ScopedCapture capture;
         Prefs prefs(path);
         prefs.set_int("Level", 5);
         prefs.set_float("sound_value", 0.75f);
-        c.block(dir.path);
-        const std::vector<std::string> before = names_in(dir.path);
+        c.block(dir.path());
+        const std::vector<std::string> before = names_in(dir.path());
 
         EXPECT_FALSE(prefs.commit());
         EXPECT_TRUE(prefs.dirty());
-        EXPECT_EQ(names_in(dir.path), before);  // no temporary file left behind
+        EXPECT_EQ(names_in(dir.path()), before);  // no temporary file left behind
         const std::vector<std::string> errors = capture.of(Severity::error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(path.string()), std::string::npos) << errors[0];
 
-        c.unblock(dir.path);
+        c.unblock(dir.path());
         ASSERT_TRUE(prefs.commit());
         Prefs reread(path);
         EXPECT_EQ(reread.get_int("Level"), 5);
@@ -592,7 +568,7 @@ TEST(Prefs, FailedCommitKeepsChangesAndLeavesNoTemporaryFile) {
 }
 
 TEST(Prefs, TemporaryFileOfADeadProcessIsCleanedUp) {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     const pid_t dead = fork();
     ASSERT_NE(dead, -1);
     if (dead == 0) _exit(0);
@@ -601,13 +577,13 @@ TEST(Prefs, TemporaryFileOfADeadProcessIsCleanedUp) {
     const std::string stale = "prefs.json.tmp-" + std::to_string(dead);
     const std::string live = "prefs.json.tmp-" + std::to_string(getppid());  // another process may finish it
     const std::string other = "options.json.tmp-" + std::to_string(dead);
-    for (const std::string& name : {stale, live, other}) write_bytes(dir.path / name, "{");
+    for (const std::string& name : {stale, live, other}) write_bytes(dir.path() / name, "{");
 
-    Prefs prefs(dir.path / "prefs.json");
+    Prefs prefs(dir.path() / "prefs.json");
     EXPECT_FALSE(prefs.damaged_path());
     std::vector<std::string> expected = {live, other};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names_in(dir.path), expected);
+    EXPECT_EQ(names_in(dir.path()), expected);
 }
 
 namespace {
@@ -637,8 +613,8 @@ constexpr const char* crash_keys[] = {"Level", "Coins", "Stars", "Deaths"};
 }  // namespace
 
 TEST(Prefs, KilledMidCommitNeverLeavesATornOrMixedFile) {
-    ScratchDir dir;
-    const fs::path path = dir.path / "prefs.json";
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.json";
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -690,5 +666,5 @@ TEST(Prefs, KilledMidCommitNeverLeavesATornOrMixedFile) {
     EXPECT_GT(last, 0);
     // Each killed child may leave its temporary file; the next load clears them.
     Prefs final_load(path);
-    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"prefs.json"});
 }

@@ -211,6 +211,15 @@ TEST(SceneLoader, RefusesBrokenDataNamingFileObjectAndField) {
         {"bad list element", R"({"points": ["Root", 3]})", {"Root/Gun", "points[1]"}},
         {"bad record field", R"({"quotas": [{"kits": 1}, {"kitz": 2}]})", {"Root/Gun", "quotas[1].kitz"}},
         {"bad vector", R"({"offset": [1, 2]})", {"Root/Gun", "offset"}},
+        {"integer below its type",
+         R"({"quotas": [{"kits": -2147483649}]})",
+         {"Root/Gun", "quotas[0].kits", "-2147483649 is out of range"}},
+        {"whole number below its type",
+         R"({"quotas": [{"kits": -2147483649.0}]})",
+         {"Root/Gun", "quotas[0].kits", "is out of range"}},
+        {"integer above its type",
+         R"({"quotas": [{"kits": 2147483648}]})",
+         {"Root/Gun", "quotas[0].kits", "2147483648 is out of range"}},
     };
     for (const auto& c : cases) {
         World world;
@@ -276,6 +285,10 @@ TEST(SceneLoader, RefusesUnknownTypesKeysAndBadJsonAndKeepsTheRunningScene) {
          {"Root", "GamePlayManager", "game layer", "does not register"}},
         {R"({"format": 2, "objects": []})", {"format 2", "format 1"}},
         {R"({"format": "1", "objects": []})", {"\"format\""}},
+        // Two objects of one id: a reference to it could only guess which.
+        {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}, {"name": "C", "components": [
+            {"type": "LoaderGun", "fields": {"muzzle": "#x"}}]}]})",
+         {"object 'B'", "the id 'x' is used twice"}},
     };
     for (const auto& [text, parts] : cases) {
         const std::string file = write(dir, "bad.json", text);

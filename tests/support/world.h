@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -51,6 +52,22 @@ class World {
   private:
     engine::CaptureSink capture_;
     std::unique_ptr<engine::Engine> engine_;
+};
+
+// Every log line written while it lives, apart from any World's own capture.
+struct ScopedCapture {
+    engine::CaptureSink sink;
+    ScopedCapture() { engine::Log::instance().add_sink(&sink); }
+    ~ScopedCapture() { engine::Log::instance().remove_sink(&sink); }
+    ScopedCapture(const ScopedCapture&) = delete;
+    ScopedCapture& operator=(const ScopedCapture&) = delete;
+    // The texts of one severity, in order.
+    std::vector<std::string> of(engine::Severity severity) const {
+        std::vector<std::string> out;
+        for (const auto& e : sink.entries)
+            if (e.severity == severity) out.push_back(e.text);
+        return out;
+    }
 };
 
 // A fresh folder under the temp directory, removed with the object.
