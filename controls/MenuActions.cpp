@@ -45,7 +45,8 @@ ENGINE_COMPONENT(SceneButton, "SceneButton") {
 }
 
 ENGINE_COMPONENT(LockedFeedback, "LockedFeedback") {
-    t.field("level", &LockedFeedback::level);
-    t.field("message", &LockedFeedback::message);
-    t.field("shake_seconds", &LockedFeedback::shake_seconds);
+    t.field("level", &LockedFeedback::level).doc("the level its button opens");
+    t.field("message", &LockedFeedback::message)
+        .doc("where the reason a locked level is shown (may be empty)");
+    t.field("shake_seconds", &LockedFeedback::shake_seconds).doc("how long a locked button shakes");
 }

@@ -32,6 +32,7 @@ void LevelBounds::update() {
 }
 
 ENGINE_COMPONENT(LevelBounds, "LevelBounds") {
-    t.field("floor_height", &LevelBounds::floor_height);
-    t.field("fail_on_fall", &LevelBounds::fail_on_fall);
+    t.field("floor_height", &LevelBounds::floor_height)
+        .doc("a form below this height is put back at the start point");
+    t.field("fail_on_fall", &LevelBounds::fail_on_fall).doc("a fall fails the attempt instead");
 }

@@ -277,21 +277,25 @@ ENGINE_ENUM(AI_Contoller::PlayerCheck, "PlayerCheck",
              {"shooter", AI_Contoller::PlayerCheck::shooter}});
 
 ENGINE_COMPONENT(AI_Contoller, "AI_Contoller") {
-    t.field("CheckPlayer", &AI_Contoller::CheckPlayer);
-    t.field("destinationReachedTreshold", &AI_Contoller::destinationReachedTreshold);
-    t.field("PlayerDetectionTreshold", &AI_Contoller::PlayerDetectionTreshold);
-    t.field("WayPoints", &AI_Contoller::WayPoints);
-    t.field("distance", &AI_Contoller::distance);
-    t.field("Pose1", &AI_Contoller::Pose1);
-    t.field("Pose2", &AI_Contoller::Pose2);
-    t.field("Projectile", &AI_Contoller::Projectile);
-    t.field("GunShot_S", &AI_Contoller::GunShot_S);
-    t.field("Explosion_Sound", &AI_Contoller::Explosion_Sound);
-    t.field("Explosion", &AI_Contoller::Explosion);
-    t.field("EnergyBar", &AI_Contoller::EnergyBar);
-    t.field("speed", &AI_Contoller::speed);
-    t.field("Health", &AI_Contoller::Health);
-    t.field("AssignEnemy", &AI_Contoller::AssignEnemy);
+    t.field("CheckPlayer", &AI_Contoller::CheckPlayer).doc("which form it aims at before the level tells it");
+    t.field("destinationReachedTreshold", &AI_Contoller::destinationReachedTreshold)
+        .doc("distance at which a patrol point counts as reached");
+    t.field("PlayerDetectionTreshold", &AI_Contoller::PlayerDetectionTreshold)
+        .doc("distance to its target at which it stops and fires");
+    t.field("WayPoints", &AI_Contoller::WayPoints)
+        .doc("an object whose children, in order, are its patrol points");
+    t.field("distance", &AI_Contoller::distance).doc("distance to its target, worked out each frame");
+    t.field("Pose1", &AI_Contoller::Pose1).doc("first muzzle (may be empty); its first child is the flash");
+    t.field("Pose2", &AI_Contoller::Pose2).doc("second muzzle (may be empty)");
+    t.field("Projectile", &AI_Contoller::Projectile).doc("template of its shot");
+    t.field("GunShot_S", &AI_Contoller::GunShot_S).doc("sound of a shot");
+    t.field("Explosion_Sound", &AI_Contoller::Explosion_Sound).doc("sound of its death");
+    t.field("Explosion", &AI_Contoller::Explosion).doc("template of its death explosion");
+    t.field("EnergyBar", &AI_Contoller::EnergyBar).doc("its health bar (may be empty)");
+    t.field("speed", &AI_Contoller::speed)
+        .doc("shot speed and fire rate (a volley every 12.5 / speed s); its walking speed is the NavAgent's");
+    t.field("Health", &AI_Contoller::Health).doc("health; it dies at 0");
+    t.field("AssignEnemy", &AI_Contoller::AssignEnemy).doc("the kind it counts as in the quota when it dies");
     t.method("check_index", &AI_Contoller::check_index);
     t.method("Check_Player", &AI_Contoller::Check_Player);
     t.method("Set_AnimTrigger", &AI_Contoller::Set_AnimTrigger);

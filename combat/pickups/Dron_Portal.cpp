@@ -42,5 +42,6 @@ void Dron_Portal::on_trigger_enter(engine::Collider& other) {
 
 ENGINE_COMPONENT(Dron_Portal, "Dron_Portal") {
     t.needs_tag("Player", "the portal admits only an object tagged \"Player\"");
-    t.field("NewEnemies", &Dron_Portal::NewEnemies);
+    t.field("NewEnemies", &Dron_Portal::NewEnemies)
+        .doc("shown when the flying form passes: the flyers beyond the portal");
 }

@@ -197,29 +197,31 @@ void GunFire::on_trigger_exit(engine::Collider& other) {
 }
 
 ENGINE_COMPONENT(GunFire, "GunFire") {
-    t.field("is_dron", &GunFire::is_dron);
-    t.field("dr_hm_btn", &GunFire::dr_hm_btn);
-    t.field("drn_height", &GunFire::drn_height);
-    t.field("Projectile", &GunFire::Projectile);
-    t.field("Mesile", &GunFire::Mesile);
-    t.field("Mesile_Buton", &GunFire::Mesile_Buton);
-    t.field("speed", &GunFire::speed);
-    t.field("pos1", &GunFire::pos1);
-    t.field("pos2", &GunFire::pos2);
-    t.field("pos3", &GunFire::pos3);
-    t.field("Mesile_Pos1", &GunFire::Mesile_Pos1);
-    t.field("Mesile_Pose2", &GunFire::Mesile_Pose2);
-    t.field("health", &GunFire::health);
-    t.field("EnemyDistance", &GunFire::EnemyDistance);
+    t.field("is_dron", &GunFire::is_dron).doc("this weapon is the flying form's");
+    t.field("dr_hm_btn", &GunFire::dr_hm_btn)
+        .doc("the flying form's button back to the humanoid, usable below drn_height");
+    t.field("drn_height", &GunFire::drn_height)
+        .doc("the flying form may turn back into the humanoid only below this height");
+    t.field("Projectile", &GunFire::Projectile).doc("template of its shot");
+    t.field("Mesile", &GunFire::Mesile).doc("template of its missile");
+    t.field("Mesile_Buton", &GunFire::Mesile_Buton).doc("the missile button, unusable during the cooldown");
+    t.field("speed", &GunFire::speed).doc("fire rate only; the shots fly at their own speed");
+    t.field("pos1", &GunFire::pos1).doc("muzzle");
+    t.field("pos2", &GunFire::pos2).doc("muzzle");
+    t.field("pos3", &GunFire::pos3).doc("muzzle");
+    t.field("Mesile_Pos1", &GunFire::Mesile_Pos1).doc("missile launcher");
+    t.field("Mesile_Pose2", &GunFire::Mesile_Pose2).doc("missile launcher");
+    t.field("health", &GunFire::health).doc("the form's health; the level fails at 0");
+    t.field("EnemyDistance", &GunFire::EnemyDistance).doc("targeting range");
     t.field("isFiring", &GunFire::isFiring);
     t.field("isMesileFire", &GunFire::isMesileFire);
     t.field("Temp_Target", &GunFire::Temp_Target);
-    t.field("GunShot_S", &GunFire::GunShot_S);
-    t.field("mesile_Fire_s", &GunFire::mesile_Fire_s);
-    t.field("Explosion", &GunFire::Explosion);
-    t.field("Enemies", &GunFire::Enemies);
+    t.field("GunShot_S", &GunFire::GunShot_S).doc("sound of a shot");
+    t.field("mesile_Fire_s", &GunFire::mesile_Fire_s).doc("sound of a missile");
+    t.field("Explosion", &GunFire::Explosion).doc("template of the form's explosion at 0 health");
+    t.field("Enemies", &GunFire::Enemies).doc("the targets, rebuilt from the objects tagged \"Enemy\"");
     t.field("Cal_Dis", &GunFire::Cal_Dis);
-    t.field("Health_Bar", &GunFire::Health_Bar);
+    t.field("Health_Bar", &GunFire::Health_Bar).doc("the form's health bar (may be empty)");
     t.method("Pointer_Down", &GunFire::Pointer_Down);
     t.method("Pointer_Up", &GunFire::Pointer_Up);
     t.method("Mesile_Pointer_Down", &GunFire::Mesile_Pointer_Down);

@@ -310,12 +310,13 @@ void NavAgent::on_disable() {
 }
 
 ENGINE_COMPONENT(NavAgent, "NavAgent") {
-    t.field("speed", &NavAgent::speed);
-    t.field("angular_speed", &NavAgent::angular_speed);
-    t.field("stopping_distance", &NavAgent::stopping_distance);
-    t.field("base_offset", &NavAgent::base_offset);
-    t.field("update_rotation", &NavAgent::update_rotation);
-    t.field("is_stopped", &NavAgent::is_stopped);
+    t.field("speed", &NavAgent::speed).doc("walking speed, units a second");
+    t.field("angular_speed", &NavAgent::angular_speed).doc("degrees a second, turning toward where it walks");
+    t.field("stopping_distance", &NavAgent::stopping_distance).doc("how near its destination it stops");
+    t.field("base_offset", &NavAgent::base_offset)
+        .doc("height of the object above the nav mesh it stands on");
+    t.field("update_rotation", &NavAgent::update_rotation).doc("it turns to face where it walks");
+    t.field("is_stopped", &NavAgent::is_stopped).doc("it stands still");
     t.method("reset_path", &NavAgent::reset_path);
 }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/bot/bot.h"
-#include "combat/enemies/AI_Contoller.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/ui/ui.h"
 #include "gameplay/GamePlayManager.h"
 #include "support/world.h"
@@ -108,7 +108,7 @@ TEST(MakeLevels, AnEleventhLevelIsOpenedFromTheMenusOwnButtonAfterLevelNineAndCo
     // A faster variant of the machine robot, placed by the layout.
     std::ofstream(assets / "prefabs" / "LevelEnemyMachineFast.json")
         << R"({"prefab": "LevelEnemyMachine", "name": "LevelEnemyMachineFast",
-               "overrides": [{"component": "AI_Contoller", "fields": {"speed": 6}}]})";
+               "overrides": [{"component": "NavAgent", "fields": {"speed": 4}}]})";
     std::ofstream(dir.path() / "more.json") << R"([{
         "comment": "The scrapyard: a fast machine robot by the gate and a normal robot behind the heaps.",
         "start": [0, -40], "arena": [-35, 35, -50, 40], "kits": 1, "score": 600,
@@ -139,8 +139,8 @@ TEST(MakeLevels, AnEleventhLevelIsOpenedFromTheMenusOwnButtonAfterLevelNineAndCo
     ASSERT_EQ(GamePlayManager::GM->Levels.size(), 11u);
     engine::Transform* fast = GamePlayManager::GM->Levels[10]->transform().find("Enemies/Machine 1");
     ASSERT_NE(fast, nullptr);
-    ASSERT_NE(fast->object().get_component<AI_Contoller>(), nullptr);
-    EXPECT_EQ(fast->object().get_component<AI_Contoller>()->speed, 6) << "the variant is placed";
+    ASSERT_NE(fast->object().get_component<engine::NavAgent>(), nullptr);
+    EXPECT_EQ(fast->object().get_component<engine::NavAgent>()->speed, 4) << "the variant is placed";
     const int32_t coins = world.prefs().get_int("TotalEarnings");
     ASSERT_TRUE(play_level(world)) << "level 10";
     EXPECT_EQ(world.prefs().get_int("TotalEarnings"), coins + 600);

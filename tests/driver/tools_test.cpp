@@ -239,6 +239,12 @@ TEST(FieldLimits, ShippedComponentsRefuseWhatTheyCannotUseInTheLoaderAndTheCheck
     }
 }
 
+// Whether the run printed `text`; the output when it did not.
+testing::AssertionResult printed(const Result& r, const std::string& text) {
+    if (r.out.find(text) != std::string::npos) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no \"" << text << "\" in:\n" << r.out;
+}
+
 // What components look for only when they run is asked for before play.
 TEST(CheckScene, AsksForWhatComponentsLookForAtRunTime) {
     TempDir dir;
@@ -251,11 +257,10 @@ TEST(CheckScene, AsksForWhatComponentsLookForAtRunTime) {
     std::ofstream(file) << arena.dump(1);
     Result r = game({"--check-scene", file, "--strict"});
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(
-        r.out.find("the race gates count the Zindle only when its top object 'PlayerRig' carries the tag "
-                   "\"Player\" (it has \"Untagged\")"),
-        std::string::npos)
-        << r.out;
+    EXPECT_TRUE(
+        printed(r,
+                "the race gates count the Zindle only when its top object 'PlayerRig' carries the tag "
+                "\"Player\" (it has \"Untagged\")"));
 
     const json lines = {
         {"objects", json::array({{{"name", "Camera"}, {"components", json::array({{{"type", "Camera"}}})}},
@@ -266,12 +271,10 @@ TEST(CheckScene, AsksForWhatComponentsLookForAtRunTime) {
     std::ofstream(lines_file) << lines.dump();
     r = game({"--check-scene", lines_file});
     EXPECT_EQ(r.status, 0) << "a warning: " << r.out;
-    EXPECT_NE(
-        r.out.find("warning: " + lines_file +
-                   ": object 'Path Line': LineRendererShader looks for an object tagged \"MainCamera\" and "
-                   "the scene has none"),
-        std::string::npos)
-        << r.out;
+    EXPECT_TRUE(printed(
+        r, "warning: " + lines_file +
+               ": object 'Path Line': LineRendererShader looks for an object tagged \"MainCamera\" and "
+               "the scene has none"));
 }
 
 TEST(CheckScene, HoldsTheGameplayLevelsAndTheMenuButtonsToTheLevelList) {
@@ -283,12 +286,10 @@ TEST(CheckScene, HoldsTheGameplayLevelsAndTheMenuButtonsToTheLevelList) {
     std::ofstream(gameplay_file) << gameplay.dump(1);
     Result r = game({"--check-scene", gameplay_file});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(
-        r.out.find("error: " + gameplay_file +
-                   ": object 'GameController': GamePlayManager.Levels[2] is 'Level 3', but the level list "
-                   "(resources/levels.json) names 'Level 2' for level 2"),
-        std::string::npos)
-        << r.out;
+    EXPECT_TRUE(printed(
+        r, "error: " + gameplay_file +
+               ": object 'GameController': GamePlayManager.Levels[2] is 'Level 3', but the level list "
+               "(resources/levels.json) names 'Level 2' for level 2"));
 
     json menu = shipped_scene("MainMenu");
     fields_of(object_at(menu, "Canvas/LevelSelection/Level 4"), "Button")["on_click"][1]["arg"] = 5;
@@ -297,15 +298,11 @@ TEST(CheckScene, HoldsTheGameplayLevelsAndTheMenuButtonsToTheLevelList) {
     std::ofstream(menu_file) << menu.dump(1);
     r = game({"--check-scene", menu_file});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("error: " + menu_file +
-                         ": object 'Canvas/LevelSelection/Level 4': the button for level 4 opens level 5"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(
-        r.out.find(
-            "object 'Canvas/LevelSelection/Level 6': the button for level 6 has LockedFeedback.level 7"),
-        std::string::npos)
-        << r.out;
+    EXPECT_TRUE(
+        printed(r, "error: " + menu_file +
+                       ": object 'Canvas/LevelSelection/Level 4': the button for level 4 opens level 5"));
+    EXPECT_TRUE(printed(
+        r, "object 'Canvas/LevelSelection/Level 6': the button for level 6 has LockedFeedback.level 7"));
 }
 
 TEST(CheckScene, ReportsEveryLoadErrorInOneRunErrorsBeforeWarnings) {
