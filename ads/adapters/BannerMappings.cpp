@@ -11,6 +11,10 @@ std::optional<AdmobAdSize> AdmobAdSizeOf(Size bannerSize) {
             return AdmobAdSize::Banner;
         case Size::SmartBanner:
             return AdmobAdSize::SmartBanner;
+        case Size::MREC:
+            return AdmobAdSize::MediumRectangle;
+        case Size::Adaptive:
+            return AdmobAdSize::Adaptive;
     }
     return std::nullopt;
 }
@@ -37,7 +41,10 @@ std::optional<std::string> OrbelAdSizeOf(Size bannerSize) {
     switch (bannerSize) {
         case Size::Banner:
         case Size::SmartBanner:
+        case Size::Adaptive:
             return std::string();
+        case Size::MREC:
+            break;  // Orbel has no medium rectangle
     }
     return std::nullopt;
 }
@@ -65,7 +72,10 @@ float AudienceNetworkAdSizeOf(Size bannerSize, float sdkScreenWidth) {
         case Size::Banner:
             return kAudienceNetworkBannerWidth;
         case Size::SmartBanner:
+        case Size::Adaptive:
             return sdkScreenWidth;
+        case Size::MREC:
+            return kAudienceNetworkMrecWidth;
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 namespace Quillon::Base {
 
 // AdMob: the SDK's size objects and its AdPosition numbers.
-enum class AdmobAdSize { Banner, SmartBanner };
+enum class AdmobAdSize { Banner, SmartBanner, MediumRectangle, Adaptive };
 enum class AdmobAdPosition {
     Top = 0,
     Bottom = 1,
@@ -43,6 +43,7 @@ struct AudienceNetworkPlacement {
     float xposition = 0;
 };
 inline constexpr float kAudienceNetworkBannerWidth = 320;
+inline constexpr float kAudienceNetworkMrecWidth = 300;
 // 320 for Banner, the SDK's screen width for SmartBanner, 0 for anything else.
 float AudienceNetworkAdSizeOf(NetworkType::BannerSize bannerSize, float sdkScreenWidth);
 // `width` is the adapter's size of its last request; only a 320-wide banner is offset from the left.

@@ -5,6 +5,8 @@
 #include "ads/adapters/BannerMappings.h"
 #include "ads/adapters/admob/AdmobConsent.h"
 #include "ads/mediation/base/Logs.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui_system.h"
 
 namespace Quillon::Adpater::Admob {
 
@@ -25,7 +27,19 @@ void AdmobBanner::Initialize(const std::string& id, const std::string&, Consent 
 std::optional<admob_sdk::AdSize> AdmobBanner::GetAdSize(BannerSize bannerSize) {
     const auto size = Base::AdmobAdSizeOf(bannerSize);
     if (!size) return std::nullopt;
-    return *size == Base::AdmobAdSize::Banner ? admob_sdk::AdSize::Banner : admob_sdk::AdSize::SmartBanner;
+    switch (*size) {
+        case Base::AdmobAdSize::Banner:
+            return admob_sdk::AdSize::Banner;
+        case Base::AdmobAdSize::SmartBanner:
+            return admob_sdk::AdSize::SmartBanner;
+        case Base::AdmobAdSize::MediumRectangle:
+            return admob_sdk::AdSize::MediumRectangle;
+        case Base::AdmobAdSize::Adaptive:
+            break;
+    }
+    engine::Engine* running = engine::Engine::current_or_null();
+    const int width = running ? static_cast<int>(running->module<engine::UiSystem>().screen_size.x) : 320;
+    return admob_sdk::AdSize::Adaptive(width);
 }
 
 std::optional<admob_sdk::AdPosition> AdmobBanner::GetAdPosition(BannerPosition bannerPosition) {

@@ -46,7 +46,10 @@ double AudienceNetworkBanner::GetAdSize(BannerSize size) {
         case BannerSize::Banner:
             return Base::kAudienceNetworkBannerWidth;
         case BannerSize::SmartBanner:
+        case BannerSize::Adaptive:
             return audience_network_sdk::AdUtility::Width();
+        case BannerSize::MREC:
+            return Base::kAudienceNetworkMrecWidth;
     }
     return 0;
 }
@@ -67,9 +70,11 @@ void AudienceNetworkBanner::LoadAd(BannerSize size, BannerPosition position) {
     bannerSize = size;
     bannerPosition = position;
     DropView();
-    // Always the 50-unit view: the configured size only sets the width the banner is placed with.
-    adView =
-        std::make_shared<audience_network_sdk::AdView>(ID, audience_network_sdk::AdSize::BANNER_HEIGHT_50);
+    // The 50-unit view, the configured size setting only the width the banner is placed with; the
+    // medium rectangle has a view of its own.
+    adView = std::make_shared<audience_network_sdk::AdView>(
+        ID, size == BannerSize::MREC ? audience_network_sdk::AdSize::RECTANGLE_HEIGHT_250
+                                     : audience_network_sdk::AdSize::BANNER_HEIGHT_50);
     viewDropped = false;
     adView->Register(MediationObject());
     callbacks.loaded = adView->AdViewDidLoad += life.bind([this] { BannerLoaded(); });

@@ -57,6 +57,13 @@ void OrbelBanner::LoadAd(BannerSize size, BannerPosition position) {
         clicked = bannerOptions->ClickedCallback += life.bind([this] { BannerClickCallBack(); });
         OrbelAds::Banner::Show(placementID, bannerOptions);
     }));
+    if (!GetAdSize(size)) {
+        // Reported as a failed load, so that banner fail-over passes to the next network.
+        Log(fmt::format("Orbel Ads Banner has no size {}: no banner requested", static_cast<int>(size)));
+        Report(Base::AdEvent::LoadRequested);
+        Report(Base::AdEvent::LoadFailed, "Orbel Ads has no banner of this size");
+        return;
+    }
     const auto sdkPosition = GetAdPosition(position);
     if (!sdkPosition) {
         Log(fmt::format("Orbel Ads Banner has no position {}: no banner requested",

@@ -36,7 +36,9 @@ ENGINE_ENUM_ANY_NUMBER(NetworkType::BannerPosition, "Quillon.Base.NetworkType.Ba
                         {"Bottom_Left", NetworkType::BannerPosition::Bottom_Left}});
 ENGINE_ENUM_ANY_NUMBER(NetworkType::BannerSize, "Quillon.Base.NetworkType.BannerSize",
                        {{"Banner", NetworkType::BannerSize::Banner},
-                        {"SmartBanner", NetworkType::BannerSize::SmartBanner}});
+                        {"SmartBanner", NetworkType::BannerSize::SmartBanner},
+                        {"MREC", NetworkType::BannerSize::MREC},
+                        {"Adaptive", NetworkType::BannerSize::Adaptive}});
 ENGINE_ENUM_ANY_NUMBER(NetworkType::Platforms, "Quillon.Base.NetworkType.Platforms",
                        {{"Google", NetworkType::Platforms::Google},
                         {"Apple", NetworkType::Platforms::Apple}});

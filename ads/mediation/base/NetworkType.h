@@ -36,7 +36,8 @@ struct NetworkType {
         Bottom_Right = 4,
         Bottom_Left = 5,
     };
-    enum class BannerSize : int32_t { Banner = 0, SmartBanner = 1 };
+    // MREC: the 300x250 medium rectangle; Adaptive: as wide as the screen, its height fitted to that width.
+    enum class BannerSize : int32_t { Banner = 0, SmartBanner = 1, MREC = 2, Adaptive = 3 };
     enum class Platforms : int32_t { Google = 0, Apple = 1 };
     enum class LogLevel : int32_t { None = 0, Full = 1 };
     enum class InitializiationType : int32_t { Auto = 0, OnDemad = 1 };

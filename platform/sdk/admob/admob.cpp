@@ -39,6 +39,12 @@ const char* position_name(AdPosition p) {
     return "Unknown";
 }
 
+std::string size_text(const AdSize& size) {
+    if (size.full_width) return ", size=SmartBanner";
+    if (size == AdSize::Banner) return ", size=Banner";
+    return ", size=" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 ad_sim::ScreenRect banner_rect(const AdSize& size, AdPosition p, engine::Vec2 screen) {
     const double w = size.full_width ? screen.x : size.width, h = size.height;
     const double left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
@@ -114,8 +120,7 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : unit_(std::move(adUnitId)), size_(size), position_(position) {
     if (AdSim* sim = AdSim::running("BannerView"))
         sim->record(kAdmob, "BannerView.Create", unit_,
-                    std::string("position=") + position_name(position_) +
-                        (size_.full_width ? ", size=SmartBanner" : ", size=Banner"));
+                    std::string("position=") + position_name(position_) + size_text(size_));
 }
 
 BannerView::~BannerView() = default;

@@ -56,10 +56,18 @@ struct AdSize {
     bool full_width = false;  // as wide as the screen
     static const AdSize Banner;
     static const AdSize SmartBanner;
+    static const AdSize MediumRectangle;
+    // As wide as `width`, with the height that suits it (50 to 90).
+    static AdSize Adaptive(int width);
     bool operator==(const AdSize&) const = default;
 };
 inline const AdSize AdSize::Banner{320, 50, false};
 inline const AdSize AdSize::SmartBanner{0, 50, true};
+inline const AdSize AdSize::MediumRectangle{300, 250, false};
+inline AdSize AdSize::Adaptive(int width) {
+    const int height = width * 50 / 320;
+    return {width, height < 50 ? 50 : height > 90 ? 90 : height, false};
+}
 
 enum class AdPosition {
     Top = 0,

@@ -244,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{Size::Banner, Position::Bottom_Left, "position=BottomLeft, size=Banner"},
         // Numbers outside the enumerations: no banner is requested.
         PlacementCase{Size::Banner, static_cast<Position>(6), ""},
-        PlacementCase{static_cast<Size>(2), Position::Top_Center, ""}));
+        PlacementCase{Size::MREC, Position::Top_Center, "position=Top, size=300x250"},
+        // As wide as the screen, with the height that suits the width.
+        PlacementCase{Size::Adaptive, Position::Bottom_Center, "position=Bottom, size=1920x90"},
+        PlacementCase{static_cast<Size>(7), Position::Top_Center, ""}));
 
 TEST_F(AdmobBannerTest, ALoadedBannerIsShownAndReportsItsClick) {
     AdmobBanner banner;

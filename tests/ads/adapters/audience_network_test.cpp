@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BannerCase{320, Size::SmartBanner, Position::Top_Right, "TOP", 320, -160, 0},
                       // Numbers outside the enumerations.
                       BannerCase{1080, Size::Banner, static_cast<Position>(6), "CUSTOM", 0, 0, 0},
-                      BannerCase{1080, static_cast<Size>(2), Position::Top_Center, "TOP", 0, 0, 0}));
+                      BannerCase{1080, static_cast<Size>(7), Position::Top_Center, "TOP", 0, 0, 0}));
 
 using AudienceNetworkBannerTest = SdkWorld;
 

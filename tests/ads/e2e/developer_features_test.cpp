@@ -733,5 +733,21 @@ TEST_F(DeveloperFeatures, PrivacySignalsSetInPlayReachEveryNetworkReplaceOlderAd
         << "the saved consent at start-up";
 }
 
+TEST_F(DeveloperFeatures, AMediumRectangleShowsWhereTheNetworkHasOneAndPassesOverOrbel) {
+    start(config(R"("bannerFailOver": true)", R"({
+        "interstitial": { "failOver": "Admob" }, "rewarded": { "failOver": "Admob" },
+        "banner": { "BannerSize": "MREC", "bannerPosition": "Bottom_Center",
+                    "sequence": ["Orbel"], "failOver": "AudienceNetwork" } })"));
+    m->ShowBanner(0);
+    world->step_seconds(1);
+    ASSERT_EQ(sim().shown().size(), 1u);
+    const auto shown = sim().shown().front();
+    EXPECT_EQ(shown.network, Network::audience_network) << "Orbel has no medium rectangle";
+    EXPECT_DOUBLE_EQ(shown.rect.width, 300);
+    EXPECT_DOUBLE_EQ(shown.rect.height, 250);
+    EXPECT_EQ(count(Network::orbel, "Banner.Load"), 0u);
+    EXPECT_TRUE(world->log().contains("Orbel Ads Banner has no size 2: no banner requested"));
+}
+
 }  // namespace
 }  // namespace ads_e2e_test
