@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "app/driver/window_runner.h"
 #include "engine/core/desktop_settings.h"
 #include "engine/core/files.h"
 #include "engine/core/json_read.h"

@@ -88,7 +88,8 @@ test("taps go from the menu to level 0 and its START", async () => {
   // The objective panel, dark, covers the middle of the screen until START is pressed.
   const before = await brightness(page, 0.4, 0.45, 0.2, 0.1);
   await tap(page, 0.5, 0.72);  // START
-  await frame(page, (await frames(page)) + 60);
+  // Soon after: the level runs at the page's frame rate, and a robot left alone does not last.
+  await frame(page, (await frames(page)) + 8);
   const after = await brightness(page, 0.4, 0.45, 0.2, 0.1);
   assert.ok(after > before + 20, "the panel is gone after START (" + before + " then " + after + ")");
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web_level0.png") });

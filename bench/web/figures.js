@@ -1,0 +1,130 @@
+// The web build's figures beside the native release build's, in one run (docs/PERFORMANCE.md):
+// the bot's simulated seconds per wall second, the .wasm and .data bytes after gzip -9, navigation to
+// the first frame on loopback, and the longest frame of level 0's start at 844×390, device pixel
+// ratio 1, medium quality. Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build)
+"use strict";
+const path = require("node:path");
+const fs = require("node:fs");
+const zlib = require("node:zlib");
+const { spawnSync } = require("node:child_process");
+const web = path.join(__dirname, "..", "..", "web", "tests", "browser.js");
+const { ROOT, SITE, serve, launch, exitStatus, frame } = require(web);
+
+const native = process.argv[2] || path.join(ROOT, "build", "release", "app", "robot-game");
+const BOT = ["--headless", "--bot", "0-9", "--seed", "1"];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function playSeconds(lines) {
+  const m = lines.map((l) => l.match(/^bot: .* in ([\d.]+) s of play/)).find(Boolean);
+  return m ? Number(m[1]) : NaN;
+}
+
+function nativeBot() {
+  const start = process.hrtime.bigint();
+  const r = spawnSync(native, BOT, { encoding: "utf8" });
+  const wall = Number(process.hrtime.bigint() - start) / 1e9;
+  if (r.status !== 0) throw new Error("the native bot failed: " + r.stderr);
+  return { play: playSeconds(r.stdout.split("\n")), wall, lines: r.stdout.trim().split("\n") };
+}
+
+async function page(browser, viewport) {
+  const p = await browser.newPage();
+  await p.setViewport(viewport);
+  const lines = [];
+  p.on("console", (m) => lines.push(m.text()));
+  return { p, lines };
+}
+
+async function webBot(browser, url) {
+  const { p, lines } = await page(browser, { width: 844, height: 390 });
+  await p.goto(url + "?bot=0-9&seed=1");
+  await exitStatus(p, 600000);
+  const wall = (await p.evaluate(() => window.robotGameEnded - window.robotGameStarted)) / 1000;
+  await p.close();
+  return { play: playSeconds(lines), wall, lines: lines.filter((l) => /^(level|bot)/.test(l)) };
+}
+
+async function firstFrame(browser, url) {
+  const { p } = await page(browser, { width: 844, height: 390 });
+  await p.setCacheEnabled(false);
+  await p.goto(url);
+  await frame(p, 1);
+  const ms = await p.evaluate(() => window.robotGameFirstFrame);
+  await p.close();
+  return ms;
+}
+
+// Frame times from tapping level 0 on the level list through six seconds of the level.
+async function levelStart(browser, url) {
+  const { p } = await page(browser, { width: 844, height: 390, deviceScaleFactor: 1, hasTouch: true });
+  await p.evaluateOnNewDocument(() => {
+    window.robotGameFrameTimes = [];
+    let last = 0;
+    const record = () => {
+      const now = performance.now();
+      if (last) window.robotGameFrameTimes.push(now - last);
+      last = now;
+    };
+    Object.defineProperty(window, "robotGameFrames", {
+      set(v) { record(); this._frames = v; },
+      get() { return this._frames; },
+    });
+  });
+  await p.goto(url);
+  await p.waitForFunction(() => window.robotGameScene === "MainMenu" && window.robotGameFrames > 30, { timeout: 60000 });
+  const tap = async (fx, fy) => {
+    await p.touchscreen.touchStart(fx * 844, fy * 390);
+    await sleep(120);
+    await p.touchscreen.touchEnd();
+  };
+  await tap(0.5, 0.39);
+  await sleep(1000);
+  const from = await p.evaluate(() => window.robotGameFrameTimes.length);
+  await tap(0.277, 0.388);
+  await p.waitForFunction(() => window.robotGameScene === "gameplay_new", { timeout: 60000 });
+  await sleep(6000);
+  const times = await p.evaluate((k) => window.robotGameFrameTimes.slice(k), from);
+  await p.close();
+  // The level's own frames: the second half of the stretch, once it is running.
+  const level = times.slice(Math.floor(times.length / 2));
+  return { longest: Math.max(...times), median: median(level), frames: times.length };
+}
+
+(async () => {
+  const server = await serve();
+  const browser = await launch();
+  try {
+    const n = nativeBot();
+    const w = await webBot(browser, server.url);
+    const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(SITE, f)), { level: 9 }).length;
+    const raw = (f) => fs.statSync(path.join(SITE, f)).size;
+    const firsts = [];
+    for (let i = 0; i < 3; ++i) firsts.push(await firstFrame(browser, server.url));
+    const start = await levelStart(browser, server.url);
+    const out = {
+      bot: {
+        native: { play_s: n.play, wall_s: n.wall, sim_per_wall: n.play / n.wall },
+        chromium: { play_s: w.play, wall_s: w.wall, sim_per_wall: w.play / w.wall },
+        ratio: (w.play / w.wall) / (n.play / n.wall),
+        same_lines: JSON.stringify(n.lines) === JSON.stringify(w.lines),
+        differing: w.lines.filter((l, i) => l !== n.lines[i]).map((l) => [l, n.lines[w.lines.indexOf(l)]]),
+      },
+      bytes: {
+        wasm: raw("robot-game.wasm"), data: raw("robot-game.data"),
+        wasm_gzip9: gz("robot-game.wasm"), data_gzip9: gz("robot-game.data"),
+        js_gzip9: gz("robot-game.js"),
+      },
+      first_frame_ms: { runs: firsts, median: median(firsts) },
+      level_start: { ...start, limit_ms: Math.max(1.5 * start.median, 50) },
+    };
+    out.bytes.wasm_data_gzip9 = out.bytes.wasm_gzip9 + out.bytes.data_gzip9;
+    console.log(JSON.stringify(out, null, 2));
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
