@@ -68,8 +68,14 @@ void build(bool prefab, const std::string& text) {
 }
 
 // A nav mesh tile as the cache holds it: refused, or searched without a fault, around its middle
-// and beyond its edges.
-void nav_tile(const std::string& t) {
+// and beyond its edges. A whole cache file (the baked ones are the seeds) is read past its own
+// header, whose checksum no mutation would keep.
+void nav_tile(const std::string& input) {
+    constexpr std::string_view kCacheMagic = "RGNAVMSH";
+    constexpr size_t kCacheHeader = 40;
+    std::string_view t = input;
+    if (t.substr(0, kCacheMagic.size()) == kCacheMagic && t.size() >= kCacheHeader)
+        t.remove_prefix(kCacheHeader);
     std::string error;
     auto mesh = engine::NavMesh::from_data(std::vector<unsigned char>(t.begin(), t.end()),
                                            engine::NavMeshSettings{}, error);

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <future>
 
 #include "support/process.h"
 #include "support/world.h"
@@ -365,4 +367,72 @@ TEST(Driver, ASecondCopyOnTheSameSavesSaysItIsOpenElsewhereAndWritesNothing) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << "the second copy wrote nothing";
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
+}
+
+TEST(Driver, APipeOrAnEndlessDeviceGivenForAFileEndsTheRunWithAReasonNamingIt) {
+    TempDir dir;
+    const auto zero = dir.path() / "zero.json";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    int pipes = 0;
+    // A pipe of its own for each run, so no run is another's writer or reader; nothing writes to it.
+    const auto new_pipe = [&] {
+        const auto pipe = dir.path() / ("pipe" + std::to_string(pipes++) + ".json");
+        EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        return pipe.string();
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;  // on stdout or stderr
+    };
+    std::vector<Case> cases;
+    for (const bool pipe : {true, false}) {
+        // Each used to hang on the pipe, or read /dev/zero until it died of bad_alloc.
+        const std::string why = pipe ? "nothing came through it for 5 seconds" : "is larger than";
+        const auto file = [&] { return pipe ? new_pipe() : zero.string(); };
+        std::string f = file();
+        cases.push_back({{"--headless", "--script", f}, 2, f + ": cannot read the script: it " + why});
+        f = file();
+        cases.push_back({{"--headless", "--frames", "2", "--ad-sim", f},
+                         0,
+                         f + ": cannot read the ad simulation settings (it " + why});
+        f = file();
+        cases.push_back({{"--check-ads", f}, 1, f + ": the file cannot be read: it " + why});
+        f = file();
+        cases.push_back({{"--check-scene", f}, 1, f + ": cannot read the scene file: it " + why});
+        f = file();
+        cases.push_back({{"--check-prefab", f}, 1, f + ": cannot read the prefab file: it " + why});
+    }
+    cases.back().says += " 32 MB, the most a prefab file may hold";
+    // A log that is a pipe nobody reads is reported and the game plays on; /dev/null takes the log.
+    const std::string log_pipe = new_pipe();
+    cases.push_back({{"--headless", "--frames", "2", "--log", log_pipe},
+                     0,
+                     "cannot write log file " + log_pipe + ": no program reads that pipe"});
+    cases.push_back({{"--headless", "--frames", "2", "--log", "/dev/null"}, 0, ""});
+    cases.push_back({{"--headless", "--frames", "2", "--log", zero.string()}, 0, ""});
+
+    // Side by side: each pipe case waits its five seconds.
+    std::vector<std::future<testing_support::ProcessRun>> runs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> args = cases[i].args;
+        args.insert(args.end(), {"--prefs", (dir.path() / ("prefs" + std::to_string(i) + ".json")).string()});
+        if (std::find(args.begin(), args.end(), "--log") == args.end())
+            args.insert(args.end(), {"--log", (dir.path() / ("game" + std::to_string(i) + ".log")).string()});
+        const auto scratch = dir.path() / ("run" + std::to_string(i));
+        std::filesystem::create_directories(scratch);
+        runs.push_back(std::async(std::launch::async, [args, scratch] {
+            return testing_support::run_process(ROBOT_GAME_BINARY, args, scratch, 60);
+        }));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const auto r = runs[i].get();
+        SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err.find("log file"), std::string::npos) << r.err;
+        }
+    }
 }
