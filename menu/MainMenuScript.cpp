@@ -217,16 +217,16 @@ void MainMenuScript::FirstTime() {
 }
 
 // Another copy of the game holds the saves: the player learns it before earning coins that will
-// not be kept. The line sits along the top of the canvas, over every panel.
+// not be kept. The line sits near the top of the canvas, over every panel.
 void MainMenuScript::show_saves_notice() {
     engine::SceneObject* panel = main_menu_panel.get();
     auto* canvas = panel ? panel->get_component_in_parent<engine::Canvas>() : nullptr;
     if (!canvas) return;
     engine::SceneObject& notice = engine().create_object("SavesNotice", &canvas->object());
     auto& rect = notice.add_component<engine::UIRect>();
-    rect.anchor = {0.5f, 0.0f};
-    rect.pivot = {0.5f, 0.0f};
-    rect.offset = {0, 12};
+    rect.anchor = {0.5f, 1.0f};
+    rect.pivot = {0.5f, 1.0f};
+    rect.offset = {0, -150};  // under the title, over the free space above the buttons
     rect.size = {1600, 56};
     auto& text = notice.add_component<engine::Text>();
     text.text = kOpenElsewhere;

@@ -336,15 +336,15 @@ TEST(Driver, ALogFileTakesTheLogAndTheTerminalKeepsOnlyWarningsAndErrors) {
 TEST(Driver, ASecondCopyOnTheSameSavesSaysItIsOpenElsewhereAndWritesNothing) {
     TempDir dir;
     const auto saves = dir.path() / "shared.json";
-    // The first copy holds the saves for as long as it runs.
+    // The first copy holds the saves for as long as it runs: until it is killed below.
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        execl(ROBOT_GAME_BINARY, ROBOT_GAME_BINARY, "--headless", "--scene", "MainMenu", "--seconds", "60",
-              "--prefs", saves.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
+        execl(ROBOT_GAME_BINARY, ROBOT_GAME_BINARY, "--headless", "--scene", "MainMenu", "--frames",
+              "999999999", "--prefs", saves.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto lock = dir.path() / "shared.json.lock";
