@@ -13,6 +13,35 @@
 
 namespace engine {
 
+namespace {
+
+uint32_t big_endian(std::string_view b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// The PNG's chunks, checked to lie within the file, with any empty data chunk left out: the decoder
+// copies an empty first one into a buffer it has not made yet. False when a chunk runs past the end.
+bool tidy_chunks(std::string_view bytes, std::string& out) {
+    out.assign(bytes.substr(0, 8));
+    size_t at = 8;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) return false;
+        const uint64_t length = big_endian(bytes, at);
+        if (length > bytes.size() - at - 12) return false;
+        const std::string_view type = bytes.substr(at + 4, 4);
+        const size_t whole = static_cast<size_t>(length) + 12;
+        if (!(type == "IDAT" && length == 0)) out.append(bytes.substr(at, whole));
+        at += whole;
+        if (type == "IEND") break;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Sprite> Sprite::load(const std::string& full_path, std::string& error) {
     std::string problem;
     const auto bytes = read_file(full_path, file_limit::image, problem);
@@ -29,8 +58,13 @@ std::shared_ptr<Sprite> Sprite::decode(std::string_view bytes, const std::string
         error = name + ": cannot read the image (not a PNG file; sprites are PNG only)";
         return nullptr;
     }
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = static_cast<int>(bytes.size());  // the image limit is far below INT_MAX
+    std::string tidy;
+    if (!tidy_chunks(bytes, tidy)) {
+        error = name + ": cannot read the image (a part of the PNG runs past the end of the file)";
+        return nullptr;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(tidy.data());
+    const int size = static_cast<int>(tidy.size());  // the image limit is far below INT_MAX
     const auto failed = [&] {
         const char* why = stbi_failure_reason();
         error = name + ": cannot read the image (" + (why ? why : "unknown reason") + ")";

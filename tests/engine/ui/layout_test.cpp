@@ -151,6 +151,9 @@ TEST(Sprite, OnlyAPngOfAPictureWithinThePixelLimitIsDecoded) {
         {"pnm_zero_size.png", "not a PNG file"},
         {"zero_size.png", "the image is empty"},
         {"claims_64_million_pixels.png", "8000x8000, more than the 16777216 pixels a sprite may have"},
+        // Found by the fuzz pass: an empty first data chunk had the decoder copy into a null buffer.
+        {"empty_first_data_chunk.png", "runs past the end of the file"},
+        {"chunk_past_the_end.png", "runs past the end of the file"},
     };
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
@@ -159,4 +162,10 @@ TEST(Sprite, OnlyAPngOfAPictureWithinThePixelLimitIsDecoded) {
         EXPECT_NE(error.find(std::string(file) + ": "), std::string::npos) << error;
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
+    // An empty data chunk is legal, and left out: the picture after it reads.
+    std::string error;
+    const auto s = Sprite::load((held / "empty_data_chunk_then_picture.png").string(), error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->width, 2);
+    EXPECT_EQ(s->rgba[4 * 3], 9);
 }
