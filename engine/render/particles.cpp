@@ -23,6 +23,78 @@ T sample(const std::vector<T>& keys, float t, const T& fallback) {
 
 }  // namespace
 
+// Every emitter's particles, each emitter's run back to back, and the emitters in the order the pass
+// takes them. Shared with the emitters, so one destroyed after the engine's modules still finds it.
+struct ParticleEmitter::Store {
+    std::vector<Particle> data, next;
+    std::vector<ParticleEmitter*> emitters;
+    bool in_pass = false;  // the pass appends to `next`
+};
+
+ParticleSystem::ParticleSystem(Engine& engine)
+    : engine_(engine), store_(std::make_shared<ParticleEmitter::Store>()) {}
+
+void ParticleSystem::after_update() {
+    ParticleEmitter::Store& s = *store_;
+    const float dt = engine_.clock().delta;
+    s.next.clear();
+    s.next.reserve(s.data.size() + s.data.size() / 4 + 64);
+    s.in_pass = true;
+    for (ParticleEmitter* e : s.emitters) {
+        if (e->is_live() && e->started()) {
+            e->advance(dt, s.data, s.next);
+        } else {
+            // Frozen while switched off, as its own update would have been.
+            const size_t at = s.next.size();
+            s.next.insert(s.next.end(), s.data.begin() + static_cast<std::ptrdiff_t>(e->begin_),
+                          s.data.begin() + static_cast<std::ptrdiff_t>(e->begin_ + e->count_));
+            e->begin_ = at;
+        }
+    }
+    s.in_pass = false;
+    std::swap(s.data, s.next);
+}
+
+ParticleEmitter::~ParticleEmitter() {
+    if (!store_) return;
+    auto& list = store_->emitters;
+    list[slot_] = list.back();
+    list[slot_]->slot_ = slot_;
+    list.pop_back();
+}
+
+ParticleEmitter::Store& ParticleEmitter::store() {
+    if (!store_) {
+        store_ = engine().module<ParticleSystem>().store();
+        slot_ = store_->emitters.size();
+        store_->emitters.push_back(this);
+        begin_ = store_->data.size();
+        count_ = 0;
+    }
+    return *store_;
+}
+
+std::span<const Particle> ParticleEmitter::particles() const {
+    if (!store_ || count_ == 0) return {};
+    return {store_->data.data() + begin_, count_};
+}
+
+std::vector<Particle>& ParticleEmitter::writable() {
+    Store& s = store();
+    if (s.in_pass) return s.next;  // the pass is writing this emitter's run last
+    std::vector<Particle>& d = s.data;
+    if (count_ == 0) {
+        begin_ = d.size();
+    } else if (begin_ + count_ != d.size()) {
+        // Moved to the end so that it can grow; the pass drops the old run.
+        const std::vector<Particle> run(d.begin() + static_cast<std::ptrdiff_t>(begin_),
+                                        d.begin() + static_cast<std::ptrdiff_t>(begin_ + count_));
+        begin_ = d.size();
+        d.insert(d.end(), run.begin(), run.end());
+    }
+    return d;
+}
+
 float ParticleEmitter::random01() {
     if (rng_ == 0) {
         // Emitters keep their own random stream: drawing from the game's would change what it plays.
@@ -36,11 +108,8 @@ float ParticleEmitter::random01() {
 }
 
 void ParticleEmitter::on_enable() {
+    store();
     if (play_on_enable) play();
-}
-
-void ParticleEmitter::update() {
-    simulate(engine().clock().delta);
 }
 
 void ParticleEmitter::play() {
@@ -53,7 +122,7 @@ void ParticleEmitter::play() {
 }
 
 void ParticleEmitter::clear() {
-    particles_.clear();
+    count_ = 0;
     playing_ = false;
     emitted_time_ = 0;
     carry_ = 0;
@@ -68,7 +137,9 @@ void ParticleEmitter::emit(int n) {
     const float half = glm::radians(std::clamp(spread, 0.0f, 360.0f) * 0.5f);
     const float dlen = glm::length(direction);
     const Quat axis = dlen > 1e-6f ? Quat(Vec3{0, 1, 0}, direction / dlen) : Quat{1, 0, 0, 0};
-    for (int k = 0; k < n && static_cast<int>(particles_.size()) < max_particles; ++k) {
+    if (n <= 0 || static_cast<int>(count_) >= max_particles) return;
+    std::vector<Particle>& out = writable();
+    for (int k = 0; k < n && static_cast<int>(count_) < max_particles; ++k) {
         // A direction inside the cone around +Y, even over the cap's area.
         const float cos_min = std::cos(std::min(half, glm::pi<float>()));
         const float z = 1 - random01() * (1 - cos_min);
@@ -87,11 +158,17 @@ void ParticleEmitter::emit(int n) {
         p.velocity = dir * (speed * (1 - speed_jitter * random01()));
         p.lifetime = std::max(0.001f, lifetime * (1 - lifetime_jitter * random01()));
         p.size_scale = 1 - size_jitter * random01();
-        particles_.push_back(p);
+        out.push_back(p);
+        ++count_;
     }
 }
 
 void ParticleEmitter::simulate(float dt) {
+    std::vector<Particle>& d = writable();  // its run last in the array: aged in place
+    advance(dt, d, d);
+}
+
+void ParticleEmitter::advance(float dt, const std::vector<Particle>& in, std::vector<Particle>& out) {
     if (dt < 0) dt = 0;
     struct TrailMark {
         ParticleEmitter& e;
@@ -103,12 +180,23 @@ void ParticleEmitter::simulate(float dt) {
     // Age and move first, so a particle born this step starts at age zero.
     const float keep = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1.0f;
     const Vec3 fall{0, -gravity * dt, 0};
-    for (Particle& p : particles_) {
+    // One pass: the survivors are written on in order, the spent ones left behind. `out` may be `in`
+    // with this run last in it; the write never passes the read.
+    const size_t from = begin_, had = count_;
+    const size_t at = &in == &out ? from : out.size();
+    if (&in != &out) out.resize(at + had);
+    size_t kept = 0;
+    for (size_t r = 0; r < had; ++r) {
+        Particle p = in[from + r];
         p.age += dt;
+        if (p.age >= p.lifetime) continue;
         p.velocity = p.velocity * keep + fall;
         p.position += p.velocity * dt;
+        out[at + kept++] = p;
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    out.resize(at + kept);
+    begin_ = at;
+    count_ = kept;
     if (!playing_) return;
     float span = dt;
     if (duration > 0) {
@@ -132,15 +220,15 @@ void ParticleEmitter::simulate(float dt) {
     const int n = static_cast<int>(carry_);
     carry_ -= static_cast<float>(n);
     if (n <= 0) return;
-    const size_t first = particles_.size();
+    const size_t first = count_;
     emit(n);
     // Particles due at moments through the step are born along the path the emitter took since the
     // last one and aged to match, so a trail stays a line even at a low frame rate.
     if (!world_space || !has_trail_point_) return;
     const Vec3 here = transform().position();
-    const size_t born = particles_.size() - first;
+    const size_t born = count_ - first;
     for (size_t k = 0; k < born; ++k) {
-        Particle& p = particles_[first + k];
+        Particle& p = out[begin_ + first + k];
         const float back = 1 - (static_cast<float>(k) + 1) / static_cast<float>(born);  // 0 for the newest
         p.position += (trail_point_ - here) * back;
         p.age = std::min(back * dt, p.lifetime * 0.99f);

@@ -1,10 +1,18 @@
 #pragma once
 // Particle emitters: short-lived points born at an object, moved by their speed and gravity, sized and
-// coloured over their life. They are simulated in the update phase everywhere (so a headless run can
-// count them) and drawn as camera-facing quads only in a window.
+// coloured over their life. They are simulated after the update phase everywhere (so a headless run
+// can count them) and drawn as camera-facing quads only in a window.
+//
+// The particles of every emitter of an engine live in one array, each emitter's back to back, and
+// one pass a frame (the ParticleSystem module, after update()) ages, moves, drops and emits them all
+// emitter after emitter into a fresh array: a walk through memory in order rather than a jump to each
+// emitter's own list.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
+#include "engine/core/module.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -19,8 +27,15 @@ struct Particle {
     float size_scale = 1;  // a random factor on the size curve
 };
 
+class ParticleSystem;
+
 class ParticleEmitter : public Behaviour {
   public:
+    ParticleEmitter() = default;
+    ParticleEmitter(const ParticleEmitter&) = delete;
+    ParticleEmitter& operator=(const ParticleEmitter&) = delete;
+    ~ParticleEmitter() override;
+
     float rate = 10;             // particles a second while emitting
     int burst = 0;               // emitted at once each time it starts playing
     float duration = 0;          // seconds of emission by rate after it starts; 0 keeps emitting
@@ -47,7 +62,6 @@ class ParticleEmitter : public Behaviour {
     int seed = 0;  // 0 draws one from the emitter's address; a fixed seed repeats the same particles
 
     void on_enable() override;
-    void update() override;
 
     // Starts emitting by rate again and bursts; stop() ends emission and leaves live particles to die.
     void play();
@@ -57,11 +71,12 @@ class ParticleEmitter : public Behaviour {
     void clear();
     // Emits n particles now (capped by max_particles).
     void emit(int n);
-    // Ages, moves and emits for dt seconds; update() calls it with the frame's scaled delta.
+    // Ages, moves and emits for dt seconds; the frame's pass does it with the frame's scaled delta.
     void simulate(float dt);
 
-    const std::vector<Particle>& particles() const { return particles_; }
-    size_t live_count() const { return particles_.size(); }
+    // Valid until particles are next emitted or simulated.
+    std::span<const Particle> particles() const;
+    size_t live_count() const { return count_; }
     // Size and colour of a particle at its present age.
     float size_of(const Particle& p) const;
     Color color_of(const Particle& p) const;
@@ -69,9 +84,20 @@ class ParticleEmitter : public Behaviour {
     Vec3 world_position(const Particle& p) const;
     Vec3 world_velocity(const Particle& p) const;
 
+    struct Store;
+
   private:
+    friend class ParticleSystem;
     float random01();
-    std::vector<Particle> particles_;
+    Store& store();
+    // Ages and moves this emitter's particles from `in`, appending the survivors and then what it
+    // emits to `out` (which may be `in` when its particles are last there).
+    void advance(float dt, const std::vector<Particle>& in, std::vector<Particle>& out);
+    std::vector<Particle>& writable();  // the array its particles are appended to, its run last in it
+    std::shared_ptr<Store> store_;
+    size_t slot_ = 0;   // its place in the store's list of emitters
+    size_t begin_ = 0;  // its run of particles in the store's array
+    size_t count_ = 0;
     bool playing_ = false;
     float emitted_time_ = 0;  // seconds emitted by rate since play()
     float carry_ = 0;         // fraction of a particle owed to the rate
@@ -80,6 +106,18 @@ class ParticleEmitter : public Behaviour {
     Vec3 trail_point_{0, 0, 0};  // where the emitter was at the end of the last step
     bool has_trail_point_ = false;
     bool has_last_position_ = false;
+};
+
+// The engine's pass over every emitter's particles, once a frame after update().
+class ParticleSystem : public EngineModule {
+  public:
+    explicit ParticleSystem(Engine&);
+    void after_update() override;
+    std::shared_ptr<ParticleEmitter::Store> store() const { return store_; }
+
+  private:
+    Engine& engine_;
+    std::shared_ptr<ParticleEmitter::Store> store_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/render/particles.h"
 #include "support/world.h"
@@ -125,4 +126,40 @@ TEST(Particles, ATrailFillsThePathOfOneLongStep) {
     }
     EXPECT_LT(lo, 0.5f);
     EXPECT_GT(hi, 3.5f);
+}
+
+// Every emitter's particles share one array: bursts between frames, an emitter switched off, one
+// destroyed and one made mid-run must leave each emitter exactly its own particles, where it is.
+TEST(Particles, EmittersSharingTheArrayKeepTheirOwnParticles) {
+    World world;
+    std::vector<ParticleEmitter*> all;
+    for (int i = 0; i < 4; ++i) {
+        ParticleEmitter& e = emitter(world, 30, 0, 10);
+        e.speed = 0;
+        e.transform().local_position = {10.0f * static_cast<float>(i), 0, 0};
+        all.push_back(&e);
+    }
+    world.step(5);
+    all[1]->emit(7);  // a burst between frames, while others' particles follow it in the array
+    all[3]->emit(2);
+    all[1]->emit(3);
+    world.step(5);
+    const size_t frozen = all[2]->live_count();
+    all[2]->object().set_active(false);
+    world.engine().destroy(all[0]->object());
+    world.step();
+    ParticleEmitter& late = emitter(world, 30, 0, 10);
+    late.speed = 0;
+    late.transform().local_position = {0, 0, 50};
+    late.emit(4);
+    world.step(10);
+
+    EXPECT_EQ(all[2]->live_count(), frozen) << "a switched-off emitter's particles wait";
+    EXPECT_GT(all[1]->live_count(), all[3]->live_count()) << "the bursts went to their own emitters";
+    for (ParticleEmitter* e : {all[1], all[2], all[3], &late}) {
+        ASSERT_GT(e->live_count(), 0u);
+        ASSERT_EQ(e->particles().size(), e->live_count());
+        for (const Particle& p : e->particles())
+            ASSERT_LT(distance(p.position, e->transform().position()), 1e-3f) << e->object().name;
+    }
 }
