@@ -252,7 +252,7 @@ void SceneBuilder::read_components(SceneObject& o, const json& list, const std::
             if (!info->create) cctx.fail("component type '" + type + "' cannot be created from data");
             std::unique_ptr<Component> c = info->create();
             Component& ref = *c;
-            c->object_ = &o;
+            c->set_object(o);
             o.components_.push_back(std::move(c));
             if (entry.contains("enabled")) {
                 if (!entry["enabled"].is_boolean()) cctx.fail("\"enabled\" is true or false");
@@ -386,7 +386,7 @@ SceneObject* SceneBuilder::clone(const SceneObject& original, StagedTree& into) 
                 continue;
             }
             std::unique_ptr<Component> n = info->create();
-            n->object_ = o;
+            n->set_object(*o);
             if (auto* b = dynamic_cast<Behaviour*>(n.get()))
                 b->enabled_ = static_cast<const Behaviour&>(*c).enabled_;
             map[c.get()] = n.get();

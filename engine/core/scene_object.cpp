@@ -14,8 +14,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return object_->transform();
+void Component::set_object(SceneObject& o) {
+    object_ = &o;
+    transform_ = o.transform_;
 }
 Engine& Component::engine() const {
     return object_->engine_ ? *object_->engine_ : Engine::current();
@@ -67,8 +68,11 @@ bool Behaviour::is_invoking(const std::string& method) const {
 // ---- Transform ----
 
 glm::mat4 Transform::local_to_world() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
-                  glm::scale(glm::mat4(1.0f), local_scale);
+    // Translation, rotation and scale written straight into the matrix: the same numbers as multiplying
+    // the three matrices out, without the two products.
+    const glm::mat3 r = glm::mat3_cast(local_rotation);
+    const glm::mat4 m(Vec4(r[0] * local_scale.x, 0), Vec4(r[1] * local_scale.y, 0),
+                      Vec4(r[2] * local_scale.z, 0), Vec4(local_position, 1));
     return parent_ ? parent_->local_to_world() * m : m;
 }
 
@@ -190,7 +194,7 @@ bool Transform::is_child_of(const Transform& other) const {
 SceneObject::SceneObject(std::string n) : name(std::move(n)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
-    t->object_ = this;
+    t->set_object(*this);
     components_.push_back(std::move(t));
 }
 
@@ -213,7 +217,7 @@ void SceneObject::set_active(bool active) {
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> c) {
-    c->object_ = this;
+    c->set_object(*this);
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (engine_ && !asset_) engine_->component_attached(ref);

@@ -27,7 +27,8 @@ class Component : public Object {
     ~Component() override;
 
     SceneObject& object() const { return *object_; }
-    Transform& transform() const;
+    // Kept beside the object, so a read of the pose does not go through the object first.
+    Transform& transform() const { return *transform_; }
     Engine& engine() const;
     const std::string& name() const;
     const std::string& tag() const;
@@ -57,9 +58,11 @@ class Component : public Object {
     friend class Behaviour;
     friend class ObjectIndex;
     friend class RoutineScheduler;
+    void set_object(SceneObject& o);
     SceneObject* object_ = nullptr;
-    uint32_t pending_invokes_ = 0;  // invocations the scheduler holds for this component
-    TypeBucket* bucket_ = nullptr;  // the engine's index of live components by type
+    Transform* transform_ = nullptr;  // the object's
+    uint32_t pending_invokes_ = 0;    // invocations the scheduler holds for this component
+    TypeBucket* bucket_ = nullptr;    // the engine's index of live components by type
     uint32_t bucket_slot_ = 0;
     bool awoken_ = false;
     bool live_ = false;
