@@ -217,6 +217,25 @@ TEST(AdConfigurationCheck, TheCompleteExampleOfTheDataDocumentationPasses) {
     EXPECT_EQ(check_text(all.substr(start + 8, end - start - 8)), std::vector<std::string>{});
 }
 
+TEST(AdConfigurationCheck, EveryConfigurationExampleOfTheAdsGuidePasses) {
+    const auto doc = std::filesystem::path(ROBOT_GAME_SOURCE_ASSETS).parent_path() / "docs" / "ADS.md";
+    std::ifstream in(doc);
+    ASSERT_TRUE(in) << doc;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    int examples = 0;
+    for (size_t at = all.find("```json\n"); at != std::string::npos; at = all.find("```json\n", at + 1)) {
+        const size_t end = all.find("```", at + 8);
+        ASSERT_NE(end, std::string::npos);
+        const std::string example = all.substr(at + 8, end - at - 8);
+        if (example.find("\"sequence\"") == std::string::npos) continue;  // the simulation's settings
+        ++examples;
+        EXPECT_EQ(check_text(example), std::vector<std::string>{}) << example;
+    }
+    EXPECT_GE(examples, 5) << "the setup, privacy, revenue, formats and caps examples";
+}
+
 TEST(AdConfigurationCheck, TheDriverOptionExitsWithTheResultBeforeAnySceneLoads) {
     std::ostringstream out, err;
     EXPECT_EQ(robot_game::run({"robot-game", "--check-ads", kShipped.string()}, out, err), 0)
