@@ -223,6 +223,12 @@ bool QuillonAdsMediation::InitializeAds(const std::function<void()>& OnCompleteI
             !init(screen.nativeAd.sequence, initializedNativeAds, NetworkInitialization::nativeID))
             return false;
     }
+    if (asset->appOpen.enable) {
+        for (auto t : asset->appOpen.sequence)
+            if (!init(t, initializedInterstitialAds, NetworkInitialization::interstitialID)) return false;
+        if (!init(asset->appOpen.failOver, initializedInterstitialAds, NetworkInitialization::interstitialID))
+            return false;
+    }
     Logs::ShowLog("InitializeAds Initialized", engine::Severity::message);
     if (OnCompleteInitialization) OnCompleteInitialization();
     return true;
@@ -308,6 +314,28 @@ std::optional<int32_t> QuillonAdsMediation::ShowFirstReady(const Record& record)
         return shown(static_cast<int32_t>(record.failOver));
     }
     return std::nullopt;
+}
+
+void QuillonAdsMediation::ShowAppOpen() {
+    const AdSequence* asset = AdSequence::Instance();
+    if (ads_off() || !asset->appOpen.enable) return;
+    const auto& a = asset->appOpen;
+    const double now = Now();
+    if (a.minInterval > 0 && lastAppOpenAt >= 0 && now - lastAppOpenAt < a.minInterval) {
+        Logs::ShowLog(fmt::format("App-open ad paced out: {:.1f} s since the last one, less than {:g} s",
+                                  now - lastAppOpenAt, a.minInterval),
+                      engine::Severity::message);
+        return;
+    }
+    if (const auto shown = ShowFirstReady<Base::InterstitialBase>(a)) {
+        lastAppOpenAt = now;
+        Logs::ShowLog(
+            fmt::format("App-open ad shown by {}",
+                        QuillonAdsData::NetworkName(QuillonAdsData::AdFormat::Interstitial, *shown)),
+            engine::Severity::message);
+    } else {
+        Logs::ShowLog("App-open ad: none ready", engine::Severity::message);
+    }
 }
 
 void QuillonAdsMediation::ShowInterstitialAd(int id) {

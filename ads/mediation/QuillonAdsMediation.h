@@ -153,6 +153,8 @@ class QuillonAdsMediation : public engine::Behaviour {
     void LoadFailed(WatchedAdapter& w, const std::string& detail, bool timedOut);
     void ScheduleRetry(WatchedAdapter& w);
     void NextBanner();
+    // The player came back from the background.
+    void ShowAppOpen();
     void AskBanner(const std::shared_ptr<Base::BannerBase>& banner, Base::NetworkType::BannerSize size,
                    Base::NetworkType::BannerPosition position);
     void EarnReward(const WatchedAdapter& w);
@@ -190,6 +192,8 @@ class QuillonAdsMediation : public engine::Behaviour {
     AdEventList OnImpression;
     double startedAt = 0;  // unscaled seconds at initialisation
     double lastInterstitialAt = -1;
+    double lastAppOpenAt = -1;  // unscaled seconds
+    bool wasFocused = true;
     int interstitialsShown = 0;
     nlohmann::json lastPacedOut;  // the last interstitial request pacing refused; null before any
     // Banner fail-over: the networks left to try for the banner asked last.

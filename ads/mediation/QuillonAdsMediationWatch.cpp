@@ -350,6 +350,9 @@ void QuillonAdsMediation::ScheduleRetry(WatchedAdapter& w) {
 
 void QuillonAdsMediation::update() {
     if (!isInitialized || watched.empty()) return;
+    const bool focused = engine().app().focused;
+    if (focused && !wasFocused) ShowAppOpen();
+    wasFocused = focused;
     const double now = Now(), scaled = engine().clock().time;
     for (size_t i = 0; i < watched.size(); ++i) {
         WatchedAdapter& w = watched[i];

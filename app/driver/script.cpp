@@ -260,6 +260,16 @@ std::string run_dump(StepRun& r) {
     return "";
 }
 
+std::string check_flag(const json& v, const std::string& kind) {
+    return v.is_boolean() ? "" : "\"" + kind + "\" is true or false";
+}
+
+// false sends the game to the background (the window loses its focus), true brings it back.
+std::string run_focus(StepRun& r) {
+    r.engine.app().focused = r.value.get<bool>();
+    return "";
+}
+
 std::string run_quit(StepRun& r) {
     r.engine.app().quit();
     return "";
@@ -334,17 +344,12 @@ namespace {
 
 // In the order the message for a step of no kind lists them.
 const StepKind kKinds[] = {
-    {"click", check_text, run_click},
-    {"call", check_call, run_call},
-    {"set", check_set, run_set},
-    {"expect_log", check_text, run_expect_log},
-    {"expect", check_expect, run_expect},
-    {"dump", check_true, run_dump},
-    {"quit", check_true, run_quit},
-    {"load", check_text, run_load},
-    {"screenshot", check_text, run_screenshot},
-    {"bot", check_bot, run_bot},
-    {"place", check_nothing, run_place},
+    {"click", check_text, run_click},     {"call", check_call, run_call},
+    {"set", check_set, run_set},          {"expect_log", check_text, run_expect_log},
+    {"expect", check_expect, run_expect}, {"dump", check_true, run_dump},
+    {"quit", check_true, run_quit},       {"focus", check_flag, run_focus},
+    {"load", check_text, run_load},       {"screenshot", check_text, run_screenshot},
+    {"bot", check_bot, run_bot},          {"place", check_nothing, run_place},
     {"spawn", check_nothing, run_spawn},
 };
 

@@ -436,3 +436,26 @@ TEST(Driver, APipeOrAnEndlessDeviceGivenForAFileEndsTheRunWithAReasonNamingIt) {
         }
     }
 }
+
+TEST(Driver, AFocusStepSendsTheGameToTheBackgroundAndBack) {
+    TempDir dir;
+    const auto script = dir.path() / "script.json";
+    std::ofstream(script) << R"([{"at": 0.3, "click": "UICamera/MenuCanvas/PlayBtn"},
+        {"at": 1.0, "focus": false},
+        {"at": 1.2, "expect": {"object": "UICamera/MenuCanvas/PausePanel", "active": true}},
+        {"at": 1.4, "focus": true},
+        {"at": 1.6, "quit": true}])";
+    const auto r = testing_support::run_process(
+        ROBOT_GAME_BINARY,
+        {"--headless", "--scene", "gameplay_new", "--script", script.string(), "--prefs",
+         (dir.path() / "prefs.json").string(), "--log", (dir.path() / "game.log").string()},
+        dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ofstream(script) << R"([{"at": 0.1, "focus": "away"}])";
+    const auto bad = testing_support::run_process(
+        ROBOT_GAME_BINARY,
+        {"--headless", "--script", script.string(), "--prefs", (dir.path() / "prefs.json").string()},
+        dir.path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("\"focus\" is true or false"), std::string::npos) << bad.err;
+}

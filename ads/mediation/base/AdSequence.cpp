@@ -225,4 +225,5 @@ ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
     t.field("interstitialPacing", &AdSequence::interstitialPacing);
     t.field("testMode", &AdSequence::testMode);
     t.field("waterfallByEcpm", &AdSequence::waterfallByEcpm);
+    t.field("appOpen", &AdSequence::appOpen);
 }

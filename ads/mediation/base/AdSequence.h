@@ -44,6 +44,7 @@ class AdSequence {
     // Interstitials and rewarded videos ask the listed networks in the order of their observed eCPM,
     // the best paying first (networks not shown yet count as paying nothing); off: the list's order.
     bool waterfallByEcpm = false;
+    NetworkType::AppOpen appOpen;
 
     // Whether any of the optional fields above asks for more than the plain behaviour.
     bool UsesWatchedLoads() const { return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver; }

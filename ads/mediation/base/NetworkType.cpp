@@ -87,6 +87,12 @@ ENGINE_RECORD(NetworkType::LoadRetry, "Quillon.Base.NetworkType.LoadRetry") {
     t.field("maxTries", &NetworkType::LoadRetry::maxTries);
     t.field("jitter", &NetworkType::LoadRetry::jitter);
 }
+ENGINE_RECORD(NetworkType::AppOpen, "Quillon.Base.NetworkType.AppOpen") {
+    t.field("enable", &NetworkType::AppOpen::enable);
+    t.field("sequence", &NetworkType::AppOpen::sequence);
+    t.field("failOver", &NetworkType::AppOpen::failOver);
+    t.field("minInterval", &NetworkType::AppOpen::minInterval);
+}
 ENGINE_RECORD(NetworkType::InterstitialPacing, "Quillon.Base.NetworkType.InterstitialPacing") {
     t.field("minInterval", &NetworkType::InterstitialPacing::minInterval);
     t.field("startDelay", &NetworkType::InterstitialPacing::startDelay);

@@ -106,6 +106,14 @@ struct NetworkType {
         double startDelay = 0;
         int32_t maxPerSession = 0;
     };
+    // An ad shown when the player comes back to the game from the background, served by the listed
+    // networks' interstitials; at most one every minInterval seconds.
+    struct AppOpen {
+        bool enable = false;
+        std::vector<QuillonAdsData::InterstitialAdType> sequence;
+        QuillonAdsData::InterstitialAdType failOver{};
+        double minInterval = 0;
+    };
     // Kept for the in-house interstitial, which this build does not have.
     struct Quillon {
         engine::Ref<engine::SceneObject> Interstitial;

@@ -749,5 +749,40 @@ TEST_F(DeveloperFeatures, AMediumRectangleShowsWhereTheNetworkHasOneAndPassesOve
     EXPECT_TRUE(world->log().contains("Orbel Ads Banner has no size 2: no banner requested"));
 }
 
+TEST_F(DeveloperFeatures, AnAppOpenAdGreetsThePlayerBackFromTheBackgroundAtMostOnceAnInterval) {
+    start(config(
+        R"("appOpen": {"enable": true, "sequence": ["Orbel"], "failOver": "Admob", "minInterval": 30})",
+        kAdmobFirst));
+    world->step_seconds(0.5);
+    auto away_and_back = [&] {
+        world->engine().app().focused = false;
+        world->step_seconds(2);
+        world->engine().app().focused = true;
+        world->step(3);
+    };
+    away_and_back();
+    EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::orbel});
+    EXPECT_TRUE(world->log().contains("App-open ad shown by Orbel"));
+    world->step_seconds(1);
+    ASSERT_EQ(world->load_fixture("ads_empty_scene"), "");
+    world->step_seconds(0.5);
+    away_and_back();
+    EXPECT_TRUE(on_screen(Format::interstitial).empty()) << "within the interval";
+    EXPECT_TRUE(world->log().contains("App-open ad paced out"));
+    world->step_seconds(30);
+    away_and_back();
+    EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::orbel});
+}
+
+TEST_F(DeveloperFeatures, WithoutAppOpenAdsComingBackShowsNothing) {
+    start(config("", kAdmobFirst));
+    world->step_seconds(0.5);
+    world->engine().app().focused = false;
+    world->step_seconds(1);
+    world->engine().app().focused = true;
+    world->step(3);
+    EXPECT_TRUE(sim().shown().empty());
+}
+
 }  // namespace
 }  // namespace ads_e2e_test
