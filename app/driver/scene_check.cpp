@@ -1,5 +1,7 @@
 #include "app/driver/scene_check.h"
 
+#include "app/driver/json_positions.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -638,6 +640,17 @@ CheckReport check_report(const CheckOptions& options) {
         return report;
     }
     const engine::json& doc = *parsed;
+    // Each message that names a part of this file says where in it that part is.
+    const JsonPositions positions(*text, doc, options.prefab);
+    auto placed = [&](CheckReport& r) -> CheckReport& {
+        const std::string mine = file.string() + ": object '";
+        for (auto* list : {&r.errors, &r.warnings})
+            for (std::string& m : *list)
+                if (m.rfind(mine, 0) == 0)
+                    if (const std::string at = positions.locate(m.substr(file.string().size())); !at.empty())
+                        m += " (" + at + ")";
+        return r;
+    };
     engine::SceneBuilder builder(engine, file.string());
     builder.collect_errors(&report.errors);
     engine::StagedTree tree;
@@ -645,14 +658,14 @@ CheckReport check_report(const CheckOptions& options) {
         tree = options.prefab ? builder.build_prefab(doc) : builder.build_scene(doc);
     } catch (const engine::LoadError& e) {
         report.errors.push_back(e.what());
-        return report;
+        return placed(report);
     }
     SceneChecker checker(file.string(), tree.roots, report, builder.failed_components());
     if (options.prefab)
         checker.run_prefab();
     else
         checker.run_scene();
-    return report;
+    return placed(report);
 }
 
 int check_file(const CheckOptions& options, std::ostream& out, std::ostream&) {

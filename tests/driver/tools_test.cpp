@@ -245,6 +245,27 @@ testing::AssertionResult printed(const Result& r, const std::string& text) {
     return testing::AssertionFailure() << "no \"" << text << "\" in:\n" << r.out;
 }
 
+// Every message that names a part of the file gives its line and column: the field's value, the
+// component's entry, or the object's.
+TEST(CheckScene, MessagesGiveTheLineAndColumnOfWhatTheyName) {
+    TempDir dir;
+    const auto file = (dir.path() / "placed.json").string();
+    std::ofstream(file) << "{\"objects\": [\n"
+                           "  {\"name\": \"Camera\", \"components\": [{\"type\": \"Camera\"}]},\n"
+                           "  {\"name\": \"Crate\", \"components\": [\n"
+                           "    {\"type\": \"BoxCollider\", \"fields\": {\"size\": \"big\"}},\n"
+                           "    {\"type\": \"Ligth\"}]},\n"
+                           "  {\"name\": \"Crate\"}\n"
+                           "]}\n";
+    const Result r = game({"--check-scene", file});
+    EXPECT_TRUE(printed(r, "field 'size': expected [x, y, z], got a string (line 4, column 48)"));
+    EXPECT_TRUE(printed(
+        r, "component 'Ligth': unknown component type 'Ligth'; did you mean 'Light'? (line 5, column 5)"));
+    EXPECT_TRUE(
+        printed(r, "2 objects named 'Crate' at the top level: a path to 'Crate' names only the first\n"))
+        << "a message about the whole file names no place";
+}
+
 // What components look for only when they run is asked for before play.
 TEST(CheckScene, AsksForWhatComponentsLookForAtRunTime) {
     TempDir dir;
