@@ -57,7 +57,8 @@ struct WatchedAdapter {
     int retries = 0;        // retries made in this round of loads
     double retryAt = -1;    // scaled seconds, so a paused game retries nothing
     double lastRetryDelay = 0;
-    int sceneId = -1;  // the screen that last showed this adapter's ad
+    int sceneId = -1;                     // the screen that last showed this adapter's ad
+    bool asRewardedInterstitial = false;  // that ad was the screen's rewarded interstitial
 };
 
 // Paid: an impression of any format (banners and native ads included) with what it earned.

@@ -219,6 +219,13 @@ bool QuillonAdsMediation::InitializeAds(const std::function<void()>& OnCompleteI
             if (!init(t, initializedBannerAds, NetworkInitialization::bannerID)) return false;
         if (!init(screen.banner.failOver, initializedBannerAds, NetworkInitialization::bannerID))
             return false;
+        if (screen.rewardedInterstitial.enable) {
+            for (auto t : screen.rewardedInterstitial.sequence)
+                if (!init(t, initializedRewardedAds, NetworkInitialization::rewardedVideoID)) return false;
+            if (!init(screen.rewardedInterstitial.failOver, initializedRewardedAds,
+                      NetworkInitialization::rewardedVideoID))
+                return false;
+        }
         if (screen.nativeAd._enable &&
             !init(screen.nativeAd.sequence, initializedNativeAds, NetworkInitialization::nativeID))
             return false;
@@ -361,6 +368,24 @@ void QuillonAdsMediation::ShowInterstitialAd(int id) {
     }
 }
 
+void QuillonAdsMediation::ShowRewardedInterstitialAd(int id) {
+    const auto* screen = EntryChecks(id);
+    if (!screen || !screen->rewardedInterstitial.enable) return;
+    sceneId = id;
+    if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
+    if (const auto why = PacedOut()) {
+        Logs::ShowLog(fmt::format("Rewarded interstitial of screen {} paced out: {}", id, *why),
+                      engine::Severity::message);
+        lastPacedOut = {{"screen", id}, {"reason", *why}, {"at", Now()}};
+        return;
+    }
+    if (const auto shown = ShowFirstReady<Base::RewardedBase>(screen->rewardedInterstitial)) {
+        if (auto* w = FindWatched(*shown)) w->asRewardedInterstitial = true;
+        lastInterstitialAt = Now();
+        ++interstitialsShown;
+    }
+}
+
 void QuillonAdsMediation::ShowRewardedAd(int id) {
     const auto* screen = EntryChecks(id);
     if (!screen) return;
@@ -371,7 +396,10 @@ void QuillonAdsMediation::ShowRewardedAd(int id) {
                       engine::Severity::message);
         return;
     }
-    if (ShowFirstReady<Base::RewardedBase>(screen->rewarded)) CountShown(id, "rewarded");
+    if (const auto shown = ShowFirstReady<Base::RewardedBase>(screen->rewarded)) {
+        if (auto* w = FindWatched(*shown)) w->asRewardedInterstitial = false;
+        CountShown(id, "rewarded");
+    }
 }
 
 void QuillonAdsMediation::ShowBanner(int id) {

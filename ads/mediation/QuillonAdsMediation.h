@@ -75,6 +75,12 @@ class QuillonAdsMediation : public engine::Behaviour {
     bool IsInterstitialReady(int sceneId);
     bool IsRewardedReady(int sceneId);
 
+    // The screen's rewarded interstitial (its rewardedInterstitial record, when enabled): a rewarded
+    // video shown at a break without the player asking, paced and counted like an interstitial. Its
+    // reward reaches the reward listeners with the record's type and amount.
+    void ShowRewardedInterstitialAd(int sceneId);
+    bool IsRewardedInterstitialReady(int sceneId);
+
     // Full-screen ads shown, closed, failed to show, clicked and rewarded, with the network and format
     // that served them. Adding a handler makes every adapter report its events (see AdReporting).
     int AddAdEventListener(AdEventList::Handler handler);

@@ -213,9 +213,11 @@ void QuillonAdsMediation::EarnReward(const WatchedAdapter& w) {
     Reward r{"", 0, w.sceneId, w.network};
     const AdSequence* asset = AdSequence::Instance();
     if (asset && w.sceneId >= 0 && static_cast<size_t>(w.sceneId) < asset->sequence.size()) {
-        const auto& rewarded = asset->sequence[static_cast<size_t>(w.sceneId)].rewarded;
-        r.type = rewarded.rewardType;
-        r.amount = rewarded.rewardAmount;
+        const auto& screen = asset->sequence[static_cast<size_t>(w.sceneId)];
+        r.type =
+            w.asRewardedInterstitial ? screen.rewardedInterstitial.rewardType : screen.rewarded.rewardType;
+        r.amount = w.asRewardedInterstitial ? screen.rewardedInterstitial.rewardAmount
+                                            : screen.rewarded.rewardAmount;
     }
     Logs::ShowLog(fmt::format("Reward earned: {:g} {} (screen {}, {})", r.amount,
                               r.type.empty() ? "(no type)" : r.type, r.sceneId, r.network),
@@ -422,9 +424,11 @@ void QuillonAdsMediation::Emit(AdEventType type, const WatchedAdapter& w, const 
         info.test = asset->testMode;
         if (w.format == AdFormat::Rewarded && w.sceneId >= 0 &&
             static_cast<size_t>(w.sceneId) < asset->sequence.size()) {
-            const auto& rewarded = asset->sequence[static_cast<size_t>(w.sceneId)].rewarded;
-            info.rewardType = rewarded.rewardType;
-            info.rewardAmount = rewarded.rewardAmount;
+            const auto& screen = asset->sequence[static_cast<size_t>(w.sceneId)];
+            info.rewardType = w.asRewardedInterstitial ? screen.rewardedInterstitial.rewardType
+                                                       : screen.rewarded.rewardType;
+            info.rewardAmount = w.asRewardedInterstitial ? screen.rewardedInterstitial.rewardAmount
+                                                         : screen.rewarded.rewardAmount;
         }
     }
     OnAdEvent(info);
@@ -549,6 +553,12 @@ bool QuillonAdsMediation::IsInterstitialReady(int id) {
     const auto* screen = QuietChecks(id);
     if (!screen || PacedOut() || CappedOut(id, "interstitial", screen->interstitial.cap)) return false;
     return FirstReady<Base::InterstitialBase>(screen->interstitial).has_value();
+}
+
+bool QuillonAdsMediation::IsRewardedInterstitialReady(int id) {
+    const auto* screen = QuietChecks(id);
+    if (!screen || !screen->rewardedInterstitial.enable || PacedOut()) return false;
+    return FirstReady<Base::RewardedBase>(screen->rewardedInterstitial).has_value();
 }
 
 bool QuillonAdsMediation::IsRewardedReady(int id) {

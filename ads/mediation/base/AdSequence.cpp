@@ -130,6 +130,7 @@ std::vector<std::string> AdSequence::FormatProblems() const {
         const auto& screen = sequence[i];
         check_list(out, i, screen.interstitial);
         check_list(out, i, screen.rewarded);
+        if (screen.rewardedInterstitial.enable) check_list(out, i, screen.rewardedInterstitial);
         check_list(out, i, screen.banner);
         // The native network is read only when native ads are enabled for the screen.
         if (screen.nativeAd._enable) check_entry(out, i, "sequence", screen.nativeAd.sequence);

@@ -98,6 +98,13 @@ ENGINE_RECORD(NetworkType::InterstitialPacing, "Quillon.Base.NetworkType.Interst
     t.field("startDelay", &NetworkType::InterstitialPacing::startDelay);
     t.field("maxPerSession", &NetworkType::InterstitialPacing::maxPerSession);
 }
+ENGINE_RECORD(NetworkType::RewardedInterstitial, "Quillon.Base.NetworkType.RewardedInterstitial") {
+    t.field("enable", &NetworkType::RewardedInterstitial::enable);
+    t.field("sequence", &NetworkType::RewardedInterstitial::sequence);
+    t.field("failOver", &NetworkType::RewardedInterstitial::failOver);
+    t.field("rewardType", &NetworkType::RewardedInterstitial::rewardType);
+    t.field("rewardAmount", &NetworkType::RewardedInterstitial::rewardAmount);
+}
 ENGINE_RECORD(NetworkType::Banner, "Quillon.Base.NetworkType.Banner") {
     t.field("Enable", &NetworkType::Banner::Enable);
     t.field("BannerSize", &NetworkType::Banner::BannerSize);
@@ -118,6 +125,7 @@ ENGINE_RECORD(NetworkType::SceneSequence, "Quillon.Base.NetworkType.SceneSequenc
     t.field("name", &NetworkType::SceneSequence::name);
     t.field("interstitial", &NetworkType::SceneSequence::interstitial);
     t.field("rewarded", &NetworkType::SceneSequence::rewarded);
+    t.field("rewardedInterstitial", &NetworkType::SceneSequence::rewardedInterstitial);
     t.field("banner", &NetworkType::SceneSequence::banner);
     t.field("nativeAd", &NetworkType::SceneSequence::nativeAd);
     t.field("iconAd", &NetworkType::SceneSequence::iconAd);

@@ -62,6 +62,14 @@ struct NetworkType {
         double rewardAmount = 0;
         FrequencyCap cap;
     };
+    // A rewarded video offered at a natural break without the player asking, paced like interstitials.
+    struct RewardedInterstitial {
+        bool enable = false;
+        std::vector<QuillonAdsData::RewardedAdType> sequence;
+        QuillonAdsData::RewardedAdType failOver = QuillonAdsData::RewardedAdType::Admob;
+        std::string rewardType;
+        double rewardAmount = 0;
+    };
     struct Banner {
         bool Enable = false;  // stored only: showing a banner does not consult it
         NetworkType::BannerSize BannerSize = NetworkType::BannerSize::Banner;
@@ -85,6 +93,7 @@ struct NetworkType {
         std::string name;
         NetworkType::Interstitial interstitial;
         NetworkType::Rewarded rewarded;
+        NetworkType::RewardedInterstitial rewardedInterstitial;
         NetworkType::Banner banner;
         NetworkType::NativeAd nativeAd;
         NetworkType::IconAd iconAd;

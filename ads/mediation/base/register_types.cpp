@@ -23,6 +23,7 @@ void register_types() {
     engine::register_type<NetworkType::FrequencyCap>();
     engine::register_type<NetworkType::Interstitial>();
     engine::register_type<NetworkType::Rewarded>();
+    engine::register_type<NetworkType::RewardedInterstitial>();
     engine::register_type<NetworkType::Banner>();
     engine::register_type<NetworkType::NativeAd>();
     engine::register_type<NetworkType::IconAd>();

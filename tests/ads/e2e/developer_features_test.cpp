@@ -784,5 +784,33 @@ TEST_F(DeveloperFeatures, WithoutAppOpenAdsComingBackShowsNothing) {
     EXPECT_TRUE(sim().shown().empty());
 }
 
+TEST_F(DeveloperFeatures, ARewardedInterstitialPaysItsOwnRewardAndIsPacedLikeAnInterstitial) {
+    start(config(R"("interstitialPacing": {"minInterval": 45})", R"({
+        "interstitial": { "sequence": ["Admob"], "failOver": "AudienceNetwork" },
+        "rewarded": { "sequence": ["Admob"], "failOver": "AudienceNetwork", "rewardType": "coins", "rewardAmount": 50 },
+        "rewardedInterstitial": { "enable": true, "sequence": ["Admob"], "failOver": "AudienceNetwork",
+                                  "rewardType": "gems", "rewardAmount": 3 },
+        "banner": { "sequence": ["Admob"], "failOver": "Orbel" } })"));
+    std::vector<Quillon::Reward> rewards;
+    m->AddRewardListener([&](const Quillon::Reward& r) { rewards.push_back(r); });
+    world->step_seconds(0.5);
+    ASSERT_TRUE(m->IsRewardedInterstitialReady(0));
+    m->ShowRewardedInterstitialAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::rewarded), std::vector<Network>{Network::admob});
+    world->step_seconds(1);  // watched to the end
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].type, "gems");
+    EXPECT_EQ(rewards[0].amount, 3);
+    EXPECT_FALSE(m->IsInterstitialReady(0)) << "paced: it counts as an interstitial";
+    EXPECT_FALSE(m->IsRewardedInterstitialReady(0));
+
+    world->step_seconds(0.5);
+    m->ShowRewardedAd(0);  // never paced, and pays the screen's own reward
+    world->step_seconds(1.5);
+    ASSERT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(rewards[1].type, "coins");
+}
+
 }  // namespace
 }  // namespace ads_e2e_test
