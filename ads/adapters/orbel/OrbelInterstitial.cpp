@@ -18,14 +18,6 @@ void OrbelInterstitial::Initialize(const std::string&, const std::string& appId,
     placementID = ConfiguredIds().InterstitialPlacementID;
 }
 
-void OrbelInterstitial::SetConsent(Consent consent) {
-    SendConsent(consent);
-}
-
-OrbelInterstitial::~OrbelInterstitial() {
-    if (listening && engine::Engine::current_or_null()) OrbelAds::RemoveListener(this);
-}
-
 void OrbelInterstitial::LoadAd() {
     loadPending = true;
     Report(Base::AdEvent::LoadRequested);

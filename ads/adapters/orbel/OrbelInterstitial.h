@@ -4,19 +4,13 @@
 #include <string>
 
 #include "ads/adapters/InterstitialBase.h"
+#include "ads/adapters/orbel/OrbelFullScreen.h"
 #include "platform/sdk/orbel/orbel.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
-class OrbelInterstitial : public Base::InterstitialBase, public orbel_sdk::Listener {
+class OrbelInterstitial : public OrbelFullScreen<Base::InterstitialBase> {
   public:
-    using Consent = Base::NetworkType::Consent;
-
-    OrbelInterstitial() = default;
-    OrbelInterstitial(const OrbelInterstitial&) = delete;
-    OrbelInterstitial& operator=(const OrbelInterstitial&) = delete;
-    ~OrbelInterstitial() override;
-
     void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
     void LoadAd() override;
     void ShowAd() override;
@@ -32,11 +26,6 @@ class OrbelInterstitial : public Base::InterstitialBase, public orbel_sdk::Liste
     void OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) override;
 
   private:
-    void SetConsent(Consent consent);
-
-    std::string placementID;
-    bool listening = false;
-    bool loadPending = false;  // an error notice names no placement: it counts against a pending load
 };
 
 }  // namespace Quillon::Adpater::OrbelAds

@@ -17,11 +17,6 @@ void Log(const std::string& text) {
 
 }  // namespace
 
-OrbelRewarded::~OrbelRewarded() {
-    // Without a running engine the SDK service, and its list of listeners, is gone already.
-    if (listening && engine::Engine::current_or_null()) OrbelAds::RemoveListener(this);
-}
-
 void OrbelRewarded::Initialize(const std::string&, const std::string& appId, Consent consent) {
     OrbelAds::AddListener(this);
     listening = true;
@@ -30,10 +25,6 @@ void OrbelRewarded::Initialize(const std::string&, const std::string& appId, Con
         SetConsent(consent);
     }
     placementID = ConfiguredIds().RewardedPlacementID;
-}
-
-void OrbelRewarded::SetConsent(Consent consent) {
-    SendConsent(consent);
 }
 
 void OrbelRewarded::LoadAd() {

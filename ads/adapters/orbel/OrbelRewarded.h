@@ -4,20 +4,13 @@
 #include <string>
 
 #include "ads/adapters/RewardedBase.h"
+#include "ads/adapters/orbel/OrbelFullScreen.h"
 #include "platform/sdk/orbel/orbel.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
-class OrbelRewarded : public Base::RewardedBase, public orbel_sdk::Listener {
+class OrbelRewarded : public OrbelFullScreen<Base::RewardedBase> {
   public:
-    using Consent = Base::NetworkType::Consent;
-
-    OrbelRewarded() = default;
-    OrbelRewarded(const OrbelRewarded&) = delete;
-    OrbelRewarded& operator=(const OrbelRewarded&) = delete;
-    // The SDK holds its listeners by address.
-    ~OrbelRewarded() override;
-
     void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
     void LoadAd() override;
     void ShowAd() override;
@@ -31,12 +24,7 @@ class OrbelRewarded : public Base::RewardedBase, public orbel_sdk::Listener {
     void OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) override;
 
   private:
-    void SetConsent(Consent consent);
-
     bool _isAdLoaded = false;
-    std::string placementID;
-    bool listening = false;
-    bool loadPending = false;  // an error notice names no placement: it counts against a pending load
 };
 
 }  // namespace Quillon::Adpater::OrbelAds
