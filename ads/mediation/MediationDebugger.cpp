@@ -51,8 +51,8 @@ void MediationDebugger::draw() {
     if (!open || !window) return;
     QuillonAdsMediation* m = QuillonAdsMediation::Instance();
     window->begin_ui_frame();
-    // Inside the screen whatever its size; the columns fit their text, and the state takes
-    // what is left, its error wrapped.
+    // Inside the screen whatever its size, and the columns as wide as their text. The table is not
+    // scrolled sideways: a scrolled table takes the window's whole height and hides the screens.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(std::min(1100.0f, display.x - 40), std::min(600.0f, display.y - 40)),
@@ -78,9 +78,9 @@ void MediationDebugger::draw() {
                                    text_of(p["pacedNow"]).c_str(), last.c_str());
             }
             if (ImGui::CollapsingHeader("Networks", ImGuiTreeNodeFlags_DefaultOpen) &&
-                ImGui::BeginTable("adapters", 7,
-                                  ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
-                                      ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollX)) {
+                ImGui::BeginTable(
+                    "adapters", 7,
+                    ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
                 ImGui::TableSetupColumn("Adapter");
                 ImGui::TableSetupColumn("State");
                 ImGui::TableSetupColumn("Req / fill / no fill / err");
