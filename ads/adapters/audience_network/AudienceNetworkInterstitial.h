@@ -4,25 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "ads/adapters/AdapterLife.h"
 #include "ads/adapters/InterstitialBase.h"
+#include "ads/adapters/audience_network/AudienceFullScreen.h"
 #include "platform/sdk/audience_network/audience_network.h"
 
 namespace Quillon::Adpater::AudienceNetwork {
 
-class AudienceNetworkInterstitial : public Base::InterstitialBase {
+class AudienceNetworkInterstitial
+    : public AudienceFullScreen<Base::InterstitialBase, audience_network_sdk::InterstitialAd> {
   public:
     void Initialize(const std::string& id, const std::string& appId,
                     Base::NetworkType::Consent consent) override;
-    void LoadAd() override;
-    void ShowAd() override;
-    bool isAdLoaded() override;
-    void ApplyPrivacy() override;
-
-  private:
-    bool _isAdLoaded = false;
-    std::shared_ptr<audience_network_sdk::InterstitialAd> interstitialAd;
-    Base::AdapterLife life;
 };
 
 }  // namespace Quillon::Adpater::AudienceNetwork
