@@ -17,6 +17,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/window.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 
 namespace robot_game {
 
@@ -44,7 +46,13 @@ EM_JS(void, note_scene, (const char* name), {
     if (Module["onGameScene"]) Module["onGameScene"](UTF8ToString(name));
 });
 
+// The run in progress, for the page's questions.
+BrowserRun* g_run = nullptr;
+
+EM_JS(void, answer_rect, (float x, float y, float w, float h), { Module["uiRect"] = [ x, y, w, h ]; });
+
 [[noreturn]] void end_run(BrowserRun* run) {
+    g_run = nullptr;
     emscripten_cancel_main_loop();
     if (run->window) run->session->engine().module<engine::DesktopSettings>().save();
     run->window.reset();
@@ -95,6 +103,7 @@ engine::WindowOptions page_window() {
 void run_in_browser(std::unique_ptr<GameSession> session) {
     auto* run = new BrowserRun{};
     run->session = std::move(session);
+    g_run = run;
     if (run->session->headless()) {
         // Not paced by the display: the next slice as soon as the page has handled its events.
         emscripten_set_main_loop_arg(&headless_frames, run, 0, 0);
@@ -112,6 +121,24 @@ void run_in_browser(std::unique_ptr<GameSession> session) {
 }
 
 }  // namespace
+
+// Where an object of the UI is on the page, in CSS pixels from its top-left corner, as Module.uiRect
+// (null when there is no such object with a rect): the page's tests tap buttons where a player would,
+// wherever the layout puts them.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_ui_rect(const char* path) {
+    EM_ASM({ Module["uiRect"] = null; });
+    if (!g_run || !g_run->window || !path) return;
+    engine::Engine& engine = g_run->session->engine();
+    engine::SceneObject* o = engine.find(path);
+    auto* rect = o ? o->get_component<engine::UIRect>() : nullptr;
+    if (!rect) return;
+    const engine::Vec2 screen = engine.module<engine::UiSystem>().screen_size;
+    const engine::UIRect::ScreenRect r = rect->screen_rect(screen);
+    int css_width = 0, css_height = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &css_width, &css_height);
+    const float scale = screen.x > 0 ? static_cast<float>(css_width) / screen.x : 1.0f;
+    answer_rect(r.x * scale, (screen.y - r.y - r.h) * scale, r.w * scale, r.h * scale);
+}
 
 void install_window_runner() {
     browser_frame_loop() = &run_in_browser;

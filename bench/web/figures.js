@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const zlib = require("node:zlib");
 const { spawnSync } = require("node:child_process");
 const web = path.join(__dirname, "..", "..", "web", "tests", "browser.js");
-const { ROOT, SITE, serve, launch, exitStatus, frame } = require(web);
+const { ROOT, SITE, serve, launch, exitStatus, frame, tapObject } = require(web);
 
 const native = process.argv[2] || path.join(ROOT, "build", "release", "app", "robot-game");
 const BOT = ["--headless", "--bot", "0-9", "--seed", "1"];
@@ -73,15 +73,10 @@ async function levelStart(browser, url) {
   });
   await p.goto(url);
   await p.waitForFunction(() => window.robotGameScene === "MainMenu" && window.robotGameFrames > 30, { timeout: 60000 });
-  const tap = async (fx, fy) => {
-    await p.touchscreen.touchStart(fx * 844, fy * 390);
-    await sleep(120);
-    await p.touchscreen.touchEnd();
-  };
-  await tap(0.5, 0.39);
+  await tapObject(p, "Canvas/MainPanel/Play");
   await sleep(1000);
   const from = await p.evaluate(() => window.robotGameFrameTimes.length);
-  await tap(0.277, 0.388);
+  await tapObject(p, "Canvas/LevelSelection/Level 0");
   await p.waitForFunction(() => window.robotGameScene === "gameplay_new", { timeout: 60000 });
   await sleep(6000);
   const times = await p.evaluate((k) => window.robotGameFrameTimes.slice(k), from);

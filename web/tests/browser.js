@@ -70,16 +70,25 @@ async function frame(page, n = 1, timeout = 60000) {
   await page.waitForFunction((k) => (window.robotGameFrames || 0) >= k, { timeout, polling: 50 }, n);
 }
 
-// Waits for a console line matching `pattern`; the line.
-async function line(record, pattern, timeout = 60000) {
-  const start = Date.now();
-  for (;;) {
-    const found = record.lines.find((l) => pattern.test(l));
-    if (found) return found;
-    if (Date.now() - start > timeout)
-      throw new Error("no console line matches " + pattern + "; the last lines:\n" + record.lines.slice(-15).join("\n"));
-    await new Promise((r) => setTimeout(r, 100));
-  }
+// Where an object of the game's UI is on the page (CSS pixels: x, y from the top left, width,
+// height), or null while there is no such active object.
+async function uiRect(page, objectPath) {
+  return page.evaluate((p) => {
+    window.Module.ccall("robot_game_ui_rect", null, ["string"], [p]);
+    return window.Module.uiRect;
+  }, objectPath);
+}
+
+// Waits for an object of the UI, then touches its middle and holds the finger a few frames.
+async function tapObject(page, objectPath, timeout = 30000) {
+  await page.waitForFunction((p) => {
+    window.Module.ccall("robot_game_ui_rect", null, ["string"], [p]);
+    return window.Module.uiRect !== null;
+  }, { timeout, polling: 100 }, objectPath);
+  const [x, y, w, h] = await uiRect(page, objectPath);
+  await page.touchscreen.touchStart(Math.round(x + w / 2), Math.round(y + h / 2));
+  await new Promise((r) => setTimeout(r, 120));
+  await page.touchscreen.touchEnd();
 }
 
 // The level-0 line of the native bot's recorded table, to hold the page's line to.
@@ -89,4 +98,4 @@ function nativeBotLine(level) {
   return fs.readFileSync(table, "utf8").split("\n").find((l) => l.startsWith("level " + level + ":")) || null;
 }
 
-module.exports = { ROOT, SITE, PHONE, serve, launch, phonePage, exitStatus, frame, line, nativeBotLine };
+module.exports = { ROOT, SITE, PHONE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject };

@@ -6,7 +6,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { SITE, serve, launch, phonePage, exitStatus, frame, line, nativeBotLine } = require("./browser.js");
+const { SITE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject } = require("./browser.js");
 
 // Screenshots of the menu and of level 0 for docs/screenshots, when asked for.
 const SHOTS = process.env.ROBOT_GAME_WEB_SCREENSHOTS;
@@ -21,40 +21,12 @@ test.after(async () => {
   if (server) server.stop();
 });
 
-// Touches the page at a fraction of its size (the menu lays out on the page's size) and holds the
-// finger there for a few frames, as a finger does.
-async function tap(page, fx, fy) {
-  const vp = page.viewport();
-  await page.touchscreen.touchStart(Math.round(fx * vp.width), Math.round(fy * vp.height));
-  await new Promise((r) => setTimeout(r, 120));
-  await page.touchscreen.touchEnd();
-}
-
 async function scene(page, name, timeout = 30000) {
   await page.waitForFunction((n) => window.robotGameScene === n, { timeout, polling: 50 }, name);
 }
 
 async function frames(page) {
   return page.evaluate(() => window.robotGameFrames || 0);
-}
-
-// The mean brightness (0 to 255) of a part of the page, given in fractions of it.
-async function brightness(page, fx, fy, fw, fh) {
-  const vp = page.viewport();
-  const clip = { x: fx * vp.width, y: fy * vp.height, width: fw * vp.width, height: fh * vp.height };
-  const png = await page.screenshot({ clip, encoding: "base64" });
-  return page.evaluate(async (data) => {
-    const img = new Image();
-    img.src = "data:image/png;base64," + data;
-    await img.decode();
-    const c = new OffscreenCanvas(img.width, img.height);
-    const g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, img.width, img.height).data;
-    let sum = 0;
-    for (let i = 0; i < px.length; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3;
-    return sum / (px.length / 4);
-  }, png);
 }
 
 test("the page reaches its first frame with no page or console error", async () => {
@@ -77,21 +49,20 @@ test("taps go from the menu to level 0 and its START", async () => {
   await scene(page, "MainMenu", 60000);
   await frame(page, 30);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web_menu.png") });
-  await tap(page, 0.5, 0.39);  // Play
-  await frame(page, (await frames(page)) + 20);
-  await tap(page, 0.277, 0.388);  // level 1 of the list, level 0 of the game
+  await tapObject(page, "Canvas/MainPanel/Play");
+  await tapObject(page, "Canvas/LevelSelection/Level 0");
   await scene(page, "gameplay_new");
-  await frame(page, (await frames(page)) + 60);
   // An interstitial may come first; a tap anywhere closes it.
-  await tap(page, 0.5, 0.9);
-  await frame(page, (await frames(page)) + 20);
-  // The objective panel, dark, covers the middle of the screen until START is pressed.
-  const before = await brightness(page, 0.4, 0.45, 0.2, 0.1);
-  await tap(page, 0.5, 0.72);  // START
+  await frame(page, (await frames(page)) + 30);
+  const vp = page.viewport();
+  await page.touchscreen.touchStart(vp.width / 2, vp.height * 0.85);
+  await new Promise((r) => setTimeout(r, 120));
+  await page.touchscreen.touchEnd();
+  assert.ok(await uiRect(page, "UICamera/MenuCanvas/ObjectivePanel"), "the objective panel waits for START");
+  await tapObject(page, "UICamera/MenuCanvas/PlayBtn");
   // Soon after: the level runs at the page's frame rate, and a robot left alone does not last.
   await frame(page, (await frames(page)) + 8);
-  const after = await brightness(page, 0.4, 0.45, 0.2, 0.1);
-  assert.ok(after > before + 20, "the panel is gone after START (" + before + " then " + after + ")");
+  assert.strictEqual(await uiRect(page, "UICamera/MenuCanvas/ObjectivePanel"), null, "START closed the panel");
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web_level0.png") });
   assert.deepStrictEqual(record.errors, []);
   await page.close();
