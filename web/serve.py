@@ -5,6 +5,7 @@ import argparse
 import functools
 import gzip
 import http.server
+import io
 import os
 import sys
 
@@ -44,7 +45,6 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-cache")
         self.end_headers()
-        import io
         return io.BytesIO(body)
 
     def log_message(self, format, *args):
