@@ -1,6 +1,5 @@
 #include "ads/adapters/admob/AdmobInterstitial.h"
 
-#include "ads/adapters/admob/AdmobConsent.h"
 #include "ads/mediation/base/Logs.h"
 
 namespace Quillon::Adpater::Admob {
@@ -21,33 +20,20 @@ void AdmobInterstitial::Initialize(const std::string& id, const std::string&, Co
 }
 
 void AdmobInterstitial::CreateInterstitial() {
-    interstitial = std::make_shared<admob_sdk::InterstitialAd>(adUnitId);
+    ad = std::make_shared<admob_sdk::InterstitialAd>(adUnitId);
     destroyed = false;
-    interstitial->OnAdLoaded += life.bind([this] { HandleOnAdLoaded(); });
-    interstitial->OnAdFailedToLoad +=
+    ad->OnAdLoaded += life.bind([this] { HandleOnAdLoaded(); });
+    ad->OnAdFailedToLoad +=
         life.bind([this](const admob_sdk::AdFailedToLoadEventArgs& args) { HandleOnAdFailedToLoad(args); });
-    interstitial->OnAdOpening += life.bind([this] { HandleOnAdOpened(); });
-    interstitial->OnAdClosed += life.bind([this] { HandleOnAdClosed(); });
-    interstitial->OnAdLeavingApplication += life.bind([this] { HandleOnAdLeavingApplication(); });
-}
-
-admob_sdk::AdRequest AdmobInterstitial::SetConsent(Consent consent) const {
-    return RequestFor(consent);
+    ad->OnAdOpening += life.bind([this] { HandleOnAdOpened(); });
+    ad->OnAdClosed += life.bind([this] { HandleOnAdClosed(); });
+    ad->OnAdLeavingApplication += life.bind([this] { HandleOnAdLeavingApplication(); });
 }
 
 void AdmobInterstitial::LoadAd() {
-    if (!interstitial) return;  // not initialised
+    if (!ad) return;  // not initialised
     if (destroyed) CreateInterstitial();
-    Report(Base::AdEvent::LoadRequested);
-    interstitial->LoadAd(SetConsent(Adconsent));
-}
-
-bool AdmobInterstitial::isAdLoaded() {
-    return _isAdLoaded;
-}
-
-void AdmobInterstitial::ShowAd() {
-    if (isAdLoaded() && interstitial) interstitial->Show();
+    Request();
 }
 
 void AdmobInterstitial::HandleOnAdLoaded() {
@@ -68,7 +54,7 @@ void AdmobInterstitial::HandleOnAdOpened() {
 }
 
 void AdmobInterstitial::HandleOnAdClosed() {
-    interstitial->Destroy();
+    ad->Destroy();
     destroyed = true;
     Log("Admob Interstitial Ad Closed");
     Report(Base::AdEvent::Closed);
@@ -77,11 +63,6 @@ void AdmobInterstitial::HandleOnAdClosed() {
 void AdmobInterstitial::HandleOnAdLeavingApplication() {
     Log("User leaving application");
     Report(Base::AdEvent::Clicked);
-}
-
-void AdmobInterstitial::ApplyPrivacy() {
-    // An ad loaded under the old signals is not shown; the mediation loads another.
-    _isAdLoaded = false;
 }
 
 }  // namespace Quillon::Adpater::Admob

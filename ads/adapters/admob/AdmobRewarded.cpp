@@ -1,6 +1,5 @@
 #include "ads/adapters/admob/AdmobRewarded.h"
 
-#include "ads/adapters/admob/AdmobConsent.h"
 #include "ads/mediation/base/Logs.h"
 
 namespace Quillon::Adpater::Admob {
@@ -15,35 +14,22 @@ void Log(const std::string& text) {
 
 void AdmobRewarded::Initialize(const std::string& id, const std::string&, Consent consent) {
     admob_sdk::MobileAds::Initialize([](const admob_sdk::InitializationStatus&) {});
-    rewardedAd = std::make_shared<admob_sdk::RewardedAd>(id);
+    ad = std::make_shared<admob_sdk::RewardedAd>(id);
     Adconsent = consent;
-    rewardedAd->OnAdLoaded += life.bind([this] { HandleRewardedAdLoaded(); });
-    rewardedAd->OnAdFailedToLoad += life.bind(
+    ad->OnAdLoaded += life.bind([this] { HandleRewardedAdLoaded(); });
+    ad->OnAdFailedToLoad += life.bind(
         [this](const admob_sdk::AdFailedToLoadEventArgs& args) { HandleRewardedAdFailedToLoad(args); });
-    rewardedAd->OnAdOpening += life.bind([this] { HandleRewardedAdOpening(); });
-    rewardedAd->OnAdFailedToShow +=
+    ad->OnAdOpening += life.bind([this] { HandleRewardedAdOpening(); });
+    ad->OnAdFailedToShow +=
         life.bind([this](const admob_sdk::AdErrorEventArgs& args) { HandleRewardedAdFailedToShow(args); });
-    rewardedAd->OnUserEarnedReward +=
+    ad->OnUserEarnedReward +=
         life.bind([this](const admob_sdk::Reward& reward) { HandleUserEarnedReward(reward); });
-    rewardedAd->OnAdClosed += life.bind([this] { HandleRewardedAdClosed(); });
-}
-
-admob_sdk::AdRequest AdmobRewarded::SetConsent(Consent consent) const {
-    return RequestFor(consent);
+    ad->OnAdClosed += life.bind([this] { HandleRewardedAdClosed(); });
 }
 
 void AdmobRewarded::LoadAd() {
-    if (!rewardedAd) return;
-    Report(Base::AdEvent::LoadRequested);
-    rewardedAd->LoadAd(SetConsent(Adconsent));
-}
-
-bool AdmobRewarded::isAdLoaded() {
-    return _isAdLoaded;
-}
-
-void AdmobRewarded::ShowAd() {
-    if (isAdLoaded() && rewardedAd) rewardedAd->Show();
+    if (!ad) return;
+    Request();
 }
 
 void AdmobRewarded::HandleRewardedAdLoaded() {
@@ -82,11 +68,6 @@ void AdmobRewarded::HandleRewardedAdClosed() {
     // and the next one is asked for at once so that fail-over is not stuck on a spent ad.
     _isAdLoaded = false;
     LoadAd();
-}
-
-void AdmobRewarded::ApplyPrivacy() {
-    // An ad loaded under the old signals is not shown; the mediation loads another.
-    _isAdLoaded = false;
 }
 
 }  // namespace Quillon::Adpater::Admob
