@@ -27,17 +27,31 @@ KIND_NAMES = {"machine": ("machine robot", "machine robots"), "normal": ("normal
               "boss": ("boss robot", "boss robots"), "zindle": ("enemy zindle", "enemy zindles"),
               "heli": ("helicopter", "helicopters")}
 
+# ---- Tuning: how hard each level fights and what it pays, against the bot's styles (docs/LEVELS.md) ----
+
+# Per level, AI_Contoller fields laid over an enemy kind's prefab ("*": every kind of that level).
+# speed is the shot's speed and the fire rate (a volley every 12.5 / speed s), Health its hit points,
+# PlayerDetectionTreshold the distance from which it engages.
+ENEMY_TUNING = {
+    0: {"*": {"speed": 5.5}},
+    1: {"*": {"speed": 8}, "heli": {"speed": 12}},
+    2: {"*": {"speed": 9}, "zindle": {"speed": 24, "Health": 110}},
+}
+# Coins paid on completing each level (Per_Level_Score): a layout's own "score" wins. One good pass of
+# the campaign pays 4000, what robots 1 and 2 cost together.
+COINS = [150, 200, 250, 350, 350, 400, 450, 550, 600, 700]
+
 
 LEVELS = [
     dict(comment="The yard: two machine robots and a normal robot; one machine walks the gate by the start.",
-         start=(0, -45), arena=(-40, 40, -55, 45), kits=1, score=100,
+         start=(0, -45), arena=(-40, 40, -55, 45), kits=1,
          buildings=[(25, 25, 10, 12, 6), (-28, 28, 8, 10, 5)],
          cover=[(8, 10, 3, 2), (-10, 14, 4, 2), (0, -20, 6, 1.5)],
          enemies=[("machine", 10, -30, [(10, -30), (-8, -34), (0, -25)]),
                   ("machine", -22, 10, [(-22, 10), (-30, 0), (-15, 18)]),
                   ("normal", 5, 35, [(5, 35), (15, 40), (-5, 38)])]),
     dict(comment="The depot: machine robots between sheds, a normal robot, and a helicopter over the lot.",
-         start=(-30, -45), arena=(-45, 45, -55, 50), kits=1, score=150,
+         start=(-30, -45), arena=(-45, 45, -55, 50), kits=1,
          buildings=[(0, 5, 12, 8, 6), (30, -25, 8, 14, 5), (-30, 30, 10, 10, 7)],
          cover=[(-15, -30, 4, 1.5), (12, 20, 3, 3), (25, 10, 5, 1.5)],
          ramps=[(-5, -15, 0)],
@@ -47,7 +61,7 @@ LEVELS = [
                   ("normal", -15, 20, [(-15, 20), (-5, 30), (-20, 38)]),
                   ("heli", 30, 30)]),
     dict(comment="Main street: traffic through the middle, machine and normal robots either side, an enemy zindle above.",
-         start=(0, -45), arena=(-45, 45, -55, 55), kits=1, score=200,
+         start=(0, -45), arena=(-45, 45, -55, 55), kits=1,
          buildings=[(-25, -25, 10, 12, 6), (25, -20, 10, 10, 5), (-25, 25, 12, 10, 7), (28, 30, 8, 12, 6)],
          cover=[(-8, 0, 2, 4), (10, 8, 2, 4), (0, 30, 5, 1.5)],
          traffic=[((-3, -50), (-3, 50)), ((3, 50), (3, -50))],
@@ -58,7 +72,7 @@ LEVELS = [
                   ("normal", -10, 42, [(-10, 42), (-20, 45), (-5, 48)]),
                   ("zindle", 0, 20)]),
     dict(comment="The canal gate: clear the ground yard, then take the portal as the Zindle into the walled yard.",
-         start=(0, -45), arena=(-45, 45, -55, 60), kits=2, score=250, divider=25,
+         start=(0, -45), arena=(-45, 45, -55, 60), kits=2, divider=25,
          buildings=[(-28, -5, 10, 14, 6), (28, -10, 10, 10, 5)],
          cover=[(-10, -25, 4, 1.5), (12, -20, 2, 4), (0, 5, 6, 1.5)],
          portal=(0, 15), exit=(0, 40),
@@ -68,7 +82,7 @@ LEVELS = [
                   ("normal", 10, -30, [(10, -30), (25, -35), (15, -25)])],
          portal_enemies=[("zindle", -15, 45), ("zindle", 15, 48), ("heli", 0, 52)]),
     dict(comment="The plaza: all five kinds at once, with a boss robot at the fountain.",
-         start=(0, -50), arena=(-50, 50, -58, 55), kits=2, score=300,
+         start=(0, -50), arena=(-50, 50, -58, 55), kits=2,
          buildings=[(-30, -30, 10, 10, 6), (30, -30, 10, 10, 6), (-32, 30, 10, 12, 7), (32, 32, 10, 10, 5)],
          cover=[(0, 10, 8, 8), (-12, -12, 3, 1.5), (12, -5, 3, 1.5)],
          ramps=[(-8, -30, 0), (8, 20, 180)],
@@ -80,7 +94,7 @@ LEVELS = [
                   ("boss", 0, 30, [(0, 30), (10, 40), (-10, 40)]),
                   ("zindle", -25, -10), ("heli", 25, 10)]),
     dict(comment="The freight yard: traffic to blow up, a boss among containers, flyers over the cranes.",
-         start=(-35, -48), arena=(-50, 50, -58, 58), kits=2, score=350,
+         start=(-35, -48), arena=(-50, 50, -58, 58), kits=2,
          buildings=[(-5, -30, 6, 16, 5), (20, -30, 6, 16, 5), (-30, 15, 14, 6, 6), (10, 25, 14, 6, 7), (35, 40, 8, 8, 6)],
          cover=[(-20, -35, 3, 3), (35, -10, 3, 3), (-5, 45, 4, 1.5)],
          traffic=[((-45, 0), (45, 0)), ((45, 5), (-45, 5))],
@@ -93,7 +107,7 @@ LEVELS = [
                   ("boss", 20, 45, [(20, 45), (5, 48), (25, 50)]),
                   ("zindle", 0, 10), ("heli", -25, 0)]),
     dict(comment="The dam: fight across the spillway, then the portal to the control yard with its flyers.",
-         start=(0, -50), arena=(-50, 50, -58, 62), kits=2, score=400, divider=28,
+         start=(0, -50), arena=(-50, 50, -58, 62), kits=2, divider=28,
          buildings=[(-30, -25, 10, 10, 6), (30, -25, 10, 12, 6), (-28, 10, 8, 10, 5), (30, 12, 10, 8, 7)],
          cover=[(-10, -15, 4, 1.5), (10, -10, 4, 1.5), (0, 20, 6, 1.5)],
          ramps=[(0, -30, 0)],
@@ -107,7 +121,7 @@ LEVELS = [
                   ("boss", 0, 5, [(0, 5), (8, 12), (-8, 12)])],
          portal_enemies=[("zindle", -20, 48), ("zindle", 20, 50), ("heli", 0, 55)]),
     dict(comment="Downtown: blocks of buildings, two enemy zindles and a boss robot at the crossing.",
-         start=(0, -50), arena=(-50, 50, -58, 58), kits=3, score=450,
+         start=(0, -50), arena=(-50, 50, -58, 58), kits=3,
          buildings=[(-32, -32, 12, 12, 7), (32, -32, 12, 12, 6), (-32, 32, 12, 12, 8), (32, 32, 12, 12, 7),
                     (-35, 0, 10, 10, 5), (35, 0, 10, 10, 5)],
          cover=[(-8, -25, 3, 1.5), (8, -25, 3, 1.5), (0, 0, 4, 4), (-8, 25, 3, 1.5), (8, 25, 3, 1.5)],
@@ -123,7 +137,7 @@ LEVELS = [
                   ("boss", 0, 10, [(0, 10), (5, 15), (-5, 15)]),
                   ("zindle", -20, 30), ("zindle", 20, 30), ("heli", 0, 45)]),
     dict(comment="The refinery: two boss robots behind tanks and pipes; health kits where the fight is thick.",
-         start=(-40, -50), arena=(-52, 52, -58, 60), kits=3, score=500, fail_on_fall=True,
+         start=(-40, -50), arena=(-52, 52, -58, 60), kits=3, fail_on_fall=True,
          buildings=[(-10, -30, 8, 8, 6), (10, -30, 8, 8, 6), (-30, 5, 8, 14, 7), (30, 5, 8, 14, 7),
                     (0, 40, 16, 8, 6), (40, 42, 8, 8, 5)],
          cover=[(-20, -40, 3, 3), (20, -40, 3, 3), (0, -12, 6, 1.5), (0, 22, 6, 1.5)],
@@ -140,7 +154,7 @@ LEVELS = [
                   ("boss", 22, 30, [(22, 30), (28, 35), (18, 38)]),
                   ("zindle", -25, 20), ("zindle", 25, 20), ("heli", 0, 30)]),
     dict(comment="The citadel: every kind in numbers, two bosses and two helicopters; the hardest fight.",
-         start=(0, -52), arena=(-55, 55, -60, 60), kits=3, score=550, fail_on_fall=True,
+         start=(0, -52), arena=(-55, 55, -60, 60), kits=3, fail_on_fall=True,
          buildings=[(-35, -35, 10, 10, 6), (35, -35, 10, 10, 6), (-40, 5, 8, 16, 7), (40, 5, 8, 16, 7),
                     (-20, 40, 10, 8, 8), (20, 40, 10, 8, 8)],
          cover=[(-10, -30, 4, 1.5), (10, -30, 4, 1.5), (0, -5, 8, 2), (-15, 20, 3, 3), (15, 20, 3, 3)],
@@ -230,11 +244,17 @@ def level(n, d):
         name = f"{kind.capitalize()} {counts[kind]}"
         y = FLYING_HEIGHT.get(kind, 0)
         e = {"prefab": options.get("prefab", PREFAB[kind]), "name": name, "transform": {"position": [x, y, z], "rotation": [0, 180, 0]}}
+        fields = {}
         if route:
             pname = f"Patrol {len(patrols) + 1}"
             patrols.append({"name": pname, "children": [
                 {"name": f"Point {j}", "transform": {"position": [px, 0, pz]}} for j, (px, pz) in enumerate(route)]})
-            e["overrides"] = [{"object": "", "component": "AI_Contoller", "fields": {"WayPoints": f"{root}/{pname}"}}]
+            fields["WayPoints"] = f"{root}/{pname}"
+        tuning = ENEMY_TUNING.get(n, {})
+        fields.update(tuning.get("*", {}))
+        fields.update(tuning.get(kind, {}))
+        if fields:
+            e["overrides"] = [{"object": "", "component": "AI_Contoller", "fields": fields}]
         group.append(e)
 
     for kind, x, z, *more in d["enemies"]:
@@ -320,7 +340,8 @@ def write_levels(assets, layouts):
     text = set_field(text, "Levels", listed([f"Level {n}" for n in range(len(layouts))]))
     text = set_field(text, "Player_Positions", listed([f"Level {n}/Start" for n in range(len(layouts))]))
     text = set_field(text, "Per_Level_Time", dumps([d.get("time", 0) for d in layouts]))
-    text = set_field(text, "Per_Level_Score", dumps([d["score"] for d in layouts]))
+    text = set_field(text, "Per_Level_Score",
+                     dumps([d.get("score", COINS[n] if n < len(COINS) else 0) for n, d in enumerate(layouts)]))
     text = set_field(text, "EnemiesCount", dumps([sum(c.values()) for c in totals]))
     text = set_field(text, "HealthKits", dumps([d["kits"] for d in layouts]))
     text = set_field(text, "Pipe_Pos", dumps([f"Level {n}/Exit" if p else "Level 0/Start" for n, p in enumerate(portal)]))

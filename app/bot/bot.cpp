@@ -171,6 +171,8 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     const double now = engine.clock().time;
     const Vec3 here = body.transform().position();
     auto* weapon = body.get_component<GunFire>();
+    const BotStyleParams& p = params_;
+    const std::string fire = key_of(engine, "Fire", "left ctrl");
 
     SceneObject* enemy = nullptr;
     float enemy_distance = std::numeric_limits<float>::infinity();
@@ -178,12 +180,44 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         const float d = engine::distance(here, e->transform().position());
         if (d < enemy_distance) enemy = e, enemy_distance = d;
     }
+    if (p.circle) {
+        // Flies to the nearest enemy, then circles it at a roof's height with the gun held: the gun
+        // finds its own target.
+        const Vec3 at = enemy ? enemy->transform().position() : here;
+        const float flat = flat_distance(here, at);
+        const float err = enemy && flat > 0.5f ? yaw_error(body.transform().forward(), here, at) : 0.0f;
+        const bool closing = enemy && flat > 16;
+        hold(engine, "e", closing ? err > 6 : true);
+        hold(engine, "q", closing && err < -6);
+        input(engine).state().set_axis("Vertical", closing && std::abs(err) > 50 ? 0.0f : 1.0f);
+        input(engine).state().set_axis("Horizontal", 0.0f);
+        const float altitude = enemy ? std::clamp(at.y + 4.0f, 5.0f, 20.0f) : 8.0f;
+        hold(engine, "space", here.y < altitude - 0.4f);
+        hold(engine, "left shift", here.y > altitude + 0.4f);
+        hold(engine, fire, true);
+        return;
+    }
+    // A new target is taken in only after the style's reaction time; until then the bot goes on as
+    // it was, after the old one while it lives.
+    if (enemy != seen_) {
+        seen_ = enemy;
+        react_at_ = now + p.reaction;
+    }
+    if (now >= react_at_) target_ = enemy;
+    if (target_ != enemy) {
+        bool alive = false;
+        for (SceneObject* e : engine.find_all_with_tag("Enemy")) alive = alive || e == target_;
+        if (!alive) target_ = nullptr;
+        enemy = const_cast<SceneObject*>(target_);
+        enemy_distance = enemy ? engine::distance(here, enemy->transform().position())
+                               : std::numeric_limits<float>::infinity();
+    }
 
     Vec3 goal = here;
     float altitude = here.y, stand_off = 0;
     bool fighting = false;
     SceneObject* kit = nullptr;
-    if (weapon && weapon->health < 45) {
+    if (weapon && weapon->health < p.kit_below) {
         float best = std::numeric_limits<float>::infinity();
         for (auto* k : engine.find_objects_of_type<Item_Pickup>()) {
             const float d = engine::distance(here, k->transform().position());
@@ -191,7 +225,7 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         }
     }
     Dron_Portal* portal = nullptr;
-    for (auto* p : engine.find_objects_of_type<Dron_Portal>()) portal = p;
+    for (auto* d : engine.find_objects_of_type<Dron_Portal>()) portal = d;
 
     if (kit) {
         goal = kit->transform().position();
@@ -199,7 +233,7 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     } else if (enemy) {
         goal = enemy->transform().position();
         altitude = std::clamp(goal.y + 4.0f, 5.0f, 20.0f);
-        stand_off = 13;
+        stand_off = p.stand_off;
         fighting = true;
     } else if (portal) {
         goal = portal->transform().position();
@@ -207,21 +241,25 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     }
 
     // Turn toward the goal on the turn keys, then fly at it; keep a stand-off from a target. Far from
-    // the goal it cruises above the roofs and comes down near it.
+    // the goal it cruises above the roofs and comes down near it. A slow aim holds the turn key on
+    // only a share of the frames.
     const float flat = flat_distance(here, goal);
     if (flat > stand_off + 6) altitude = std::max(altitude, 10.0f);
     const float err = flat > 0.5f ? yaw_error(body.transform().forward(), here, goal) : 0.0f;
-    hold(engine, "e", err > 6);
-    hold(engine, "q", err < -6);
+    turn_credit_ += p.aim_rate;
+    const bool turning = turn_credit_ >= 1.0f;
+    if (turning) turn_credit_ -= 1.0f;
+    hold(engine, "e", turning && err > 6);
+    hold(engine, "q", turning && err < -6);
     float ahead = std::abs(err) < 50 ? std::clamp((flat - stand_off) / 4.0f, -1.0f, 1.0f) : 0.0f;
     // Sideways, as a player weaves under fire.
-    if (fighting && now >= dodge_until_) {
+    if (p.dodge && fighting && now >= dodge_until_) {
         rng_ = rng_ * 6364136223846793005ull + 1442695040888963407ull;
         dodge_ = (rng_ >> 63) ? 0.7f : -0.7f;
         dodge_until_ = now + 1.0 + static_cast<double>((rng_ >> 40) % 1000) / 1000.0;
     }
     input(engine).state().set_axis("Vertical", ahead);
-    input(engine).state().set_axis("Horizontal", fighting ? dodge_ : 0.0f);
+    input(engine).state().set_axis("Horizontal", p.dodge && fighting ? dodge_ : 0.0f);
     hold(engine, "space", here.y < altitude - 0.4f);
     hold(engine, "left shift", here.y > altitude + 0.4f);
 
@@ -235,10 +273,35 @@ void Bot::fly(Engine& engine, SceneObject& body) {
             engine.find_all_with_tag("Enemy").size(), enemy ? enemy->path() : "-", unit ? unit->Health : 0.0f,
             enemy_distance);
     }
-    const bool in_range = enemy && enemy_distance < 45;
-    hold(engine, key_of(engine, "Fire", "left ctrl"), in_range);
-    if (in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire)
+    const bool facing =
+        p.fire_cone >= 180 || (enemy && std::abs(yaw_error(body.transform().forward(), here,
+                                                           enemy->transform().position())) < p.fire_cone);
+    const bool in_range = enemy && enemy_distance < p.fire_range && facing;
+    hold(engine, fire, in_range);
+    if (p.missiles && in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire)
         tap(engine, key_of(engine, "Missile", "f"));
+}
+
+const BotStyleParams& style_params(BotStyle style) {
+    // name, reaction, aim rate, kit below, dodge, missiles, stand-off, fire range, fire cone, circle
+    static const BotStyleParams kStyles[] = {
+        {"play", 0, 1, 45, true, true, 13, 45, 180, false},
+        {"idle", 0, 0, 0, false, false, 0, 0, 0, false},
+        {"novice", 0.9, 0.35f, 25, false, false, 9, 35, 25, false},
+        {"expert", 0, 1, 70, true, true, 16, 48, 180, false},
+        {"circler", 0, 1, 0, false, false, 0, 50, 180, true},
+    };
+    return kStyles[static_cast<int>(style)];
+}
+
+std::optional<BotStyle> parse_style(const std::string& name) {
+    for (BotStyle s : {BotStyle::play, BotStyle::idle, BotStyle::novice, BotStyle::expert, BotStyle::circler})
+        if (name == style_params(s).name) return s;
+    return std::nullopt;
+}
+
+const char* style_names() {
+    return "play, idle, novice, expert or circler";
 }
 
 namespace {
@@ -313,8 +376,9 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
         }
         out.flush();
     }
-    out << fmt::format("bot: {} of {} levels completed in {:.1f} s of play, seed {}{}\n", completed,
-                       levels.size(), total, seed, style == BotStyle::idle ? ", idle" : "");
+    out << fmt::format(
+        "bot: {} of {} levels completed in {:.1f} s of play, seed {}{}\n", completed, levels.size(), total,
+        seed, style == BotStyle::play ? std::string() : std::string(", ") + style_params(style).name);
     return completed == static_cast<int>(levels.size()) && !levels.empty() ? 0 : 1;
 }
 

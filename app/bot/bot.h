@@ -13,11 +13,32 @@
 
 namespace robot_game {
 
-enum class BotStyle { play, idle };
+enum class BotStyle { play, idle, novice, expert, circler };
+
+// How a style plays; docs/LEVELS.md lists the values. Levels are tuned against the styles, never the
+// styles against the levels.
+struct BotStyleParams {
+    const char* name;
+    double reaction;   // seconds from a new target until the bot turns to it and fires
+    float aim_rate;    // share of frames the turn key is held while turning: 1 turns at full rate
+    float kit_below;   // health under which it flies for a kit; 0: it never does
+    bool dodge;        // weaves sideways while fighting
+    bool missiles;     // fires the missile when it is ready
+    float stand_off;   // distance it keeps from its target
+    float fire_range;  // distance from which it holds fire
+    float fire_cone;   // degrees off its heading within which it fires; 180: whatever the heading
+    bool circle;       // circles in the Zindle with fire held, whatever it sees
+};
+
+const BotStyleParams& style_params(BotStyle style);
+// "play", "idle", "novice", "expert", "circler"; nullopt for another name.
+std::optional<BotStyle> parse_style(const std::string& name);
+// Every style's name, for messages.
+const char* style_names();
 
 class Bot {
   public:
-    Bot(BotStyle style, uint64_t seed) : style_(style), rng_(seed) {}
+    Bot(BotStyle style, uint64_t seed) : style_(style), params_(style_params(style)), rng_(seed) {}
 
     // Before each frame: looks at the scene and sets the inputs for the frame.
     void act(engine::Engine& engine);
@@ -36,6 +57,7 @@ class Bot {
     void fly(engine::Engine& engine, engine::SceneObject& body);
 
     BotStyle style_;
+    const BotStyleParams& params_;
     uint64_t rng_;
     std::vector<std::string> held_;
     std::vector<std::string> tapped_;  // pressed last frame, released this one
@@ -43,6 +65,11 @@ class Bot {
     std::optional<double> ended_at_;
     double next_switch_ = 0;
     double dodge_until_ = 0;
+    // The target it has reacted to, and when a new one will have been taken in.
+    const engine::SceneObject* target_ = nullptr;
+    const engine::SceneObject* seen_ = nullptr;
+    double react_at_ = 0;
+    float turn_credit_ = 0;
     float dodge_ = 0.6f;
     float health_ = 0;
 };

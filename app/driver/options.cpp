@@ -88,8 +88,9 @@ void add_tool_options(CLI::App& cli, Options& opt, CLI::Option*& list) {
 
     cli.add_option("--bot", opt.bot, "Let the bot play these levels (0, 0-9, 2,5) headless and report each");
     cli.add_option("--bot-style", opt.bot_style,
-                   "How the bot plays: play, or idle (stands still, never fires)")
-        ->check(CLI::IsMember({"play", "idle"}));
+                   "How the bot plays: play, idle (stands still, never fires), novice (slow to react and "
+                   "aim, no tactics), expert, or circler (circles in the Zindle with fire held)")
+        ->check(CLI::IsMember({"play", "idle", "novice", "expert", "circler"}));
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ std::string check_expect(const json& v, const std::string&) {
 }
 
 std::string check_bot(const json& v, const std::string&) {
-    return v == "play" || v == "idle" ? "" : "\"bot\" is \"play\" or \"idle\"";
+    return v.is_string() && parse_style(v.get<std::string>()) ? ""
+                                                              : std::string("\"bot\" is ") + style_names();
 }
 
 // Placements are checked as they run.
@@ -289,7 +290,8 @@ std::string run_screenshot(StepRun& r) {
 }
 
 std::string run_bot(StepRun& r) {
-    return r.script.start_bot(r.engine, r.value == "idle" ? BotStyle::idle : BotStyle::play, r.step.at);
+    return r.script.start_bot(r.engine, parse_style(r.value.get<std::string>()).value_or(BotStyle::play),
+                              r.step.at);
 }
 
 // Staging for scripted shots: move an object, or put a prefab copy into the scene.

@@ -43,8 +43,8 @@ int play_bot(const Options& opt, std::ostream& out, std::ostream& err) {
     SinkGuard bot_log_guard(&bot_log);
     engine::EngineConfig config;
     if (!opt.assets.empty()) config.assets_dir = opt.assets;
-    return run_bot(levels, opt.bot_style == "idle" ? BotStyle::idle : BotStyle::play, opt.seed, config, out,
-                   err, opt.scene);
+    return run_bot(levels, parse_style(opt.bot_style).value_or(BotStyle::play), opt.seed, config, out, err,
+                   opt.scene);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(Bot, CompletesLevelZeroWithItsCoinsPaid) {
     const BotRun r = bot("--bot 0 --seed 1");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(", coins +100"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", coins +150"), std::string::npos) << r.out;
 }
 
 // An arena built on the PlayerRig prefab names its forms and panels its own way; the bot finds them through
@@ -58,10 +58,22 @@ TEST(Bot, RefusesOnlyASceneWithoutAControllerSayingWhy) {
     EXPECT_EQ(r.out.find("level 0:"), std::string::npos) << "nothing is played: " << r.out;
 }
 
-TEST(Bot, StandingStillFailsLevelZero) {
+// Standing still, a newcomer has time to find the keys, but the enemies still win.
+TEST(Bot, StandingStillFailsLevelZeroAfterAQuarterMinute) {
     const BotRun r = bot("--bot 0 --bot-style idle --seed 1");
     EXPECT_NE(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("level 0: failed after "), std::string::npos) << r.out;
+    double after = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "level 0: failed after %lf s", &after), 1) << r.out;
+    EXPECT_GE(after, 25.0) << r.out;
+}
+
+// The start of the curve: a slow, plain player gets through the first levels, while circling in the
+// Zindle with fire held no longer clears them unhurt.
+TEST(Bot, TheFirstLevelsAreForNewcomersAndCirclingCostsHealth) {
+    const BotRun novice = bot("--bot 0-2 --bot-style novice --seed 1");
+    EXPECT_EQ(novice.status, 0) << novice.out;
+    const BotRun circler = bot("--bot 1-2 --bot-style circler --seed 1");
+    EXPECT_EQ(circler.out.find("health 100/100"), std::string::npos) << circler.out;
 }
 
 TEST(Bot, TheSameSeedReplaysTheSame) {

@@ -65,7 +65,7 @@ TEST_F(NavigationScene, ACompletionDueDuringThePauseWaitsForTheResume) {
     ASSERT_NO_FATAL_FAILURE(click("UICamera/MenuCanvas/PausePanel/Resume"));
     world->step_seconds(2);
     EXPECT_TRUE(active("UICamera/MenuCanvas/LevelCompletePanel"));
-    EXPECT_EQ(world->prefs().get_int("TotalEarnings"), 100);
+    EXPECT_EQ(world->prefs().get_int("TotalEarnings"), 150);
 }
 
 TEST_F(NavigationScene, WithoutAMediationTheAdHooksDoNothingAndPausingStillWorks) {

@@ -109,7 +109,7 @@ TEST_F(NavigationScene, TheCompletePanelTellsTheCoinsAndNextOpensTheFollowingLev
     world->step_seconds(2);
     ASSERT_TRUE(active("UICamera/MenuCanvas/LevelCompletePanel"));
     EXPECT_EQ(at("UICamera/MenuCanvas/LevelCompletePanel/Reward").get_component<engine::Text>()->text,
-              "+100 coins paid   balance 100");
+              "+150 coins paid   balance 150");
     ASSERT_NO_FATAL_FAILURE(click("UICamera/MenuCanvas/LevelCompletePanel/Next"));
     world->step(2);
     EXPECT_EQ(world->prefs().get_int("Level"), 1);
