@@ -329,9 +329,35 @@ engine::Routine GamePlayManager::Compelet() {
     engine::log_message(fmt::format("Level {} complete: {} coins paid", Level_Number, score));
 }
 
+SceneObject* GamePlayManager::body_out() const {
+    for (const auto* form : {&drown_player, &car_player, &shoot_player}) {
+        SceneObject* body = entry(*form, 1);
+        // A hidden humanoid is shrunk, not off.
+        if (body && body->active_in_hierarchy() && body->transform().local_scale.x != 0) return body;
+    }
+    return nullptr;
+}
+
+void GamePlayManager::Level_Fail_Because(const std::string& what) {
+    if (outcome_ != Outcome::none) return;
+    fail_hint_ = what;
+    Level_Fail();
+}
+
 void GamePlayManager::Level_Fail() {
     if (outcome_ != Outcome::none) return;
     outcome_ = Outcome::failure;
+    if (fail_hint_.empty()) {
+        // Read before the forms are hidden: the form that was out is the one that ran out of health.
+        const char* form = "robot";
+        if (SceneObject* car = entry(car_player, 0); car && car->active_in_hierarchy()) form = "car";
+        if (SceneObject* zindle = entry(drown_player, 0); zindle && zindle->active_in_hierarchy())
+            form = "Zindle";
+        fail_hint_ = fmt::format("Your {} ran out of health.", form);
+    }
+    fail_hint_ +=
+        " Each form has its own health: switch to another when one runs low, keep moving under fire, and "
+        "collect the green-cross kits to repair.";
     off_players();
     show_banner();
     show_intertial();
@@ -344,6 +370,9 @@ engine::Routine GamePlayManager::fail() {
     co_await engine::seconds(2.0f);
     PreLoad();
     set_active(LevelFail.get(), true);
+    if (SceneObject* panel = LevelFail.get())
+        if (engine::Transform* hint = panel->transform().find("Hint"))
+            if (auto* text = hint->object().get_component<engine::Text>()) text->text = fail_hint_;
     GameSounds::play(GameSounds::Cue::level_failed);
     engine::log_message(fmt::format("Level {} failed", Level_Number));
 }

@@ -95,6 +95,10 @@ class GamePlayManager : public engine::Behaviour {
     void call_level_complete();
     void Level_Complete();
     void Level_Fail();
+    // The fail panel's hint: what happened to the form that was out, and what helps.
+    std::string fail_hint() const { return fail_hint_; }
+    // A failure that is not a form running out of health (a fall) names its own cause first.
+    void Level_Fail_Because(const std::string& what);
 
     // Form switching and the buttons around it.
     void humnaid_to_kelto_car();
@@ -113,6 +117,9 @@ class GamePlayManager : public engine::Behaviour {
     // "_Resume".
     void Pause();
     void Resume();
+    // The body (entry 1) of the form that is out and shown, or null while none is (during a
+    // transformation, or at the end of a level).
+    engine::SceneObject* body_out() const;
     // No completion or failure has begun in this attempt.
     bool attempt_running() const { return outcome_ == Outcome::none; }
     void Restart();
@@ -181,6 +188,7 @@ class GamePlayManager : public engine::Behaviour {
 
     // One outcome per attempt, and each runs once.
     Outcome outcome_ = Outcome::none;
+    std::string fail_hint_;
     // Kits are placed once per scene load, not on every set-up.
     bool kits_placed_ = false;
     bool level_warned_ = false;

@@ -62,7 +62,8 @@ void HudFeedback::update() {
     const long hits = player_hits_on_enemies();
     if (hits != last_hits_) marker_ = 1;
     last_hits_ = hits;
-    set_alpha(damage_flash.get(), flash_ * 0.9f);
+    // Faint: the damage marker says where the hit came from; the flash only says that it came.
+    set_alpha(damage_flash.get(), flash_ * 0.35f);
     set_alpha(hit_marker.get(), marker_);
     flash_ = std::max(0.0f, flash_ - dt / flash_seconds);
     marker_ = std::max(0.0f, marker_ - dt / marker_seconds);

@@ -34,6 +34,7 @@
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/GameSounds.h"
 #include "gameplay/HudFeedback.h"
+#include "gameplay/HudRadar.h"
 #include "gameplay/LevelBounds.h"
 #include "gameplay/RobotWardrobe.h"
 #include "menu/Audio_pause.h"
@@ -118,6 +119,7 @@ void register_types() {
     engine::register_type<LockedFeedback>();
     engine::register_type<LevelBounds>();
     engine::register_type<HudFeedback>();
+    engine::register_type<HudRadar>();
 }
 
 }  // namespace game

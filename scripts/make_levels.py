@@ -23,6 +23,7 @@ WALL_HUES = ["level_wallslate", "level_wallsand", "level_wallsage", "level_wallb
 PREFAB = {"machine": "LevelEnemyMachine", "normal": "LevelEnemyNormal", "boss": "LevelEnemyBoss",
           "zindle": "LevelEnemyZindle", "heli": "LevelEnemyHeli"}
 FLYING_HEIGHT = {"zindle": 6, "heli": 14}
+FLIGHT_CEILING = 25  # the highest any form flies; the walls' line holds it at every height below
 KIND_NAMES = {"machine": ("machine robot", "machine robots"), "normal": ("normal robot", "normal robots"),
               "boss": ("boss robot", "boss robots"), "zindle": ("enemy zindle", "enemy zindles"),
               "heli": ("helicopter", "helicopters")}
@@ -217,6 +218,13 @@ def level(n, d):
              box("Wall North", ((x0 + x1) / 2, h / 2, z1), (x1 - x0 + 1, h, 1), "level_concrete"),
              box("Wall West", (x0, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete"),
              box("Wall East", (x1, h / 2, (z0 + z1) / 2), (1, h, z1 - z0 + 1), "level_concrete")]
+    # The walls' top is striped: the edge the bounds hold every form to, the Zindle above the walls too.
+    for side, pos, size in [("North", ((x0 + x1) / 2, h + 0.2, z1), (x1 - x0 + 1, 0.4, 1.1)),
+                            ("South", ((x0 + x1) / 2, h + 0.2, z0), (x1 - x0 + 1, 0.4, 1.1)),
+                            ("West", (x0, h + 0.2, (z0 + z1) / 2), (1.1, 0.4, z1 - z0 + 1)),
+                            ("East", (x1, h + 0.2, (z0 + z1) / 2), (1.1, 0.4, z1 - z0 + 1))]:
+        kids.append(box(f"Edge {side}", pos, size, "world_hazard"))
+        kids[-1]["components"] = []
     kids.append(box("Street", ((x0 + x1) / 2, 0.01, (z0 + z1) / 2), (12, 0.02, z1 - z0 - 2), "level_asphalt"))
     kids[-1]["components"] = []  # a painted strip, not an obstacle
     for i, (x, z, w, dep, ht) in enumerate(d.get("buildings", [])):
@@ -291,7 +299,9 @@ def level(n, d):
                          {"name": "B", "transform": {"position": [b[0], 0, b[1]],
                                                        "rotation": [0, math.degrees(math.atan2(a[0] - b[0], a[1] - b[1])), 0]}}]})
     obj = {"name": root, "comment": d["comment"],
-           "components": [{"type": "LevelBounds", "fields": {"floor_height": -10, "fail_on_fall": d.get("fail_on_fall", False)}}],
+           "components": [{"type": "LevelBounds", "fields": {
+               "floor_height": -10, "fail_on_fall": d.get("fail_on_fall", False),
+               "x_min": x0 + 1.5, "x_max": x1 - 1.5, "z_min": z0 + 1.5, "z_max": z1 - 1.5, "ceiling": FLIGHT_CEILING}}],
            "children": kids}
     total = dict(counts)
     return obj, total

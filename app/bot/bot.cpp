@@ -235,6 +235,15 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         altitude = std::clamp(goal.y + 4.0f, 5.0f, 20.0f);
         stand_off = p.stand_off;
         fighting = true;
+        // Shots that do not tell for a while hit something in between: a player climbs over it.
+        const auto* unit = enemy->get_component<AI_Contoller>();
+        const float hp = unit ? unit->Health : 0.0f;
+        if (enemy != watched_ || hp < watched_health_) {
+            watched_ = enemy;
+            watched_health_ = hp;
+            telling_at_ = now;
+        }
+        if (now - telling_at_ > 5) altitude += 8;
     } else if (portal) {
         goal = portal->transform().position();
         altitude = goal.y + 1.0f;

@@ -70,6 +70,10 @@ class Bot {
     const engine::SceneObject* seen_ = nullptr;
     double react_at_ = 0;
     float turn_credit_ = 0;
+    // The target whose health it watches, and when its shots last told.
+    const engine::SceneObject* watched_ = nullptr;
+    float watched_health_ = 0;
+    double telling_at_ = 0;
     float dodge_ = 0.6f;
     float health_ = 0;
 };

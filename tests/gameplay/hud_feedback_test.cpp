@@ -53,7 +53,8 @@ TEST(HudFeedback, LosingHealthFlashesTheEdgesAndTheFlashFades) {
     EXPECT_EQ(h.flash->color.a, 0.0f);
     h.gun->health -= 10;
     h.world.step();
-    EXPECT_GT(h.flash->color.a, 0.5f);
+    EXPECT_GT(h.flash->color.a, 0.3f) << "faint: the damage marker shows where it came from";
+    EXPECT_LT(h.flash->color.a, 0.5f);
     h.world.step_seconds(1.0);
     EXPECT_EQ(h.flash->color.a, 0.0f);
     // Healing is no hit.

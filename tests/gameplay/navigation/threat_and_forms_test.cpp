@@ -168,5 +168,35 @@ TEST_F(NavigationScene, KeysPressTheOnScreenButtons) {
     EXPECT_TRUE(active("HumanoidCamera")) << "1 turns the car into the humanoid";
 }
 
+// The fail panel says which form ran out of health and what helps, or that the robot fell.
+TEST_F(NavigationScene, TheFailPanelSaysWhatHappenedAndWhatHelps) {
+    const struct {
+        const char* what;
+        std::vector<void (GamePlayManager::*)()> switches;
+        const char* body;
+        const char* says;
+    } cases[] = {
+        {"car", {}, "Car/Body", "Your car ran out of health."},
+        {"Zindle",
+         {&GamePlayManager::back_kelto_car_to_humaid, &GamePlayManager::humnaid_to_dron},
+         "Drone/Body",
+         "Your Zindle ran out of health."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+        ASSERT_NO_FATAL_FAILURE(start());
+        for (auto press : c.switches) ASSERT_NO_FATAL_FAILURE(switch_form(press));
+        weapon(*this, c.body).health = 0;
+        world->step_seconds(2.5);
+        ASSERT_TRUE(active("UICamera/MenuCanvas/LevelFailPanel"));
+        const std::string hint =
+            at("UICamera/MenuCanvas/LevelFailPanel/Hint").get_component<engine::Text>()->text;
+        EXPECT_EQ(hint.rfind(c.says, 0), 0u) << hint;
+        EXPECT_NE(hint.find("own health"), std::string::npos) << hint;
+        EXPECT_NE(hint.find("kits"), std::string::npos) << hint;
+    }
+}
+
 }  // namespace
 }  // namespace navigation_test
