@@ -3,6 +3,7 @@
 // the world comes back or fails as its level says, and the keys press the on-screen buttons.
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/weapon/GunFire.h"
+#include "controls/KeyBinding.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/box_collider.h"
@@ -166,6 +167,37 @@ TEST_F(NavigationScene, KeysPressTheOnScreenButtons) {
     keys.key_event("1", false);
     for (int i = 0; i < 120 && !active("HumanoidCamera"); ++i) world->step();
     EXPECT_TRUE(active("HumanoidCamera")) << "1 turns the car into the humanoid";
+}
+
+// The same keys on every panel: R restarts, H goes home, and Escape, pressed as the robot dies, never
+// leaves the level.
+TEST_F(NavigationScene, EveryPanelRestartsOnRAndGoesHomeOnHAndEscapeLeavesNoLevel) {
+    const char* const panels[] = {"UICamera/MenuCanvas/PausePanel", "UICamera/MenuCanvas/LevelCompletePanel",
+                                  "UICamera/MenuCanvas/LevelFailPanel"};
+    for (const char* panel : panels)
+        for (const auto& [button, action] : {std::pair{"Restart", "Restart"}, std::pair{"Home", "Home"}}) {
+            SCOPED_TRACE(std::string(panel) + "/" + button);
+            ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+            auto* binding = at(std::string(panel) + "/" + button).get_component<KeyBinding>();
+            ASSERT_NE(binding, nullptr);
+            EXPECT_EQ(binding->action, action);
+        }
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    weapon(*this, "Car/Body").health = 0;
+    world->step_seconds(2.5);
+    ASSERT_TRUE(active("UICamera/MenuCanvas/LevelFailPanel"));
+    auto& keys = world->engine().module<engine::InputSystem>();
+    keys.key_event("escape", true);
+    world->step();
+    keys.key_event("escape", false);
+    world->step(2);
+    EXPECT_EQ(world->engine().active_scene().name, "gameplay_new") << "Escape does not go home";
+    keys.key_event("h", true);
+    world->step();
+    keys.key_event("h", false);
+    world->step(2);
+    EXPECT_EQ(world->engine().active_scene().name, "MainMenu");
 }
 
 // The fail panel says which form ran out of health and what helps, or that the robot fell.
