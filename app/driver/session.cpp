@@ -1,5 +1,7 @@
 #include "app/driver/session.h"
 
+#include "app/driver/window_runner.h"
+
 #include <cstdlib>
 #include <ostream>
 

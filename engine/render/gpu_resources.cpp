@@ -90,6 +90,7 @@ bool GpuResources::init(std::string& error) {
     glGenVertexArrays(1, &empty_vao_);
     glBindVertexArray(0);
     glGenBuffers(1, &instance_vbo_);
+    create_merged_buffers();
     create_shadow_map();
     return true;
 }
@@ -179,9 +180,9 @@ GpuResources::~GpuResources() {
     for (auto& [_, b] : meshes_) release(b);
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
-    for (GLuint b : {color_vbo_, quad_vbo_, instance_vbo_})
+    for (GLuint b : {color_vbo_, quad_vbo_, instance_vbo_, merged_vbo_, merged_ibo_, identity_vbo_})
         if (b) glDeleteBuffers(1, &b);
-    for (GLuint a : {color_vao_, quad_vao_, empty_vao_})
+    for (GLuint a : {color_vao_, quad_vao_, empty_vao_, merged_vao_})
         if (a) glDeleteVertexArrays(1, &a);
     for (auto& [_, p] : lit_)
         if (p.id) glDeleteProgram(p.id);
@@ -253,26 +254,7 @@ const GpuResources::MeshBuffers* GpuResources::buffers(const std::shared_ptr<Mes
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    // Per-instance matrices come from the shared instance buffer, refilled for every batch.
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (GLuint i = 3; i <= 9; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribDivisor(i, 1);
-    }
-    const GLsizei istride = sizeof(InstanceData);
-    for (GLuint k = 0; k < 4; ++k)
-        glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                              reinterpret_cast<void*>(offsetof(InstanceData, model) + k * 16));
-    for (GLuint k = 0; k < 3; ++k)
-        glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, istride,
-                              reinterpret_cast<void*>(offsetof(InstanceData, normal) + k * 12));
+    mesh_layout(b.vbo, instance_vbo_);
     glBindVertexArray(0);
     b.count = static_cast<GLsizei>(mesh->indices.size());
     b.revision = mesh->revision();
@@ -288,7 +270,69 @@ void GpuResources::upload_instances(const RenderList& list, const MeshBatch& b) 
                  list.instances.data() + b.first, GL_STREAM_DRAW);
 }
 
-void GpuResources::draw_instanced(const RenderList& list, const MeshBatch& b) {
+void GpuResources::mesh_layout(GLuint vertices, GLuint instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    const GLsizei stride = sizeof(MergedVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MergedVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MergedVertex, uv)));
+    // Per-instance matrices come from the shared instance buffer, refilled for every batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (GLuint i = 3; i <= 9; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+    const GLsizei istride = sizeof(InstanceData);
+    for (GLuint k = 0; k < 4; ++k)
+        glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                              reinterpret_cast<void*>(offsetof(InstanceData, model) + k * 16));
+    for (GLuint k = 0; k < 3; ++k)
+        glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, istride,
+                              reinterpret_cast<void*>(offsetof(InstanceData, normal) + k * 12));
+}
+
+void GpuResources::create_merged_buffers() {
+    InstanceData identity{};
+    for (int i = 0; i < 4; ++i) identity.model[i * 5] = 1;
+    for (int i = 0; i < 3; ++i) identity.normal[i * 4] = 1;
+    glGenBuffers(1, &identity_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, identity_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof identity, &identity, GL_STATIC_DRAW);
+    glGenVertexArrays(1, &merged_vao_);
+    glGenBuffers(1, &merged_vbo_);
+    glGenBuffers(1, &merged_ibo_);
+    glBindVertexArray(merged_vao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, merged_ibo_);
+    mesh_layout(merged_vbo_, identity_vbo_);
+    glBindVertexArray(0);
+}
+
+void GpuResources::upload_merged(const RenderList& list) {
+    if (list.merged_indices.empty()) return;
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, merged_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.merged_vertices.size() * sizeof(MergedVertex)),
+                 list.merged_vertices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(merged_vao_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list.merged_indices.size() * sizeof(uint32_t)),
+                 list.merged_indices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+}
+
+void GpuResources::draw_batch(const RenderList& list, const MeshBatch& b) {
+    if (b.merged) {
+        glBindVertexArray(merged_vao_);
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t)), 1);
+        return;
+    }
     const MeshBuffers* mb = buffers(b.mesh_ref);
     if (!mb) return;
     glBindVertexArray(mb->vao);

@@ -74,8 +74,10 @@ class GpuResources {
     // Fills the instance buffer with one batch's instances.
     void upload_instances(const RenderList& list, const MeshBatch& b) const;
 
-    // Draws one batch's instances of its mesh with whatever program is bound.
-    void draw_instanced(const RenderList& list, const MeshBatch& b);
+    // Streams the list's merged geometry, once per camera before its passes.
+    void upload_merged(const RenderList& list);
+    // Draws one batch, instanced or merged, with whatever program is bound.
+    void draw_batch(const RenderList& list, const MeshBatch& b);
 
     void draw_colored(const std::vector<ColorVertex>& vertices, GLenum mode,
                       const glm::mat4& view_projection);
@@ -105,6 +107,10 @@ class GpuResources {
 
   private:
     static void release(MeshBuffers& b);
+    void create_merged_buffers();
+    // The vertex layout every mesh draw shares: position, normal and uv at 0..2 from `vertices`, the
+    // instance's matrices at 3..9 from `instances`.
+    static void mesh_layout(GLuint vertices, GLuint instances);
     void create_shadow_map();
     // Streams vertices into `vbo` and draws them with `program`.
     static void stream_draw(GLuint program, GLint view_projection_slot, const glm::mat4& view_projection,
@@ -117,6 +123,8 @@ class GpuResources {
     GLuint scene_fbo_ = 0, scene_color_ = 0, scene_depth_ = 0;
     int scene_width_ = 0, scene_height_ = 0;
     GLuint color_vao_ = 0, color_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0, instance_vbo_ = 0, empty_vao_ = 0;
+    // Merged geometry: world-space vertices drawn as one instance under the identity matrix.
+    GLuint merged_vao_ = 0, merged_vbo_ = 0, merged_ibo_ = 0, identity_vbo_ = 0;
     std::unordered_map<const Mesh*, MeshBuffers> meshes_;
     std::vector<std::shared_ptr<Mesh>> rejected_;  // reported once each
 };

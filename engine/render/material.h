@@ -39,6 +39,12 @@ class Material : public Asset {
     float get_float(const std::string& property) const;  // zero when unset
     void set_float(const std::string& property, float v) { floats_[property] = v; }
 
+    // Whether the two draw the same: the shader and every property alike (names may differ).
+    bool draws_like(const Material& other) const {
+        return shader == other.shader && colors_ == other.colors_ && vectors_ == other.vectors_ &&
+               floats_ == other.floats_;
+    }
+
     const std::map<std::string, Color>& colors() const { return colors_; }
     const std::map<std::string, Vec4>& vectors() const { return vectors_; }
     const std::map<std::string, float>& floats() const { return floats_; }

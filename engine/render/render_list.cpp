@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/core/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -57,6 +59,8 @@ void RenderList::clear() {
     batches.clear();
     shadow_batches.clear();
     instances.clear();
+    merged_vertices.clear();
+    merged_indices.clear();
     drawn.clear();
     additive.clear();
     alpha.clear();
@@ -65,31 +69,81 @@ void RenderList::clear() {
     has_shadow = false;
 }
 
-const Bounds& RenderListBuilder::local_bounds(const Mesh& mesh) {
+const RenderListBuilder::CachedBounds& RenderListBuilder::mesh_info(const Mesh& mesh) {
     CachedBounds& c = bounds_[&mesh];
     if (c.revision != mesh.revision() + 1 || c.vertices != mesh.positions.size()) {
         c.bounds = mesh.bounds();
+        c.valid = mesh.validate().empty();
         c.revision = mesh.revision() + 1;
         c.vertices = mesh.positions.size();
     }
-    return c.bounds;
+    return c;
+}
+
+const Material* RenderListBuilder::look_of(const Material* m) {
+    auto [it, fresh] = looks_.try_emplace(m, m);
+    if (!fresh) return it->second;
+    for (const Material* seen : distinct_looks_)
+        if (seen->draws_like(*m)) return it->second = seen;
+    distinct_looks_.push_back(m);
+    return m;
+}
+
+void RenderListBuilder::merge(const std::vector<const Pending*>& parts, MeshBatch& b, RenderList& out) {
+    b.merged = true;
+    b.first_index = static_cast<uint32_t>(out.merged_indices.size());
+    for (const Pending* g : parts) {
+        const Mesh& mesh = *g->mesh;
+        for (const InstanceData& inst : g->items) {
+            const glm::mat4 model = glm::make_mat4(inst.model);
+            const glm::mat3 normal = glm::make_mat3(inst.normal);
+            const auto base = static_cast<uint32_t>(out.merged_vertices.size());
+            for (size_t i = 0; i < mesh.positions.size(); ++i) {
+                const Vec3 p = Vec3(model * Vec4(mesh.positions[i], 1));
+                const Vec3 n = normal * mesh.normals[i];
+                const Vec2& t = mesh.uvs[i];
+                out.merged_vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}});
+            }
+            for (uint32_t i : mesh.indices) out.merged_indices.push_back(base + i);
+            ++b.count;
+        }
+    }
+    b.index_count = static_cast<uint32_t>(out.merged_indices.size()) - b.first_index;
 }
 
 void RenderListBuilder::flush(std::vector<Pending>& groups, std::unordered_map<Key, size_t, KeyHash>& index,
-                              std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent) {
+                              std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent,
+                              bool by_material) {
     if (sort_transparent)
         std::stable_sort(groups.begin(), groups.end(),
                          [](const Pending& a, const Pending& b) { return !a.transparent && b.transparent; });
-    for (Pending& g : groups) {
+    // Buckets in first-seen order: one per material, or one for the whole pass.
+    std::vector<std::vector<const Pending*>> buckets;
+    std::unordered_map<const Material*, size_t> bucket_of;
+    for (const Pending& g : groups) {
         if (g.items.empty()) continue;
+        if (!g.mergeable) {
+            buckets.push_back({&g});  // drawn (and refused with a message) on its own
+            continue;
+        }
+        auto [it, fresh] = bucket_of.try_emplace(by_material ? g.material : nullptr, buckets.size());
+        if (fresh) buckets.emplace_back();
+        buckets[it->second].push_back(&g);
+    }
+    for (const std::vector<const Pending*>& parts : buckets) {
+        const Pending& g = *parts.front();
         MeshBatch b;
-        b.mesh = g.mesh.get();
-        b.mesh_ref = g.mesh;
         b.material = g.material;
         b.transparent = g.transparent;
-        b.first = static_cast<uint32_t>(out.instances.size());
-        b.count = static_cast<uint32_t>(g.items.size());
-        out.instances.insert(out.instances.end(), g.items.begin(), g.items.end());
+        if (parts.size() > 1) {
+            merge(parts, b, out);
+        } else {
+            b.mesh = g.mesh.get();
+            b.mesh_ref = g.mesh;
+            b.first = static_cast<uint32_t>(out.instances.size());
+            b.count = static_cast<uint32_t>(g.items.size());
+            out.instances.insert(out.instances.end(), g.items.begin(), g.items.end());
+        }
         batches.push_back(std::move(b));
     }
     groups.clear();
@@ -224,10 +278,11 @@ void RenderListBuilder::gather_meshes(Engine& engine, const Frustum& view, const
     for (MeshRenderer* r : engine.find_objects_of_type<MeshRenderer>()) {
         if (!r->is_live() || !r->mesh) continue;
         ++out.stats.candidates;
-        const Material* m = r->drawn_material() ? r->drawn_material() : &kFallback;
+        const Material* m = look_of(r->drawn_material() ? r->drawn_material() : &kFallback);
         glm::mat4 model = r->transform().local_to_world();
         if (physics) model = physics->interpolated(r->transform(), model);  // smooth between steps
-        const Bounds& b = local_bounds(*r->mesh);
+        const CachedBounds& info = mesh_info(*r->mesh);
+        const Bounds& b = info.bounds;
         // The world box of the mesh box: centre moved, extents through the absolute matrix.
         const Vec3 lc = b.center(), le = b.size() * 0.5f;
         const Vec3 wc = Vec3(model * Vec4(lc, 1));
@@ -246,26 +301,29 @@ void RenderListBuilder::gather_meshes(Engine& engine, const Frustum& view, const
             ++out.stats.visible;
             out.drawn.push_back(r);
             auto [it, fresh] = index_.try_emplace(key, groups_.size());
-            if (fresh) groups_.push_back({r->mesh, m, m->color().a < 0.999f, {}});
+            if (fresh) groups_.push_back({r->mesh, m, m->color().a < 0.999f, info.valid, {}});
             groups_[it->second].items.push_back(inst);
         } else {
             ++out.stats.culled;
         }
         if (casts) {
             ++out.stats.shadow_casters;
-            auto [it, fresh] = shadow_index_.try_emplace(key, shadow_groups_.size());
-            if (fresh) shadow_groups_.push_back({r->mesh, m, false, {}});
+            // The shadow pass has no materials: one group per mesh.
+            auto [it, fresh] = shadow_index_.try_emplace(Key{r->mesh.get(), nullptr}, shadow_groups_.size());
+            if (fresh) shadow_groups_.push_back({r->mesh, m, false, info.valid, {}});
             shadow_groups_[it->second].items.push_back(inst);
         }
     }
-    flush(groups_, index_, out.batches, out, true);
-    flush(shadow_groups_, shadow_index_, out.shadow_batches, out, false);
+    flush(groups_, index_, out.batches, out, true, true);
+    flush(shadow_groups_, shadow_index_, out.shadow_batches, out, false, false);
     out.stats.batches = static_cast<int>(out.batches.size());
     out.stats.shadow_batches = static_cast<int>(out.shadow_batches.size());
 }
 
 void RenderListBuilder::build(Engine& engine, const Camera& camera, float aspect, RenderList& out) {
     out.clear();
+    looks_.clear();
+    distinct_looks_.clear();
     out.view = camera.view_matrix();
     out.projection = camera.projection_matrix(aspect);
     out.view_projection = out.projection * out.view;

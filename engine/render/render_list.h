@@ -29,13 +29,22 @@ struct InstanceData {
     float normal[9];
 };
 
+// One draw: the instances of one mesh, or (merged) the triangles of several meshes under one
+// material, already in world space.
 struct MeshBatch {
-    const Mesh* mesh = nullptr;
+    const Mesh* mesh = nullptr;      // null when merged
     std::shared_ptr<Mesh> mesh_ref;  // keeps the mesh alive until the upload
     const Material* material = nullptr;
     uint32_t first = 0;  // into RenderList::instances
-    uint32_t count = 0;
+    uint32_t count = 0;  // instances, or objects merged
     bool transparent = false;
+    bool merged = false;
+    uint32_t first_index = 0, index_count = 0;  // merged: into RenderList::merged_indices
+};
+
+// A vertex of merged geometry, laid out as a mesh's vertices are on the GPU.
+struct MergedVertex {
+    float position[3], normal[3], uv[2];
 };
 
 struct QuadVertex {
@@ -61,6 +70,8 @@ struct RenderList {
     std::vector<MeshBatch> batches;  // opaque first, then transparent
     std::vector<MeshBatch> shadow_batches;
     std::vector<InstanceData> instances;
+    std::vector<MergedVertex> merged_vertices;  // of every merged batch, both passes
+    std::vector<uint32_t> merged_indices;
     std::vector<const MeshRenderer*> drawn;  // the visible renderers, for inspection
     std::vector<QuadVertex> additive, alpha, bars;
     RenderStats stats;
@@ -95,20 +106,30 @@ class RenderListBuilder {
         std::shared_ptr<Mesh> mesh;
         const Material* material;
         bool transparent;
+        bool mergeable;  // its mesh's arrays fit together
         std::vector<InstanceData> items;
     };
     struct CachedBounds {
         uint64_t revision;
         size_t vertices;
         Bounds bounds;
+        bool valid;
     };
-    const Bounds& local_bounds(const Mesh& mesh);
+    const CachedBounds& mesh_info(const Mesh& mesh);
+    // The first material this frame that draws the same as `m` (renderers with their own copy of a
+    // material, an enemy's parts say, then share one batch).
+    const Material* look_of(const Material* m);
     // The mesh renderers in view or casting into the sun's view, grouped into batches.
     void gather_meshes(Engine& engine, const Frustum& view, const Frustum& shadow_view, RenderList& out);
+    // Turns the groups into batches: per material (per pass, for the shadow casters) one draw, the
+    // instances of a single mesh instanced, several meshes merged.
     void flush(std::vector<Pending>& groups, std::unordered_map<Key, size_t, KeyHash>& index,
-               std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent);
+               std::vector<MeshBatch>& batches, RenderList& out, bool sort_transparent, bool by_material);
+    static void merge(const std::vector<const Pending*>& parts, MeshBatch& batch, RenderList& out);
 
     std::unordered_map<const Mesh*, CachedBounds> bounds_;
+    std::unordered_map<const Material*, const Material*> looks_;
+    std::vector<const Material*> distinct_looks_;
     std::vector<Pending> groups_, shadow_groups_;
     std::unordered_map<Key, size_t, KeyHash> index_, shadow_index_;
 };

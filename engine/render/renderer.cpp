@@ -129,6 +129,7 @@ void Renderer::draw_scene(const Vec2& screen, GLuint target, const QualityProfil
     for (size_t i = 0; i < cameras.size(); ++i) {
         builder_.build(engine_, *cameras[i], screen.x / screen.y, list_);
         stats_ += list_.stats;
+        gpu_->upload_merged(list_);
         CameraPasses passes(*gpu_, list_, settings, lights, ambient, ++frame_number_, target, quality);
         const bool shadowed = passes.shadow(screen);
         passes.clear(*cameras[i], i == 0);

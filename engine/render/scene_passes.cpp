@@ -47,7 +47,7 @@ bool CameraPasses::shadow(const Vec2& screen) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(gpu_.shadow);
     glUniformMatrix4fv(gpu_.shadow_light_vp, 1, GL_FALSE, &list_.light_view_projection[0][0]);
-    for (const MeshBatch& b : list_.shadow_batches) gpu_.draw_instanced(list_, b);
+    for (const MeshBatch& b : list_.shadow_batches) gpu_.draw_batch(list_, b);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
@@ -163,7 +163,7 @@ void CameraPasses::main(bool shadowed) {
     for (const MeshBatch& b : list_.batches) {
         if (b.transparent) sky();
         GpuResources::LitProgram* p = gpu_.lit_program(variant_of(*b.material, shadowed));
-        if (!p || !gpu_.buffers(b.mesh_ref)) continue;
+        if (!p || (!b.merged && !gpu_.buffers(b.mesh_ref))) continue;
         if (p->id != bound_) {
             glUseProgram(p->id);
             bound_ = p->id;
@@ -171,7 +171,7 @@ void CameraPasses::main(bool shadowed) {
         share(*p);
         material_values(*p, *b.material);
         if (b.transparent) glDepthMask(GL_FALSE);
-        gpu_.draw_instanced(list_, b);
+        gpu_.draw_batch(list_, b);
     }
     sky();
     glDepthMask(GL_TRUE);

@@ -136,3 +136,56 @@ TEST(RenderList, ParticlesAndBarsBecomeCameraFacingQuads) {
     EXPECT_EQ(list.bars.size(), 12u);  // frame and fill
     EXPECT_EQ(list.stats.bars, 1);
 }
+
+TEST(RenderList, OneDrawPerLookMergingMeshesThatShareIt) {
+    Scene s;
+    s.sun();
+    s.box("Crate", {0, 0, 10});
+    s.box("Crate 2", {1, 0, 10});
+    MeshRenderer& ball = s.box("Ball", {-2, 1, 12});
+    ball.mesh = Mesh::primitive(PrimitiveType::sphere);
+    // An enemy's own copy of the paint, under another name, draws the same and joins the batch.
+    auto copy = std::make_shared<Material>(*s.paint);
+    copy->name = "paint (Instance)";
+    s.box("Copy", {2, 0, 10}).set_shared_material(copy);
+    auto red = std::make_shared<Material>();
+    red->set_color(Color{1, 0, 0, 1});
+    s.box("Red", {-1, 0, 10}).set_shared_material(red);
+    const RenderList list = s.build();
+
+    ASSERT_EQ(list.batches.size(), 2u) << "one for the paint, one for the red";
+    const MeshBatch& paint = list.batches[0];
+    EXPECT_TRUE(paint.merged);
+    EXPECT_EQ(paint.count, 4u);
+    const Mesh& cube = *s.cube;
+    const Mesh& sphere = *ball.mesh;
+    EXPECT_EQ(paint.index_count, 3 * cube.indices.size() + sphere.indices.size());
+    EXPECT_FALSE(list.batches[1].merged) << "a single mesh stays instanced";
+    EXPECT_EQ(list.batches[1].count, 1u);
+    // The merged vertices are in world space: the first crate's first corner moved to its place.
+    const uint32_t v0 = list.merged_indices[paint.first_index + 0];
+    const MergedVertex& corner = list.merged_vertices[v0];
+    const Vec3 expected = cube.positions[cube.indices[0]] + Vec3{0, 0, 10};
+    EXPECT_FLOAT_EQ(corner.position[0], expected.x);
+    EXPECT_FLOAT_EQ(corner.position[2], expected.z);
+
+    // The sun's pass has no materials: every caster in one draw.
+    ASSERT_EQ(list.shadow_batches.size(), 1u);
+    EXPECT_TRUE(list.shadow_batches[0].merged);
+    EXPECT_EQ(list.shadow_batches[0].count, 5u);
+    EXPECT_EQ(list.stats.batches + list.stats.shadow_batches, 3);
+}
+
+TEST(RenderList, AMeshWhoseArraysDoNotFitIsNeverMerged) {
+    Scene s;
+    s.box("Crate", {0, 0, 10});
+    auto broken = std::make_shared<Mesh>();
+    broken->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    broken->normals = broken->positions;
+    broken->uvs = {{0, 0}, {1, 0}, {0, 1}};
+    broken->indices = {0, 1, 7};  // names a vertex it does not have
+    s.box("Broken", {1, 0, 10}).mesh = broken;
+    const RenderList list = s.build();
+    ASSERT_EQ(list.batches.size(), 2u);
+    for (const MeshBatch& b : list.batches) EXPECT_FALSE(b.merged);
+}
