@@ -16,6 +16,7 @@ class VolumeSlider : public engine::Behaviour, public engine::PointerHandler {
     void start() override;
     void update() override;
     void on_pointer_down() override;
+    bool keeps_pointer_off_element() const override { return true; }
     void on_pointer_up() override;
 
     float value() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -61,6 +62,7 @@ void InputState::Edge::roll() {
 
 void InputState::key_event(std::string_view key, bool down) {
     const std::string name = lower(key);
+    if (down) touch_in_use_ = false;
     Edge& e = keys_[name];
     if (e.last == down) return;
     e.note(down);
@@ -72,6 +74,7 @@ void InputState::mouse_button(int button, bool down) {
     bool& held = mouse_[button];
     if (held == down) return;
     held = down;
+    if (down) touch_in_use_ = false;
     if (button == kMouseLeft) drop_override(kFire1);
     track();
 }
@@ -99,27 +102,78 @@ void InputState::controller_button(int button, bool down) {
     bool& held = pad_buttons_[button];
     if (held == down) return;
     held = down;
+    if (down) touch_in_use_ = false;
     if (button == kPadA) drop_override(kFire1);
     track();
 }
 
 void InputState::touch(int finger, const Vec2& position, bool held) {
-    const bool had = touches_.count(finger) != 0;
+    auto it = touches_.find(finger);
+    const bool had = it != touches_.end();
+    if (held && !had) {
+        touch_in_use_ = true;
+        Finger f;
+        f.at = f.landed = position;
+        for (const auto& [name, area] : zones_)
+            if (area.contains(position)) f.zone = name;
+        if (f.zone.empty() && touch_role) f.role = touch_role(position);
+        // One stick at a time; a second finger there turns and aims instead.
+        if (f.zone.empty() && f.role == TouchRole::stick && stick_finger_ >= 0) f.role = TouchRole::look;
+        it = touches_.emplace(finger, f).first;
+        if (f.zone.empty() && f.role == TouchRole::stick) stick_finger_ = finger;
+        if (f.zone.empty() && f.role == TouchRole::ui && primary_finger_ < 0) primary_finger_ = finger;
+    }
     if (held) {
-        touches_[finger] = position;
-        if (primary_finger_ < 0) primary_finger_ = finger;
+        Finger& f = it->second;
+        if (had && f.zone.empty() && f.role == TouchRole::look) look_pixels_ += position.x - f.at.x;
+        f.at = position;
+        if (!f.zone.empty()) {
+            auto z = zones_.find(f.zone);
+            if (z == zones_.end() || !z->second.contains(position)) f.zone = "-";  // slid off: held no more
+        }
         if (finger == primary_finger_) pointer_ = position;
-    } else {
-        touches_.erase(finger);
+    } else if (had) {
+        touches_.erase(it);
         if (finger == primary_finger_) {
             pointer_ = position;  // the release happens where the finger left
-            primary_finger_ = touches_.empty() ? -1 : touches_.begin()->first;
+            primary_finger_ = -1;
+            for (const auto& [id, f] : touches_)
+                if (f.zone.empty() && f.role == TouchRole::ui) {
+                    primary_finger_ = id;
+                    break;
+                }
         }
+        if (finger == stick_finger_) stick_finger_ = -1;
     }
+    read_stick();
     if (had != held) {
         drop_override(kFire1);
         track();
+    } else if (held && !zones_.empty()) {
+        track();  // a finger may have slid off its zone
     }
+}
+
+void InputState::read_stick() {
+    float x = 0, y = 0;
+    if (auto it = touches_.find(stick_finger_); it != touches_.end() && touch_stick_radius > 0) {
+        Vec2 d = (it->second.at - it->second.landed) / touch_stick_radius;
+        const float len = glm::length(d);
+        if (len > 1) d /= len;
+        if (len >= kStickDeadZone) x = d.x, y = d.y;
+    }
+    if (x != touch_x_) drop_override(kHorizontal);
+    if (y != touch_y_) drop_override(kVertical);
+    touch_x_ = x;
+    touch_y_ = y;
+}
+
+bool InputState::touch_stick(Vec2& centre, Vec2& finger) const {
+    auto it = touches_.find(stick_finger_);
+    if (it == touches_.end()) return false;
+    centre = it->second.landed;
+    finger = it->second.at;
+    return true;
 }
 
 void InputState::set_axis(const std::string& name, float value) {
@@ -158,6 +212,7 @@ void InputState::begin_frame() {
     pointer_edge_.roll();
     mouse_dx_ = pointer_.x - last_pointer_.x;
     last_pointer_ = pointer_;
+    touch_dx_ = std::exchange(look_pixels_, 0.0f);
 }
 
 bool InputState::binding_held(const InputMap::Binding& b) const {
@@ -172,6 +227,10 @@ bool InputState::binding_held(const InputMap::Binding& b) const {
             return held(mouse_, b.code);
         case InputMap::Device::pad:
             return held(pad_buttons_, b.code);
+        case InputMap::Device::touch:
+            for (const auto& [id, f] : touches_)
+                if (f.zone == b.name) return true;
+            return false;
     }
     return false;
 }
@@ -218,8 +277,8 @@ bool InputState::fire1_from_devices() const {
 
 float InputState::device_axis(const std::string& name) const {
     auto k = [this](const char* a, const char* b) { return key(a) || key(b) ? 1.0f : 0.0f; };
-    if (name == kHorizontal) return finite_clamped(k("d", "right") - k("a", "left") + stick_x_);
-    if (name == kVertical) return finite_clamped(k("w", "up") - k("s", "down") + stick_y_);
+    if (name == kHorizontal) return finite_clamped(k("d", "right") - k("a", "left") + stick_x_ + touch_x_);
+    if (name == kVertical) return finite_clamped(k("w", "up") - k("s", "down") + stick_y_ + touch_y_);
     return 0;
 }
 
@@ -227,7 +286,7 @@ float InputState::axis(const std::string& name) const {
     if (auto it = axis_overrides_.find(name); it != axis_overrides_.end()) return it->second;
     if (name == "Mouse X") {
         auto right = mouse_.find(3);
-        return right != mouse_.end() && right->second ? mouse_dx_ : 0.0f;
+        return (right != mouse_.end() && right->second ? mouse_dx_ : 0.0f) + touch_dx_;
     }
     return device_axis(name);
 }
@@ -264,7 +323,10 @@ bool InputState::key_up(std::string_view key) const {
 
 bool InputState::pointer_held() const {
     auto it = mouse_.find(kMouseLeft);
-    return (it != mouse_.end() && it->second) || !touches_.empty();
+    if (it != mouse_.end() && it->second) return true;
+    for (const auto& [id, f] : touches_)
+        if (f.zone.empty() && f.role == TouchRole::ui) return true;
+    return false;
 }
 
 // ---- InputSystem ----

@@ -93,6 +93,9 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& InputMap::d
         {"Back", {"key:escape", "pad:b"}},
         {"Restart", {"key:r", "pad:back"}},
         {"Home", {"key:h"}},
+        {"Jump", {"key:space", "touch:jump"}},
+        {"Climb", {"key:space", "touch:climb"}},
+        {"Sink", {"key:left shift", "touch:sink"}},
     };
     return d;
 }
@@ -114,6 +117,11 @@ bool InputMap::parse(std::string_view text, Binding& out) {
     if (device == "key") {
         out.device = Device::key;
         return known_key(name);
+    }
+    if (device == "touch") {
+        out.device = Device::touch;
+        return !name.empty() && std::all_of(name.begin(), name.end(),
+                                            [](unsigned char c) { return std::islower(c) || c == '_'; });
     }
     const auto& table = device == "mouse" ? mouse_buttons() : pad_buttons();
     if (device != "mouse" && device != "pad") return false;
@@ -183,7 +191,9 @@ std::string InputMap::label(std::string_view action) const {
     const auto& list = bindings(action);
     for (const Binding& b : list)
         if (b.device == Device::key) return shown_key(b.name);
-    for (const Binding& b : list) return (b.device == Device::mouse ? "Mouse " : "Pad ") + shown_key(b.name);
+    for (const Binding& b : list)
+        if (b.device != Device::touch)
+            return (b.device == Device::mouse ? "Mouse " : "Pad ") + shown_key(b.name);
     return "";
 }
 

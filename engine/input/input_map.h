@@ -7,7 +7,8 @@
 //
 // A binding is "key:NAME" (a key as Input::get_key() spells it: "space", "left ctrl", "escape", "f"),
 // "mouse:left|middle|right" or "pad:a|b|x|y|back|start|leftshoulder|rightshoulder|dpup|dpdown|dpleft|
-// dpright|leftstick|rightstick".
+// dpright|leftstick|rightstick" or "touch:NAME" (held while a finger that landed on the game's on-screen
+// touch button NAME stays on it; the game names its buttons: "jump", "climb", "sink").
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -20,7 +21,7 @@ namespace engine {
 
 class InputMap {
   public:
-    enum class Device { key, mouse, pad };
+    enum class Device { key, mouse, pad, touch };
     struct Binding {
         Device device = Device::key;
         std::string name;  // as written after the prefix

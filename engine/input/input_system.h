@@ -12,7 +12,16 @@
 //   "Horizontal"  a / left arrow -1, d / right arrow +1, plus controller left stick X
 //   "Vertical"    s / down arrow -1, w / up arrow +1, plus controller left stick Y (up is +)
 //   "Fire1"       left ctrl, mouse left button, controller A (button 0), any touch
-//   "Mouse X"     pixels the pointer moved this frame while the right mouse button is held (mouse look)
+//   "Mouse X"     pixels the pointer moved this frame while the right mouse button is held (mouse look),
+//                 plus the pixels a look finger moved
+//
+// Touches: what a finger is for is decided where it lands, and it keeps that role until it lifts, so
+// one thumb can steer while another holds a button. A finger that lands on one of the game's touch
+// zones holds that zone's "touch:NAME" bindings while it stays inside (sliding off releases it, and
+// coming back presses nothing). Otherwise `touch_role` (set by the UI) decides: a finger on a UI
+// element is the UI's pointer (the first such finger down); one on the left half of the screen is a
+// stick centred where it landed, feeding "Horizontal" and "Vertical" like a controller's stick; one on
+// the right half turns and aims. Without `touch_role` every finger is the UI's.
 // Actions ("Fire", "Pause", ...) are held while any of their bindings in the input map is.
 // Keys snap the axes to -1/0/+1 at once (no smoothing); the sum of keys and stick is clamped to
 // -1..1. Stick values inside a small dead zone read 0, so a resting stick does not creep.
@@ -20,6 +29,7 @@
 // Scripted values (set_axis, set_button) hold until the script sets them again or a device input
 // that feeds the same axis or button changes; then the device state counts again. set_key and
 // set_pointer are the same as the matching device event.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,6 +45,23 @@ class Engine;
 class InputState {
   public:
     static constexpr float kStickDeadZone = 0.15f;
+
+    enum class TouchRole { ui, stick, look };
+    std::function<TouchRole(const Vec2&)> touch_role;
+    // Pixels from a touch stick's centre to full deflection.
+    float touch_stick_radius = 120;
+    // The game's touch buttons, in pixels from the bottom-left corner; set again whenever they move.
+    struct Zone {
+        float x = 0, y = 0, w = 0, h = 0;
+        bool contains(const Vec2& p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    };
+    void set_touch_zone(const std::string& name, const Zone& area) { zones_[name] = area; }
+    void remove_touch_zone(const std::string& name) { zones_.erase(name); }
+    void clear_touch_zones() { zones_.clear(); }
+    // The latest input was a touch (not a key, mouse button or controller): what the hints show.
+    bool touch_in_use() const { return touch_in_use_; }
+    // Where the touch stick is centred and where its finger is, when one is down.
+    bool touch_stick(Vec2& centre, Vec2& finger) const;
 
     // ---- device events ----
     // Key names as Input::get_key() spells them ("space", "left ctrl", "up", "f3"); case is ignored.
@@ -82,6 +109,8 @@ class InputState {
     Vec2 pointer_position() const { return pointer_; }
     bool pointer_held() const;
     bool pointer_down() const { return pointer_edge_.down; }
+    // The pointer is a finger, not the mouse.
+    bool pointer_is_touch() const { return primary_finger_ >= 0; }
     bool pointer_up() const { return pointer_edge_.up; }
 
   private:
@@ -104,8 +133,19 @@ class InputState {
     std::map<int, bool> mouse_;
     std::map<int, bool> pad_buttons_;
     float stick_x_ = 0, stick_y_ = 0;  // Y up positive
-    std::map<int, Vec2> touches_;
-    int primary_finger_ = -1;
+    struct Finger {
+        Vec2 at, landed;
+        TouchRole role = TouchRole::ui;
+        std::string zone;  // the touch zone it holds, "" for none
+    };
+    void read_stick();
+    std::map<int, Finger> touches_;
+    std::map<std::string, Zone, std::less<>> zones_;
+    int primary_finger_ = -1;  // the UI's finger
+    int stick_finger_ = -1;
+    float touch_x_ = 0, touch_y_ = 0;  // the touch stick, Y up positive
+    float look_pixels_ = 0, touch_dx_ = 0;
+    bool touch_in_use_ = false;
     Vec2 pointer_{0, 0};
 
     std::map<std::string, float, std::less<>> axis_overrides_;
@@ -129,6 +169,8 @@ class InputSystem : public EngineModule {
     const InputState& state() const { return state_; }
 
     void input() override { state_.begin_frame(); }
+    // A new scene's forms put their touch buttons back; none of the old scene's stay behind.
+    void scene_loaded(const SceneInfo&) override { state_.clear_touch_zones(); }
 
     // The window's feeds; see InputState for the units.
     void key_event(const std::string& key, bool down) { state_.key_event(key, down); }

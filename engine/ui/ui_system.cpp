@@ -18,6 +18,9 @@ namespace engine {
 
 namespace {
 
+// A touch stick's full deflection, as a share of the screen's height.
+constexpr float kStickRadius = 0.14f;
+
 bool is_handler(const Component& c) {
     return c.is_live() && dynamic_cast<const PointerHandler*>(&c) != nullptr;
 }
@@ -41,6 +44,13 @@ void topmost_in(SceneObject& o, const Vec2& p, const Vec2& screen, SceneObject*&
     for (Transform* c : o.transform().children()) topmost_in(c->object(), p, screen, found);
 }
 
+bool keeps_pointer(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (is_handler(*c) && dynamic_cast<const PointerHandler*>(c.get())->keeps_pointer_off_element())
+            return true;
+    return false;
+}
+
 void deliver(SceneObject& o, void (PointerHandler::*event)(), const char* what) {
     std::vector<Ref<Component>> handlers;
     for (const auto& c : o.components())
@@ -55,8 +65,13 @@ void deliver(SceneObject& o, void (PointerHandler::*event)(), const char* what) 
 }  // namespace
 
 // Created first, the input module's phase runs before this one and its edges are this frame's.
+// A finger that lands on no element moves the robot: the left half is its stick, the right half turns
+// it. The input module is made first and goes last, so the hook never outlives this module in use.
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
-    engine.module<InputSystem>();
+    engine.module<InputSystem>().state().touch_role = [this](const Vec2& p) {
+        if ((pointer_claimed && pointer_claimed(p)) || receiver(p)) return InputState::TouchRole::ui;
+        return p.x < screen_size.x * 0.5f ? InputState::TouchRole::stick : InputState::TouchRole::look;
+    };
 }
 
 SceneObject* UiSystem::hit(const Vec2& p) const {
@@ -92,7 +107,15 @@ SceneObject* UiSystem::receiver(const Vec2& p) const {
 }
 
 void UiSystem::input() {
-    const InputState& in = engine_.module<InputSystem>().state();
+    InputState& in = engine_.module<InputSystem>().state();
+    in.touch_stick_radius = std::max(screen_size.y * kStickRadius, 1.0f);
+    // A finger that slides off the element it pressed lets go of it, with no click.
+    if (SceneObject* was = pressed_.get(); was && in.pointer_is_touch() && !in.pointer_down() &&
+                                           !in.pointer_up() && !keeps_pointer(*was) &&
+                                           receiver(in.pointer_position()) != was) {
+        pressed_.reset();
+        deliver(*was, &PointerHandler::on_pointer_up, "on_pointer_up");
+    }
     if (!in.pointer_down() && !in.pointer_up()) return;
     const Vec2 p = in.pointer_position();
     const bool claimed = pointer_claimed && pointer_claimed(p);

@@ -9,7 +9,9 @@
 // buttons should.
 //
 // Down goes to the element hit; up goes to the element that got the down; click follows up when the
-// pointer is released over that same element.
+// pointer is released over that same element. A finger that slides off a button lets go of it (up, no
+// click); a drag element (keeps_pointer_off_element) keeps it. Fingers on no element move the robot
+// (InputState's touch roles).
 #include <functional>
 
 #include "engine/core/math.h"

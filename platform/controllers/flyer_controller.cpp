@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "platform/controllers/touch_buttons.h"
 
 namespace platform {
 
@@ -41,10 +42,31 @@ FlyerController::Command FlyerController::read_input() const {
     } else {
         c.forward = combine(Input::get_axis("Vertical") + key("w"), key("s"));
         c.strafe = combine(Input::get_axis("Horizontal") + key("d"), key("a"));
-        c.climb = combine(key("space"), key("left shift"));
+        c.climb = combine(Input::get_action("Climb") ? 1.0f : 0.0f, Input::get_action("Sink") ? 1.0f : 0.0f);
         c.turn = combine(key("e"), key("q"));
     }
     return c;
+}
+
+// Climb and sink by touch while the player steers it; scene-driven flyers have their own feeds.
+void FlyerController::update() {
+    if (use_custom_input) {
+        on_disable();
+        return;
+    }
+    show_touch_button(engine(), "climb", TouchSlot::upper);
+    show_touch_button(engine(), "sink", TouchSlot::lower);
+}
+
+void FlyerController::on_disable() {
+    hide_touch_button(engine(), "climb");
+    hide_touch_button(engine(), "sink");
+}
+
+void FlyerController::on_gui(engine::Gui& gui) {
+    if (use_custom_input) return;
+    draw_touch_button(engine(), gui, "UP", TouchSlot::upper);
+    draw_touch_button(engine(), gui, "DOWN", TouchSlot::lower);
 }
 
 void FlyerController::fixed_update() {

@@ -30,6 +30,10 @@ class FlyerController : public engine::Behaviour {
     float max_height = 30.0f;
 
     void fixed_update() override;
+    void update() override;
+    void on_disable() override;
+    void on_destroy() override { on_disable(); }
+    void on_gui(engine::Gui& gui) override;
 
     // The input the last physics step acted on, each in -1..1.
     struct Command {

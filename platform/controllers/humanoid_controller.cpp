@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "platform/controllers/touch_buttons.h"
 
 namespace platform {
 
@@ -38,8 +39,20 @@ bool HumanoidController::ground_below() const {
         .has_value();
 }
 
+void HumanoidController::on_disable() {
+    hide_touch_button(engine(), "jump");
+}
+
+void HumanoidController::on_gui(engine::Gui& gui) {
+    if (jump_speed > 0) draw_touch_button(engine(), gui, "JUMP", TouchSlot::lower);
+}
+
 void HumanoidController::update() {
     const float dt = engine::Time::delta();
+    if (jump_speed > 0)
+        show_touch_button(engine(), "jump", TouchSlot::lower);
+    else
+        hide_touch_button(engine(), "jump");
     engine::Transform& t = transform();
 
     // Mouse look turns by the pixels moved, not by time.
@@ -53,7 +66,7 @@ void HumanoidController::update() {
     const float len = glm::length(facing);
     facing = len > 1e-4f ? facing / len : Vec3{0, 0, 0};
     forward_speed_ = axis("Vertical") * walk_speed;
-    const bool jump = jump_speed > 0 && Input::get_key_down("space");
+    const bool jump = jump_speed > 0 && Input::get_action_down("Jump");
 
     if (engine::Rigidbody* rb = dynamic_body(*this)) {
         // A walker stays upright: friction at its feet must not tip it over.

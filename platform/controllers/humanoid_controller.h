@@ -1,5 +1,6 @@
 #pragma once
-// The humanoid form: walks along its facing and turns from the axes, and jumps on "space".
+// The humanoid form: walks along its facing and turns from the axes, and jumps on the "Jump" action
+// (space, or its touch button while it can jump).
 // With a dynamic rigid body it walks by the body's velocity, so walls stop it and gravity pulls it;
 // without one it moves its transform and a jump lands back at its take-off height.
 #include "engine/engine.h"
@@ -17,6 +18,9 @@ class HumanoidController : public engine::Behaviour {
     float ground_reach = 0.15f;
 
     void update() override;
+    void on_disable() override;
+    void on_destroy() override { on_disable(); }
+    void on_gui(engine::Gui& gui) override;
 
     bool grounded() const { return grounded_; }
     // Units per second along the facing in the last frame (negative backwards).

@@ -27,6 +27,7 @@ class Joystick : public engine::Behaviour, public engine::PointerHandler {
     void update() override;
     void on_disable() override;
     void on_pointer_down() override;
+    bool keeps_pointer_off_element() const override { return true; }
     void on_pointer_up() override;
 
   private:

@@ -259,8 +259,13 @@ TEST_F(WindowTest, InputAndClosingReachTheGame) {
     frame();
     EXPECT_FALSE(engine::Input::get_key("d"));
     EXPECT_EQ(engine::Input::get_axis("Horizontal"), 0.0f);
-    EXPECT_TRUE(engine::Input::pointer_held()) << "the touch holds the pointer";
-    EXPECT_EQ(engine::Input::pointer_position(), engine::Vec2(640, 540));
+    // A finger on no element is the game's: on the right half it turns and aims, in pixels.
+    EXPECT_FALSE(engine::Input::pointer_held()) << "the finger is not the UI's pointer";
+    finger.type = SDL_FINGERMOTION;
+    finger.tfinger.x = 0.55f;
+    SDL_PushEvent(&finger);
+    frame();
+    EXPECT_FLOAT_EQ(engine::Input::get_axis("Mouse X"), 64.0f);
 
     EXPECT_FALSE(window_->close_requested());
     SDL_Event quit{};

@@ -210,3 +210,110 @@ TEST(Input, ThePointerFollowsTheMouseAndTheFirstTouch) {
     EXPECT_FALSE(Input::pointer_held());
     EXPECT_FALSE(Input::get_button("Fire1"));
 }
+
+namespace {
+
+// Fingers left of x 500 steer, up to 1000 turn and aim, beyond that are the UI's.
+void split_screen(InputState& s) {
+    s.touch_role = [](const Vec2& p) {
+        return p.x < 500    ? InputState::TouchRole::stick
+               : p.x < 1000 ? InputState::TouchRole::look
+                            : InputState::TouchRole::ui;
+    };
+    s.touch_stick_radius = 100;
+}
+
+}  // namespace
+
+TEST(Input, TouchStickTurnAndPointerFingersActTogether) {
+    World world;
+    InputSystem& in = devices(world);
+    split_screen(in.state());
+    struct Case {
+        const char* what;
+        Vec2 from, to;
+        float horizontal, vertical;
+    };
+    const Case cases[] = {
+        {"right and forward", {200, 200}, {250, 250}, 0.5f, 0.5f},
+        {"past the edge stays at full deflection", {200, 200}, {200, 0}, 0.0f, -1.0f},
+        {"diagonal past the edge", {200, 200}, {400, 400}, 0.7071f, 0.7071f},
+        {"inside the dead zone", {200, 200}, {210, 200}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        in.touch(1, c.from, true);
+        in.touch(1, c.to, true);
+        EXPECT_NEAR(Input::get_axis("Horizontal"), c.horizontal, 1e-3) << c.what;
+        EXPECT_NEAR(Input::get_axis("Vertical"), c.vertical, 1e-3) << c.what;
+        in.touch(1, c.to, false);
+        EXPECT_EQ(Input::get_axis("Horizontal"), 0.0f) << c.what << ": lifted";
+    }
+
+    // A stick, a turning finger and a UI finger at once, each doing its own in the same frame.
+    in.touch(1, {200, 200}, true);
+    in.touch(2, {700, 300}, true);
+    in.touch(3, {1500, 100}, true);
+    world.step();
+    in.touch(1, {200, 300}, true);
+    in.touch(2, {740, 320}, true);
+    world.step();
+    EXPECT_EQ(Input::get_axis("Vertical"), 1.0f);
+    EXPECT_EQ(Input::get_axis("Mouse X"), 40.0f) << "pixels the turning finger moved this frame";
+    EXPECT_TRUE(Input::pointer_held());
+    EXPECT_EQ(Input::pointer_position(), Vec2(1500, 100)) << "only a UI finger is the pointer";
+    world.step();
+    EXPECT_EQ(Input::get_axis("Mouse X"), 0.0f) << "a finger at rest turns nothing";
+
+    in.touch(4, {100, 100}, true);  // a second finger where the stick is turns instead
+    in.touch(4, {110, 100}, true);
+    world.step();
+    EXPECT_EQ(Input::get_axis("Vertical"), 1.0f) << "the first stick finger keeps the stick";
+    EXPECT_EQ(Input::get_axis("Mouse X"), 10.0f);
+    for (int f : {1, 2, 3, 4}) in.touch(f, {0, 0}, false);
+    world.step();
+    EXPECT_FALSE(Input::pointer_held());
+    EXPECT_EQ(Input::get_axis("Vertical"), 0.0f);
+}
+
+TEST(Input, ATouchZoneHoldsItsActionOnlyWhileItsFirstFingerStaysOnIt) {
+    World world;
+    InputSystem& in = devices(world);
+    split_screen(in.state());
+    in.state().set_touch_zone("jump", {1100, 0, 100, 100});
+    auto seen = [&] {
+        world.step();
+        std::string s = Input::get_action_down("Jump") ? "down " : "";
+        s += Input::get_action("Jump") ? "held" : "-";
+        return s;
+    };
+    in.touch(1, {1150, 50}, true);
+    EXPECT_EQ(seen(), "down held");
+    EXPECT_FALSE(Input::pointer_held()) << "a zone's finger is not the UI's";
+    in.touch(2, {1160, 60}, true);
+    EXPECT_EQ(seen(), "held") << "a second finger on a held button starts nothing";
+    in.touch(2, {1160, 60}, false);
+    in.touch(1, {1250, 50}, true);  // slid off
+    EXPECT_EQ(seen(), "-");
+    in.touch(1, {1150, 50}, true);  // and back
+    EXPECT_EQ(seen(), "-") << "coming back presses nothing";
+    in.touch(1, {1150, 50}, false);
+    in.touch(1, {1150, 50}, true);
+    EXPECT_EQ(seen(), "down held") << "a new touch presses it again";
+    in.touch(1, {1150, 50}, false);
+    Input::set_key("space", true);
+    EXPECT_EQ(seen(), "down held") << "the key still jumps";
+}
+
+TEST(Input, TheLatestInputDecidesWhetherTouchIsInUse) {
+    World world;
+    InputSystem& in = devices(world);
+    EXPECT_FALSE(in.state().touch_in_use());
+    in.touch(1, {10, 10}, true);
+    EXPECT_TRUE(in.state().touch_in_use());
+    in.touch(1, {10, 10}, false);
+    in.key_event("w", true);
+    EXPECT_FALSE(in.state().touch_in_use()) << "a key press brings the keyboard hints back";
+    in.touch(2, {10, 10}, true);
+    in.mouse_button(1, true);
+    EXPECT_FALSE(in.state().touch_in_use());
+}

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
+#include "engine/input/input_system.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
@@ -275,4 +276,36 @@ TEST(UiSystem, AfterAResizeThePointerHitsWhatTheNewLayoutShows) {
     EXPECT_TRUE(pad.events.empty()) << "the old place";
     click(world, {1850, 60});
     EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+}
+
+TEST(UiSystem, FingersOnElementsPressThemAndOneThatSlidesOffLetsGoWhileAnotherSteers) {
+    ui_test::register_probes();
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    Pad& fire = element<Pad>(world, canvas, "Fire", {600, -300});
+    Pad& other = element<Pad>(world, canvas, "Other", {600, 0});
+    InputSystem& in = world.engine().module<InputSystem>();
+    in.touch(1, at({-600, -300}), true);  // on nothing, left half: the stick
+    in.touch(2, at({600, -300}), true);   // on FIRE
+    world.step();
+    in.touch(1, at({-600, -200}), true);  // the stick pushed forward
+    world.step();
+    EXPECT_EQ(fire.events, (Events{"down"}));
+    EXPECT_GT(Input::get_axis("Vertical"), 0.5f) << "the stick steers while FIRE is held";
+
+    in.touch(3, at({600, -300}), true);  // a second finger on the held button
+    world.step();
+    in.touch(3, at({600, -300}), false);
+    world.step();
+    EXPECT_EQ(fire.events, (Events{"down"})) << "a second finger on a held button starts nothing";
+
+    in.touch(2, at({600, 0}), true);  // slid off FIRE onto another button
+    world.step();
+    in.touch(2, at({600, 0}), false);
+    world.step();
+    EXPECT_EQ(fire.events, (Events{"down", "up"})) << "released without a click";
+    EXPECT_TRUE(other.events.empty()) << "a finger is the element's it landed on";
+    in.touch(1, at({-600, -200}), false);
+    world.step();
+    EXPECT_EQ(Input::get_axis("Vertical"), 0.0f);
 }
