@@ -18,12 +18,19 @@ void KeyBinding::start() {
         base_text_ = label->text;
         have_base_ = true;
     }
-    const std::string key = engine::Input::action_label(action);
-    if (!key.empty()) label->text = base_text_ + "\n[" + key + "]";
+    show_label();
+}
+
+// The key shows only while the keyboard (or a controller) is the input in use: a touch hides it.
+void KeyBinding::show_label() {
+    keys_shown_ = !engine::Input::touch_in_use();
+    const std::string key = keys_shown_ ? engine::Input::action_label(action) : "";
+    label->text = key.empty() ? base_text_ : base_text_ + "\n[" + key + "]";
 }
 
 void KeyBinding::update() {
     if (action.empty()) return;
+    if (label && have_base_ && keys_shown_ == engine::Input::touch_in_use()) show_label();
     if (blocked_by && blocked_by->active_in_hierarchy()) {
         if (held_) release();
         return;

@@ -3,7 +3,8 @@
 // "Pause"...) is pressed, the button on this object gets the same press a finger or the mouse gives
 // it: pointer down and up for a hold-button (PointerEvents), a click for a Button (only while it is
 // usable). It acts only while the button is on screen, so each form's keys work while its controls are
-// out. The label, when set, shows the key after the button's own text.
+// out. The label, when set, shows the key after the button's own text while touch is not the input in
+// use.
 //
 // A mouse press that lands on an on-screen element is the element's own: the button gets it from the
 // pointer, not a second time from here.
@@ -27,8 +28,10 @@ class KeyBinding : public engine::Behaviour {
   private:
     void press();
     void release();
+    void show_label();
 
     bool held_ = false;
     std::string base_text_;
     bool have_base_ = false;
+    bool keys_shown_ = true;
 };

@@ -391,6 +391,9 @@ bool Input::action_by_mouse_only(const std::string& name) {
 std::string Input::action_label(const std::string& name) {
     return state().map().label(name);
 }
+bool Input::touch_in_use() {
+    return state().touch_in_use();
+}
 void Input::set_axis(const std::string& name, float value) {
     state().set_axis(name, value);
 }

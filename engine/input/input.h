@@ -32,6 +32,8 @@ class Input {
     static bool claim_action_press(const std::string& name);
     // The key a player reads for the action ("Ctrl", "Esc"); "" when it has no binding.
     static std::string action_label(const std::string& name);
+    // The latest input was a touch: key hints are hidden until a key, mouse or controller button is pressed.
+    static bool touch_in_use();
 
     // Scripted input (headless and tests): values hold until changed.
     static void set_axis(const std::string& name, float value);

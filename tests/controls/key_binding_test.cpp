@@ -56,4 +56,22 @@ TEST(KeyBinding, AHeldKeyLetsGoWhenTheBlockingObjectComesUp) {
     EXPECT_EQ(rig.ups, 1);
 }
 
+TEST(KeyBinding, TheKeyShowsOnTheLabelOnlyWhileTheKeyboardIsInUse) {
+    Rig rig;
+    SceneObject& text = rig.world.create("Label", &rig.button);
+    auto& label = text.add_component<Text>();
+    label.text = "PAUSE";
+    auto& binding = *rig.button.get_component<KeyBinding>();
+    binding.label = Ref<Text>(&label);
+    binding.start();
+    EXPECT_EQ(label.text, "PAUSE\n[Esc]");
+    InputSystem& in = rig.world.engine().module<InputSystem>();
+    in.touch(1, {5, 5}, true);
+    in.touch(1, {5, 5}, false);
+    rig.world.step();
+    EXPECT_EQ(label.text, "PAUSE") << "a touch hides the key";
+    rig.key(true);
+    EXPECT_EQ(label.text, "PAUSE\n[Esc]") << "a key press brings it back";
+}
+
 }  // namespace

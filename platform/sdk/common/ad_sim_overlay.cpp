@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/input.h"
 #include "engine/render/window.h"
 #include "platform/sdk/common/ad_sim.h"
 
@@ -64,7 +65,9 @@ void AdSim::draw() {
         centred(network, big, r.x + r.width / 2, r.y + r.height / 2 - band * 0.45, white);
         centred(std::string("Test ") + format_title(a.format), small, r.x + r.width / 2,
                 r.y + r.height / 2 + band * 0.35, white);
-        std::string hint = "Click anywhere to close";
+        // Worded for the input in use: a phone's player taps.
+        std::string hint =
+            (engine::Input::touch_in_use() ? "Tap" : "Click") + std::string(" anywhere to close");
         if (a.format == Format::rewarded) {
             const double left = settings_.rewarded_countdown - (t - a.opened_at);
             if (left > 0) {
@@ -75,7 +78,8 @@ void AdSim::draw() {
                 list->AddRect(pt(b.x, b.y), pt(b.x + b.width, b.y + b.height), grey);
                 centred("Skip", small, b.x + b.width / 2, b.y + b.height / 2, white);
             } else {
-                hint = "Reward earned - click to close";
+                hint = "Reward earned - " + std::string(engine::Input::touch_in_use() ? "tap" : "click") +
+                       " to close";
             }
         }
         centred(hint, small, r.x + r.width / 2, r.y + r.height * 0.85, grey);
