@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/core/prefs.h"
 #include "engine/core/registry.h"
 #include "engine/render/renderer.h"
@@ -67,6 +68,7 @@ void QuillonAdsMediation::awake() {
     } else {
         engine().destroy(object());
     }
+    if (live_instance() == this) UseCachedRemote();
     const AdSequence* asset = AdSequence::Instance();
     if (asset && asset->Init == NetworkType::InitializiationType::Auto) {
         DefaultConsent();
@@ -166,6 +168,8 @@ void QuillonAdsMediation::Initialize() {
     // registry is filled already, and trying again would only log its error.
     if (Instance() && Instance() != this) return;
     if (!InitQuillon()) return;
+    if (!asset->remote.url.empty() && !remoteConfiguration.Started())
+        remoteConfiguration.Start(engine().app(), RemoteSetup());
     engine::Ref<QuillonAdsMediation> self(this);
     engine().add_scene_loaded_listener(
         [self](const engine::SceneInfo& scene) {
@@ -242,7 +246,47 @@ bool QuillonAdsMediation::InitializeAds(const std::function<void()>& OnCompleteI
 }
 
 void QuillonAdsMediation::OnSceneLoaded(const engine::SceneInfo&) {
+    TakeRemote();
     LoadAds();
+}
+
+RemoteAdConfiguration::Setup QuillonAdsMediation::RemoteSetup() const {
+    RemoteAdConfiguration::Setup setup;
+    if (const AdSequence* asset = AdSequence::Instance()) {
+        setup.remote = asset->remote;
+        setup.versionInUse = asset->version;
+        setup.screensInUse = asset->sequence.size();
+    }
+    setup.cacheDir = PrivacyFile().parent_path();
+    setup.assets = engine::assets_dir();
+    return setup;
+}
+
+void QuillonAdsMediation::UseCachedRemote() {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset || asset->remote.url.empty()) return;
+    bundledVersion = asset->version;
+    std::string error;
+    // The bundled file's key and version judge the cache; what is wrong with it is told with the fetch.
+    if (auto cached = RemoteAdConfiguration::LoadCached(RemoteSetup(), error))
+        AdSequence::SetInstance(cached);
+}
+
+void QuillonAdsMediation::TakeRemote() {
+    auto answer = remoteConfiguration.Take();
+    if (!answer) return;
+    if (answer->asset) {
+        const int64_t version = answer->asset->version;
+        AdSequence::SetInstance(answer->asset);
+        // Networks the new file names for the first time start now; those started already stay.
+        InitializeAds(nullptr);
+        engine::log_message(fmt::format("Remote ad configuration version {} applied", version));
+        return;
+    }
+    const AdSequence* asset = AdSequence::Instance();
+    const int64_t inUse = asset ? asset->version : bundledVersion;
+    engine::log_warning(fmt::format("Remote ad configuration not used ({}); using the {} one, version {}",
+                                    answer->error, inUse == bundledVersion ? "bundled" : "cached", inUse));
 }
 
 void QuillonAdsMediation::LoadAds() {

@@ -16,6 +16,7 @@
 #include "ads/adapters/Privacy.h"
 #include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/AdWatch.h"
+#include "ads/mediation/RemoteAdConfiguration.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -171,6 +172,12 @@ class QuillonAdsMediation : public engine::Behaviour {
     void OnSceneLoaded(const engine::SceneInfo& arg0);
     // The file beside the saves that holds the privacy choices; empty when the saves are in memory.
     std::filesystem::path PrivacyFile() const;
+    // The remote configuration: the cached one at start, a newer one fetched and applied at a scene load.
+    RemoteAdConfiguration::Setup RemoteSetup() const;
+    void UseCachedRemote();
+    void TakeRemote();
+    RemoteAdConfiguration remoteConfiguration;
+    int64_t bundledVersion = 0;
     void LoadSavedPrivacy();
     void OnAdLoaded();
     void OnAdCompleted();

@@ -2,7 +2,10 @@
 // What the game asks of the operating system: opening links, sharing, frame rate, quitting.
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -20,8 +23,29 @@ struct Intent {
     std::map<std::string, std::string> extras;  // key (e.g. "android.intent.extra.TEXT") to value
 };
 
+// One HTTPS GET: the body, or an error text (empty when the fetch succeeded).
+struct FetchResult {
+    std::string body;
+    std::string error;
+    long status = 0;
+};
+
 class AppServices {
   public:
+    AppServices() = default;
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+    // Waits for the fetches still running; each gives up after its own time-out.
+    ~AppServices();
+
+    // Fetches an https link on a worker thread, giving up after timeout_s seconds, and calls done there
+    // (never on the caller's thread). Certificates are checked against the system's authorities, or only
+    // against trusted_authority when it is set. A build without an HTTP client answers at once with an
+    // error.
+    void fetch(const std::string& url, double timeout_s, std::function<void(FetchResult)> done);
+    // A certificate-authority file to trust instead of the system's (tests run their own).
+    std::string trusted_authority;
+
     // Opens an allowed link with the system's opener, without a shell. Headless runs only log.
     // Returns false (and logs) for a refused link or an opener that could not start.
     bool open_url(const std::string& url);
@@ -45,6 +69,8 @@ class AppServices {
     std::function<void(const std::string&)> set_clipboard;
 
   private:
+    std::mutex fetches_mutex_;
+    std::vector<std::thread> fetches_;
     std::vector<Intent> activities_;
     std::vector<std::string> opened_;
     int target_frame_rate_ = -1;

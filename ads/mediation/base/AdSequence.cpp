@@ -227,4 +227,6 @@ ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
     t.field("testMode", &AdSequence::testMode);
     t.field("waterfallByEcpm", &AdSequence::waterfallByEcpm);
     t.field("appOpen", &AdSequence::appOpen);
+    t.field("version", &AdSequence::version);
+    t.field("remote", &AdSequence::remote);
 }

@@ -45,6 +45,9 @@ class AdSequence {
     // the best paying first (networks not shown yet count as paying nothing); off: the list's order.
     bool waterfallByEcpm = false;
     NetworkType::AppOpen appOpen;
+    // This file's version: a fetched configuration is used only when its version is higher.
+    int64_t version = 0;
+    NetworkType::Remote remote;
 
     // Whether any of the optional fields above asks for more than the plain behaviour.
     bool UsesWatchedLoads() const { return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver; }

@@ -87,6 +87,12 @@ ENGINE_RECORD(NetworkType::LoadRetry, "Quillon.Base.NetworkType.LoadRetry") {
     t.field("maxTries", &NetworkType::LoadRetry::maxTries);
     t.field("jitter", &NetworkType::LoadRetry::jitter);
 }
+ENGINE_RECORD(NetworkType::Remote, "Quillon.Base.NetworkType.Remote") {
+    t.field("url", &NetworkType::Remote::url);
+    t.field("timeout", &NetworkType::Remote::timeout);
+    t.field("publicKey", &NetworkType::Remote::publicKey);
+}
+
 ENGINE_RECORD(NetworkType::AppOpen, "Quillon.Base.NetworkType.AppOpen") {
     t.field("enable", &NetworkType::AppOpen::enable);
     t.field("sequence", &NetworkType::AppOpen::sequence);

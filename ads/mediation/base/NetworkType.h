@@ -123,6 +123,12 @@ struct NetworkType {
         QuillonAdsData::InterstitialAdType failOver{};
         double minInterval = 0;
     };
+    // Where a newer, signed configuration may be fetched from; empty url: none is.
+    struct Remote {
+        std::string url;        // https; the detached signature is at url + ".sig"
+        double timeout = 5;     // seconds before a fetch gives up
+        std::string publicKey;  // the Ed25519 public key, 64 hex digits
+    };
     // Kept for the in-house interstitial, which this build does not have.
     struct Quillon {
         engine::Ref<engine::SceneObject> Interstitial;

@@ -31,6 +31,7 @@ void register_types() {
     engine::register_type<NetworkType::LoadRetry>();
     engine::register_type<NetworkType::InterstitialPacing>();
     engine::register_type<NetworkType::AppOpen>();
+    engine::register_type<NetworkType::Remote>();
     engine::register_type<Quillon::Base::AdmobIDs>();
     engine::register_type<Quillon::Base::AudienceNetworkIDs>();
     engine::register_type<Quillon::Base::OrbelAdsIDs>();

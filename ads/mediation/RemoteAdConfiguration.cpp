@@ -1,0 +1,144 @@
+#include "ads/mediation/RemoteAdConfiguration.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ads/mediation/AdConfigurationCheck.h"
+#include "engine/core/signature.h"
+
+namespace Quillon {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string();
+}
+
+bool write_file(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::filesystem::path RemoteAdConfiguration::CacheFile(const std::filesystem::path& dir) {
+    return dir / "ad_remote.json";
+}
+
+std::shared_ptr<SO::AdSequence> RemoteAdConfiguration::Verify(const std::string& body,
+                                                              const std::string& signature,
+                                                              const Setup& setup, std::string& error) {
+    // Nothing of the file is read before its signature is known to be good.
+    if (!engine::verify_ed25519(body, signature, setup.remote.publicKey, error)) return nullptr;
+    std::string parse_error;
+    const auto data = AdSequence::ParseJson(body, "the fetched configuration", parse_error);
+    if (!data) {
+        error = parse_error;
+        return nullptr;
+    }
+    const auto version = data->is_object() ? data->find("version") : data->end();
+    if (version == data->end() || !version->is_number_integer() ||
+        version->get<int64_t>() <= setup.versionInUse) {
+        error = fmt::format("its version is not above {}, the one in use", setup.versionInUse);
+        return nullptr;
+    }
+    // The checker reads a file: the candidate is written beside the cache, and kept only when sound.
+    std::error_code ec;
+    const auto dir = setup.cacheDir.empty() ? std::filesystem::temp_directory_path(ec) : setup.cacheDir;
+    std::filesystem::create_directories(dir, ec);
+    const auto candidate = CacheFile(dir).string() + ".new";
+    if (!write_file(candidate, body)) {
+        error = "it could not be written to " + candidate;
+        return nullptr;
+    }
+    const auto problems = CheckAdConfiguration(candidate, {setup.assets, setup.screensInUse});
+    std::string load_error;
+    auto asset = problems.empty() ? AdSequence::Load(candidate, load_error) : nullptr;
+    if (!asset) {
+        std::filesystem::remove(candidate, ec);
+        error = problems.empty()
+                    ? load_error
+                    : fmt::format("the checker finds {} problem{}, the first: {}", problems.size(),
+                                  problems.size() == 1 ? "" : "s", problems.front());
+        return nullptr;
+    }
+    if (!setup.cacheDir.empty()) {
+        const auto cached = CacheFile(dir);
+        std::filesystem::rename(candidate, cached, ec);
+        if (ec || !write_file(cached.string() + ".sig", trimmed(signature) + "\n")) {
+            // A file without its signature would be refused next time anyway.
+            std::filesystem::remove(cached, ec);
+        }
+    } else {
+        std::filesystem::remove(candidate, ec);
+    }
+    return asset;
+}
+
+std::shared_ptr<SO::AdSequence> RemoteAdConfiguration::LoadCached(const Setup& setup, std::string& error) {
+    if (setup.cacheDir.empty()) {
+        error = "no cache folder";
+        return nullptr;
+    }
+    const auto file = CacheFile(setup.cacheDir);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        error = "none cached";
+        return nullptr;
+    }
+    const std::string body = read_text(file), signature = read_text(file.string() + ".sig");
+    // Checked again: the cache is outside the game's files, and the bundled key or version may have moved on.
+    Setup again = setup;
+    again.cacheDir.clear();
+    return Verify(body, signature, again, error);
+}
+
+void RemoteAdConfiguration::Start(engine::AppServices& app, const Setup& setup) {
+    setup_ = setup;
+    taken_ = false;
+    auto state = std::make_shared<State>();
+    state_ = state;
+    auto store = [state](engine::FetchResult State::*slot) {
+        return [state, slot](engine::FetchResult result) {
+            std::lock_guard lock(state->mutex);
+            (*state).*slot = std::move(result);
+            ++state->done;
+        };
+    };
+    app.fetch(setup.remote.url, setup.remote.timeout, store(&State::body));
+    app.fetch(setup.remote.url + ".sig", setup.remote.timeout, store(&State::signature));
+}
+
+std::optional<RemoteAdConfiguration::Answer> RemoteAdConfiguration::Take() {
+    if (!state_ || taken_) return std::nullopt;
+    engine::FetchResult body, signature;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->done < 2) return std::nullopt;
+        body = std::move(state_->body);
+        signature = std::move(state_->signature);
+    }
+    taken_ = true;
+    Answer answer;
+    if (!body.error.empty())
+        answer.error = "fetching it failed: " + body.error;
+    else if (!signature.error.empty())
+        answer.error = "fetching its signature failed: " + signature.error;
+    else
+        answer.asset = Verify(body.body, signature.body, setup_, answer.error);
+    return answer;
+}
+
+}  // namespace Quillon

@@ -1,0 +1,55 @@
+#include "engine/core/signature.h"
+
+#if !defined(__EMSCRIPTEN__)
+#include <sodium.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+bool verify_ed25519(const std::string& body, const std::string& signature, const std::string& key_hex,
+                    std::string& error) {
+#if defined(__EMSCRIPTEN__)
+    (void)body;
+    (void)signature;
+    (void)key_hex;
+    error = "signatures cannot be checked in this build";
+    return false;
+#else
+    if (sodium_init() < 0) {
+        error = "the signature library could not start";
+        return false;
+    }
+    unsigned char key[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sig[crypto_sign_BYTES];
+    size_t length = 0;
+    const std::string key_text = trimmed(key_hex), sig_text = trimmed(signature);
+    if (sodium_hex2bin(key, sizeof key, key_text.data(), key_text.size(), nullptr, &length, nullptr) != 0 ||
+        length != sizeof key || key_text.size() != 2 * sizeof key) {
+        error = "remote.publicKey is not 64 hex digits";
+        return false;
+    }
+    if (sodium_hex2bin(sig, sizeof sig, sig_text.data(), sig_text.size(), nullptr, &length, nullptr) != 0 ||
+        length != sizeof sig || sig_text.size() != 2 * sizeof sig) {
+        error = "the signature is not 128 hex digits";
+        return false;
+    }
+    if (crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(body.data()), body.size(),
+                                    key) != 0) {
+        error = "the signature does not match";
+        return false;
+    }
+    return true;
+#endif
+}
+
+}  // namespace engine
