@@ -8,6 +8,7 @@
 
 #include "app/bot/bot.h"
 #include "engine/core/events.h"
+#include "engine/core/guarded.h"
 #include "engine/core/registry.h"
 #include "engine/core/suggest.h"
 #include "engine/render/window.h"
@@ -198,7 +199,8 @@ std::string run_call(StepRun& r) {
     const engine::Result<engine::MethodArg> arg =
         r.value.contains("arg") ? to_arg(r.value["arg"]) : engine::MethodArg{};
     if (!arg) return "\"arg\": " + arg.message();
-    engine::call_method(*c, method, *arg);
+    // As the engine calls game code: a throw (a Ref to something gone, say) is logged and the run goes on.
+    engine::guarded(*c, "call", [&] { engine::call_method(*c, method, *arg); });
     return "";
 }
 

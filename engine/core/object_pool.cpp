@@ -213,9 +213,9 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
     }
     for (SceneObject* o : objs) {
         o->active_in_hierarchy_ = false;
-        o->renew_identity();
+        o->renew_identity(o->name);
         for (auto& c : o->components_) {
-            c->renew_identity();
+            c->renew_identity(o->name);
             c->awoken_ = false;
             c->live_ = false;
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) {

@@ -12,7 +12,10 @@ namespace engine {
 
 // ---- Component ----
 
-Component::~Component() = default;
+Component::~Component() {
+    // Components go before their object's own members, so its name is still there.
+    if (object_) life()->name = object_->name;
+}
 
 void Component::set_object(SceneObject& o) {
     object_ = &o;
@@ -198,7 +201,9 @@ SceneObject::SceneObject(std::string n) : name(std::move(n)) {
     components_.push_back(std::move(t));
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    life()->name = name;
+}
 
 SceneObject* SceneObject::parent() const {
     return transform_->parent_ ? &transform_->parent_->object() : nullptr;
