@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+[[maybe_unused]] std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
