@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ads/mediation/QuillonAdsMediation.h"
+#include "combat/weapon/GunFire.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -20,6 +21,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
+#include "gameplay/LevelRecord.h"
 #include "gameplay/WeaponActivation.h"
 #include "menu/SoundManager.h"
 
@@ -271,6 +273,7 @@ void GamePlayManager::CheckLevel_Progression() {
     if (GameManager::EnemyDied >= GameManager::Total_Level_Enemy && !isLevelComplete &&
         outcome_ == Outcome::none) {
         outcome_ = Outcome::completion_pending;
+        note_finish();  // before the forms hide
         invoke("call_level_complete", 0.7f);
         off_players();
     }
@@ -296,6 +299,7 @@ void GamePlayManager::call_level_complete() {
 
 void GamePlayManager::Level_Complete() {
     if (outcome_ != Outcome::none && outcome_ != Outcome::completion_pending) return;
+    if (outcome_ == Outcome::none) note_finish();
     outcome_ = Outcome::completing;
     show_banner();
     show_intertial();
@@ -327,6 +331,23 @@ engine::Routine GamePlayManager::Compelet() {
     }
     set_text(Reward_text, fmt::format("+{} coins paid   balance {}", score, prefs.get_int("TotalEarnings")));
     engine::log_message(fmt::format("Level {} complete: {} coins paid", Level_Number, score));
+
+    const std::optional<LevelList> goals_list = LevelList::load();
+    const LevelGoals goals = goals_list ? goals_list->goals_of(Level_Number) : LevelGoals{};
+    const int32_t stars = LevelRecord::stars_for(finish_seconds_, finish_health_, goals);
+    const LevelRecord best = LevelRecord::save(prefs, Level_Number, stars, finish_seconds_);
+    const std::string record = fmt::format("{}/3 stars   time {}   best {}", stars,
+                                           LevelRecord::clock(whole_seconds(finish_seconds_)),
+                                           LevelRecord::clock(best.best_time.value_or(0)));
+    if (Reward_text) set_text(TextRef(line_below(engine(), Reward_text->object(), "Record")), record);
+    engine::log_message(fmt::format("Level {}: {}", Level_Number, record));
+}
+
+void GamePlayManager::note_finish() {
+    finish_seconds_ = time - started_at_;
+    const SceneObject* body = body_out();
+    const GunFire* weapon = body ? body->get_component<GunFire>() : nullptr;
+    finish_health_ = weapon ? weapon->health : 0;
 }
 
 SceneObject* GamePlayManager::body_out() const {
@@ -531,6 +552,7 @@ void GamePlayManager::transformation_watch() {
 void GamePlayManager::start_game() {
     hide_banner();
     set_active(Pause_btn.get(), true);
+    started_at_ = time;
     enter_level(Level_Number);
     set_active(ui_camera.get(), false);
 }

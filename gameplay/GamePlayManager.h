@@ -192,4 +192,9 @@ class GamePlayManager : public engine::Behaviour {
     // Kits are placed once per scene load, not on every set-up.
     bool kits_placed_ = false;
     bool level_warned_ = false;
+    // The clock when START was pressed, and the time and health the level ended with: its stars.
+    float started_at_ = 0;
+    float finish_seconds_ = 0;
+    float finish_health_ = 0;
+    void note_finish();
 };

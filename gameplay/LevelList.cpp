@@ -40,6 +40,18 @@ std::optional<LevelList> LevelList::read(std::string& error) {
             return std::nullopt;
         }
         list.roots.push_back(l["root"].get<std::string>());
+        // Optional: a level without them only has its completion star to win.
+        LevelGoals g;
+        for (auto [key, into] :
+             {std::pair{"par_seconds", &g.par_seconds}, std::pair{"health_star", &g.health}}) {
+            if (!l.contains(key)) continue;
+            if (!l[key].is_number_integer() || l[key].get<int64_t>() < 0 || l[key].get<int64_t>() > 100000) {
+                error = file + ": level " + std::to_string(i) + ": \"" + key + "\" is a whole number from 0";
+                return std::nullopt;
+            }
+            *into = l[key].get<int32_t>();
+        }
+        list.goals.push_back(g);
     }
     if (list.roots.empty()) {
         error = file + ": the list has no level";

@@ -6,9 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/LevelRecord.h"
+
 struct LevelList {
     std::string scene = "gameplay_new";  // the scene that plays them
     std::vector<std::string> roots;      // per level, the name of its root object in that scene
+    std::vector<LevelGoals> goals;       // per level, what wins its second and third stars
+
+    LevelGoals goals_of(int level) const {
+        return level >= 0 && level < static_cast<int>(goals.size()) ? goals[static_cast<size_t>(level)]
+                                                                    : LevelGoals{};
+    }
 
     int count() const { return static_cast<int>(roots.size()); }
     int last() const { return count() - 1; }

@@ -11,6 +11,7 @@
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
 #include "gameplay/LevelList.h"
+#include "gameplay/LevelRecord.h"
 #include "gameplay/RobotSelection.h"
 #include "menu/BuildSettings.h"
 #include "menu/SoundManager.h"
@@ -115,6 +116,7 @@ void MainMenuScript::start() {
         if (!btn) continue;
         if (auto* button = btn->get_component<engine::Button>()) button->interactable = true;
         set_child_active(btn, 0, false);
+        show_level_record(*btn, i);
     }
     show_level_page(std::clamp(unlockedLevels, 0, std::max(0, last_button)) / kLevelsPerPage);
 
@@ -126,6 +128,17 @@ void MainMenuScript::start() {
     char_selected = robots::played(saved, &problem);
     if (!problem.empty()) engine::log_warning("MainMenuScript: " + problem);
     show_garage();
+}
+
+// A completed level shows its stars and best time under its number.
+void MainMenuScript::show_level_record(engine::SceneObject& button, int level) {
+    const LevelRecord record = LevelRecord::read(engine().prefs(), level);
+    engine::Transform* label = button.transform().find("Label");
+    if (record.stars == 0 || !label) return;
+    engine::Text* line = line_below(engine(), label->object(), "Record");
+    if (!line) return;
+    line->text = record.line();
+    line->font_size = std::max(12, line->font_size * 3 / 5);
 }
 
 // The scene holds the first buttons; a level past them gets a copy of the last, carrying its own index,

@@ -81,6 +81,7 @@ class MainMenuScript : public engine::Behaviour {
     bool robot_in_range(const char* operation) const;
     void show_garage();
     void make_level_buttons(int levels);
+    void show_level_record(engine::SceneObject& button, int level);
     void make_page_buttons(const engine::SceneObject& model);
     void show_level_page(int page);
 

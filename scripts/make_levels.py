@@ -41,6 +41,10 @@ ENEMY_TUNING = {
 # Coins paid on completing each level (Per_Level_Score): a layout's own "score" wins. One good pass of
 # the campaign pays 4000, what robots 1 and 2 cost together.
 COINS = [150, 200, 250, 350, 350, 400, 450, 550, 600, 700]
+# The second and third stars of each level (a layout's own "par_seconds" and "health_star" win): a time
+# from START within the par, and health left (of 100) at least the threshold when the last enemy falls.
+PAR_SECONDS = [90, 100, 120, 160, 160, 180, 190, 210, 220, 240]
+HEALTH_STAR = [60, 60, 50, 50, 50, 40, 40, 40, 35, 30]
 
 
 LEVELS = [
@@ -371,7 +375,10 @@ def write_levels(assets, layouts):
     # The one list of levels: the menu makes a button for each, and play unlocks up to the last.
     listing = {"comment": "written by scripts/make_levels.py: the levels of the gameplay scene, in order",
                "scene": SCENE_NAME,
-               "levels": [{"root": f"Level {n}", "comment": d["comment"]} for n, d in enumerate(layouts)]}
+               "levels": [{"root": f"Level {n}", "comment": d["comment"],
+                           "par_seconds": d.get("par_seconds", PAR_SECONDS[n] if n < len(PAR_SECONDS) else 0),
+                           "health_star": d.get("health_star", HEALTH_STAR[n] if n < len(HEALTH_STAR) else 0)}
+                          for n, d in enumerate(layouts)]}
     (assets / "resources").mkdir(parents=True, exist_ok=True)
     (assets / "resources" / "levels.json").write_text(json.dumps(listing, indent=2) + "\n")
 
