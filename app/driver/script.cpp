@@ -11,7 +11,9 @@
 #include "engine/core/guarded.h"
 #include "engine/core/registry.h"
 #include "engine/core/suggest.h"
+#include "engine/input/input_system.h"
 #include "engine/render/window.h"
+#include "engine/ui/ui_system.h"
 
 namespace robot_game {
 
@@ -267,6 +269,30 @@ std::string check_flag(const json& v, const std::string& kind) {
     return v.is_boolean() ? "" : "\"" + kind + "\" is true or false";
 }
 
+// One finger down, moved or lifted, at shares of the screen from its top-left corner, as the window
+// reports a touch screen's fingers.
+std::string check_touch(const json& v, const std::string&) {
+    std::string unknown;
+    const auto share = [&](const char* k) {
+        return v.contains(k) && v[k].is_number() && v[k].get<double>() >= 0 && v[k].get<double>() <= 1;
+    };
+    if (!v.is_object() || !only_keys(v, {"finger", "x", "y", "held"}, unknown) || !v.contains("finger") ||
+        !v["finger"].is_number_integer() || !share("x") || !share("y") || !v.contains("held") ||
+        !v["held"].is_boolean())
+        return "\"touch\" is {\"finger\": a whole number, \"x\": 0..1 from the left, \"y\": 0..1 from the "
+               "top, "
+               "\"held\": true or false}";
+    return "";
+}
+
+std::string run_touch(StepRun& r) {
+    const engine::Vec2 screen = r.engine.module<engine::UiSystem>().screen_size;
+    const float x = r.value["x"].get<float>(), y = r.value["y"].get<float>();
+    r.engine.module<engine::InputSystem>().touch(
+        r.value["finger"].get<int>(), {x * screen.x, (1 - y) * screen.y}, r.value["held"].get<bool>());
+    return "";
+}
+
 // false sends the game to the background (the window loses its focus), true brings it back.
 std::string run_focus(StepRun& r) {
     r.engine.app().focused = r.value.get<bool>();
@@ -354,7 +380,7 @@ const StepKind kKinds[] = {
     {"quit", check_true, run_quit},       {"focus", check_flag, run_focus},
     {"load", check_text, run_load},       {"screenshot", check_text, run_screenshot},
     {"bot", check_bot, run_bot},          {"place", check_nothing, run_place},
-    {"spawn", check_nothing, run_spawn},
+    {"spawn", check_nothing, run_spawn},  {"touch", check_touch, run_touch},
 };
 
 std::string kind_names() {

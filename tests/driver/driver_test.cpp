@@ -232,6 +232,8 @@ TEST(Driver, ScriptStepsThatCouldNotFailAreRefusedAndAMissingObjectFailsItsStep)
         {R"({"at": 0.1, "quit": false})", 2, "\"quit\" is true"},
         {R"({"at": 0.1, "dump": 0})", 2, "\"dump\" is true"},
         {R"({"at": 0.1, "click": 5})", 2, "\"click\" is a text"},
+        {R"({"at": 0.1, "touch": {"finger": 1, "x": 1.5, "y": 0.5, "held": true}})", 2, "\"touch\" is"},
+        {R"({"at": 0.1, "touch": {"finger": 1, "x": 0.5, "y": 0.5}})", 2, "\"touch\" is"},
         {R"({"at": 0.1, "load": "Yard", "quit": true})", 2, "exactly one"},
         {R"({"at": 0.1, "quit": true, "when": 3})", 2, "a step has no \"when\""},
         {R"({"at": 0.1, "call": {"object": "Robot", "component": "X"}})", 2, "a call names a \"method\""},
@@ -246,7 +248,9 @@ TEST(Driver, ScriptStepsThatCouldNotFailAreRefusedAndAMissingObjectFailsItsStep)
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     }
     write(dir.path() / "script.json", R"([{"at": 0.1, "expect": {"object": "Robot"}},
-        {"at": 0.1, "expect": {"object": "Gone", "exists": false}}, {"at": 0.5, "quit": true}])");
+        {"at": 0.1, "expect": {"object": "Gone", "exists": false}},
+        {"at": 0.2, "touch": {"finger": 2, "x": 0.2, "y": 0.7, "held": true}},
+        {"at": 0.3, "touch": {"finger": 2, "x": 0.2, "y": 0.6, "held": false}}, {"at": 0.5, "quit": true}])");
     GameRun ok = run_game(with_assets, dir);
     EXPECT_EQ(ok.status, 0) << ok.err;
 
