@@ -24,6 +24,7 @@
 #include "gameplay/LevelRecord.h"
 #include "gameplay/WeaponActivation.h"
 #include "menu/SoundManager.h"
+#include "platform/controllers/humanoid_controller.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -236,6 +237,9 @@ void GamePlayManager::enter_level(int32_t level) {
 // ---- the level loop ----
 
 void GamePlayManager::update() {
+    // The humanoid rides along inside the other forms: its jump button shows only while it is out.
+    if (SceneObject* body = entry(shoot_player, 1))
+        if (auto* h = body->get_component<platform::HumanoidController>()) h->touch_jump = humanoid_is_out();
     Timer();
     if (is_start_animation) transformation_watch();
 }

@@ -44,12 +44,12 @@ void HumanoidController::on_disable() {
 }
 
 void HumanoidController::on_gui(engine::Gui& gui) {
-    if (jump_speed > 0) draw_touch_button(engine(), gui, "JUMP", TouchSlot::lower);
+    if (jump_speed > 0 && touch_jump) draw_touch_button(engine(), gui, "JUMP", TouchSlot::lower);
 }
 
 void HumanoidController::update() {
     const float dt = engine::Time::delta();
-    if (jump_speed > 0)
+    if (jump_speed > 0 && touch_jump)
         show_touch_button(engine(), "jump", TouchSlot::lower);
     else
         hide_touch_button(engine(), "jump");

@@ -16,6 +16,8 @@ class HumanoidController : public engine::Behaviour {
     float mouse_turn = 0.3f;    // degrees per pixel of "Mouse X" (mouse look)
     // With a rigid body: how far below its feet (the object's origin) ground still counts.
     float ground_reach = 0.15f;
+    // Whether its touch button shows: the game turns it off while the humanoid rides inside another form.
+    bool touch_jump = true;
 
     void update() override;
     void on_disable() override;
