@@ -245,8 +245,9 @@ void Animator::update() {
 }
 
 ENGINE_COMPONENT(Animator, "Animator") {
-    t.field("controller", &Animator::controller);
-    t.field("speed", &Animator::speed);
+    t.field("controller", &Animator::controller)
+        .doc("animator controller asset: its states and the triggers that switch them");
+    t.field("speed", &Animator::speed).doc("playback rate of its states; 1 plays them as written");
     t.method("set_trigger", &Animator::set_trigger);
     t.method("reset_trigger", &Animator::reset_trigger);
     t.method("play", &Animator::play);

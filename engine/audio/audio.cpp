@@ -288,16 +288,22 @@ void AudioSource::update() {
 }
 
 ENGINE_COMPONENT(AudioSource, "AudioSource") {
-    t.field("clip", &AudioSource::clip);
-    t.field("volume", &AudioSource::volume);
-    t.field("loop", &AudioSource::loop);
-    t.field("play_on_awake", &AudioSource::play_on_awake);
-    t.field("mute", &AudioSource::mute);
-    t.field("music", &AudioSource::music);
-    t.field("spatial", &AudioSource::spatial);
-    t.field("min_distance", &AudioSource::min_distance);
-    t.field("max_distance", &AudioSource::max_distance);
-    t.field("pitch", &AudioSource::pitch);
+    t.field("clip", &AudioSource::clip).doc("sound clip asset it plays");
+    t.field("volume", &AudioSource::volume)
+        .doc("volume, 0..1, before the music or effects level of the settings");
+    t.field("loop", &AudioSource::loop).doc("plays the clip over and over until stopped");
+    t.field("play_on_awake", &AudioSource::play_on_awake).doc("starts playing each time the source comes on");
+    t.field("mute", &AudioSource::mute).doc("silent while set, though it keeps playing");
+    t.field("music", &AudioSource::music)
+        .doc("scaled by the music level of the settings, else by the effects level");
+    t.field("spatial", &AudioSource::spatial)
+        .doc("fades with distance from the main camera between min_distance and max_distance");
+    t.field("min_distance", &AudioSource::min_distance)
+        .doc("units from the listener up to which a spatial source is at full volume");
+    t.field("max_distance", &AudioSource::max_distance)
+        .doc("units from the listener beyond which a spatial source is silent");
+    t.field("pitch", &AudioSource::pitch)
+        .doc("playback rate while looping (engines follow speed); 1 is the clip as written");
     t.method("play", &AudioSource::play);
     t.method("stop", &AudioSource::stop);
 }

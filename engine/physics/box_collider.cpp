@@ -14,7 +14,8 @@ ColliderGeometry BoxCollider::geometry() const {
 
 ENGINE_COMPONENT(BoxCollider, "BoxCollider") {
     t.base<Collider>();
-    t.field("size", &BoxCollider::size);
+    t.field("size", &BoxCollider::size)
+        .doc("full size of the box along the object's axes, units, before scale");
 }
 
 }  // namespace engine

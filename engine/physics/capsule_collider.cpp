@@ -24,9 +24,9 @@ ColliderGeometry CapsuleCollider::geometry() const {
 
 ENGINE_COMPONENT(CapsuleCollider, "CapsuleCollider") {
     t.base<Collider>();
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("direction", &CapsuleCollider::direction);
+    t.field("radius", &CapsuleCollider::radius).doc("radius of the capsule, units, before scale");
+    t.field("height", &CapsuleCollider::height).doc("full height of the capsule, caps included, units");
+    t.field("direction", &CapsuleCollider::direction).doc("the object's axis it lies along: 0 X, 1 Y, 2 Z");
 }
 
 }  // namespace engine

@@ -50,9 +50,10 @@ void Collider::on_destroy() {
 
 // The fields every shape shares; the shapes register theirs on top.
 ENGINE_COMPONENT(Collider, "Collider") {
-    t.field("center", &Collider::center);
-    t.field("is_trigger", &Collider::is_trigger);
-    t.field("layer", &Collider::layer);
+    t.field("center", &Collider::center).doc("centre of the shape in the object's own space");
+    t.field("is_trigger", &Collider::is_trigger).doc("reports overlaps but blocks nothing");
+    t.field("layer", &Collider::layer)
+        .doc("collision layer, 0..31, that raycasts and overlap tests filter by");
 }
 
 }  // namespace engine

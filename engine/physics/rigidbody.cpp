@@ -40,13 +40,16 @@ void Rigidbody::on_destroy() {
 }
 
 ENGINE_COMPONENT(Rigidbody, "Rigidbody") {
-    t.field("mass", &Rigidbody::mass);
-    t.field("drag", &Rigidbody::drag);
-    t.field("angular_drag", &Rigidbody::angular_drag);
-    t.field("use_gravity", &Rigidbody::use_gravity);
-    t.field("is_kinematic", &Rigidbody::is_kinematic);
-    t.field("velocity", &Rigidbody::velocity);
-    t.field("angular_velocity", &Rigidbody::angular_velocity);
+    t.field("mass", &Rigidbody::mass).doc("mass; heavier bodies push lighter ones");
+    t.field("drag", &Rigidbody::drag).doc("fraction of velocity lost per second (1 - e^-drag)");
+    t.field("angular_drag", &Rigidbody::angular_drag)
+        .doc("fraction of spin lost per second (1 - e^-angular_drag)");
+    t.field("use_gravity", &Rigidbody::use_gravity).doc("gravity pulls it down");
+    t.field("is_kinematic", &Rigidbody::is_kinematic)
+        .doc("moved only by its transform, not by forces or collisions");
+    t.field("velocity", &Rigidbody::velocity).doc("velocity at the start, units a second in world axes");
+    t.field("angular_velocity", &Rigidbody::angular_velocity)
+        .doc("spin at the start, degrees a second about each world axis");
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ ColliderGeometry SphereCollider::geometry() const {
 
 ENGINE_COMPONENT(SphereCollider, "SphereCollider") {
     t.base<Collider>();
-    t.field("radius", &SphereCollider::radius);
+    t.field("radius", &SphereCollider::radius).doc("radius of the sphere, units, before scale");
 }
 
 }  // namespace engine

@@ -60,11 +60,12 @@ Vec3 Camera::screen_to_world_point(const Vec3& p, const Vec2& screen) const {
 }
 
 ENGINE_COMPONENT(Camera, "Camera") {
-    t.field("depth", &Camera::depth);
-    t.field("field_of_view", &Camera::field_of_view);
-    t.field("near_plane", &Camera::near_plane);
-    t.field("far_plane", &Camera::far_plane);
-    t.field("background", &Camera::background);
+    t.field("depth", &Camera::depth)
+        .doc("draw order: deeper cameras draw later, on top; without a MainCamera tag the deepest is main");
+    t.field("field_of_view", &Camera::field_of_view).doc("vertical field of view, degrees");
+    t.field("near_plane", &Camera::near_plane).doc("nearest distance drawn, units");
+    t.field("far_plane", &Camera::far_plane).doc("farthest distance drawn, units");
+    t.field("background", &Camera::background).doc("colour the view is cleared to before drawing");
 }
 
 std::string reload_scene_keeping_cameras(Engine& engine) {

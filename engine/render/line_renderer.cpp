@@ -13,12 +13,14 @@ std::vector<Vec3> LineRenderer::world_positions() const {
 }
 
 ENGINE_COMPONENT(LineRenderer, "LineRenderer") {
-    t.field("positions", &LineRenderer::positions);
-    t.field("width", &LineRenderer::width);
-    t.field("color", &LineRenderer::color);
-    t.field("use_world_space", &LineRenderer::use_world_space);
-    t.field("loop", &LineRenderer::loop);
-    t.field("material", &LineRenderer::material);
+    t.field("positions", &LineRenderer::positions).doc("points of the line, in order");
+    t.field("width", &LineRenderer::width).doc("width of the strip, units");
+    t.field("color", &LineRenderer::color).doc("colour of the strip");
+    t.field("use_world_space", &LineRenderer::use_world_space)
+        .doc("the points are in world space, else in the object's own space");
+    t.field("loop", &LineRenderer::loop).doc("joins the last point back to the first");
+    t.field("material", &LineRenderer::material)
+        .doc("optional material asset whose properties a line shader reads");
 }
 
 }  // namespace engine

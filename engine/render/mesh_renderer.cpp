@@ -56,8 +56,9 @@ Bounds MeshRenderer::world_bounds() const {
 }
 
 ENGINE_COMPONENT(MeshRenderer, "MeshRenderer") {
-    t.field("mesh", &MeshRenderer::mesh);
-    t.field("material", MeshRenderer::material_member());
+    t.field("mesh", &MeshRenderer::mesh).doc("mesh asset to draw at the object's transform");
+    t.field("material", MeshRenderer::material_member())
+        .doc("material asset to draw it with, shared with every renderer naming it");
 }
 
 }  // namespace engine

@@ -265,28 +265,41 @@ ENGINE_ENUM(ParticleBlend, "ParticleBlend",
 
 ENGINE_COMPONENT(ParticleEmitter, "ParticleEmitter") {
     t.field("rate", &ParticleEmitter::rate).doc("particles a second while playing").range(0, 100000);
-    t.field("burst", &ParticleEmitter::burst);
-    t.field("duration", &ParticleEmitter::duration);
-    t.field("play_on_enable", &ParticleEmitter::play_on_enable);
-    t.field("lifetime", &ParticleEmitter::lifetime);
-    t.field("lifetime_jitter", &ParticleEmitter::lifetime_jitter);
-    t.field("speed", &ParticleEmitter::speed);
-    t.field("speed_jitter", &ParticleEmitter::speed_jitter);
-    t.field("spread", &ParticleEmitter::spread);
-    t.field("direction", &ParticleEmitter::direction);
-    t.field("emit_radius", &ParticleEmitter::emit_radius);
-    t.field("inward", &ParticleEmitter::inward);
-    t.field("min_move_speed", &ParticleEmitter::min_move_speed);
-    t.field("gravity", &ParticleEmitter::gravity);
-    t.field("drag", &ParticleEmitter::drag);
-    t.field("sizes", &ParticleEmitter::sizes);
-    t.field("size_jitter", &ParticleEmitter::size_jitter);
-    t.field("colors", &ParticleEmitter::colors);
-    t.field("blend", &ParticleEmitter::blend);
-    t.field("world_space", &ParticleEmitter::world_space);
-    t.field("stretch", &ParticleEmitter::stretch);
-    t.field("max_particles", &ParticleEmitter::max_particles);
-    t.field("seed", &ParticleEmitter::seed);
+    t.field("burst", &ParticleEmitter::burst).doc("particles emitted at once each time it starts playing");
+    t.field("duration", &ParticleEmitter::duration)
+        .doc("seconds it emits by rate after it starts; 0 keeps emitting");
+    t.field("play_on_enable", &ParticleEmitter::play_on_enable)
+        .doc("starts playing (and bursts) whenever it comes on");
+    t.field("lifetime", &ParticleEmitter::lifetime).doc("seconds a particle lives");
+    t.field("lifetime_jitter", &ParticleEmitter::lifetime_jitter)
+        .doc("0..1: each particle lives lifetime * (1 - jitter * random)");
+    t.field("speed", &ParticleEmitter::speed).doc("starting speed of a particle, units a second");
+    t.field("speed_jitter", &ParticleEmitter::speed_jitter)
+        .doc("0..1: each particle's speed is cut by up to this fraction at random");
+    t.field("spread", &ParticleEmitter::spread)
+        .doc("full cone angle around direction, degrees; 360 is every way");
+    t.field("direction", &ParticleEmitter::direction).doc("axis of the cone, in the object's own axes");
+    t.field("emit_radius", &ParticleEmitter::emit_radius)
+        .doc("particles are born anywhere within this distance of the object, units");
+    t.field("inward", &ParticleEmitter::inward)
+        .doc("born on the sphere of emit_radius, flying to its centre (glows, portals)");
+    t.field("min_move_speed", &ParticleEmitter::min_move_speed)
+        .doc("emits by rate only while the object moves this fast, units a second; 0 always");
+    t.field("gravity", &ParticleEmitter::gravity)
+        .doc("downward acceleration, units a second squared; negative rises");
+    t.field("drag", &ParticleEmitter::drag).doc("fraction of speed lost a second");
+    t.field("sizes", &ParticleEmitter::sizes).doc("particle size in units over its life, evenly spaced");
+    t.field("size_jitter", &ParticleEmitter::size_jitter)
+        .doc("0..1: each particle's size is cut by up to this fraction at random");
+    t.field("colors", &ParticleEmitter::colors).doc("particle colour over its life, evenly spaced");
+    t.field("blend", &ParticleEmitter::blend).doc("how particles mix with what is behind them");
+    t.field("world_space", &ParticleEmitter::world_space)
+        .doc("particles stay where they were born, else they move with the object");
+    t.field("stretch", &ParticleEmitter::stretch)
+        .doc("quads stretch along their velocity by this many seconds of travel");
+    t.field("max_particles", &ParticleEmitter::max_particles).doc("most particles alive at once");
+    t.field("seed", &ParticleEmitter::seed)
+        .doc("random seed; 0 draws one, a fixed seed repeats the same particles");
     t.method("play", &ParticleEmitter::play);
     t.method("stop", &ParticleEmitter::stop);
 }

@@ -157,55 +157,61 @@ ENGINE_ENUM(TextAlign, "TextAlign",
              {"lower_right", TextAlign::lower_right}});
 
 ENGINE_RECORD(Binding, "Binding") {
-    t.field("target", &Binding::target);
-    t.field("component", &Binding::component);
-    t.field("method", &Binding::method);
-    t.field("arg", &Binding::arg);
+    t.field("target", &Binding::target).doc("object whose component's method is called");
+    t.field("component", &Binding::component)
+        .doc("component type on the target to call; empty: the first that has the method");
+    t.field("method", &Binding::method).doc("name of the method called");
+    t.field("arg", &Binding::arg).doc("argument passed to the method, if it takes one");
 }
 
 ENGINE_COMPONENT(Canvas, "Canvas") {
-    t.field("render_mode", &Canvas::render_mode);
-    t.field("camera", &Canvas::camera);
-    t.field("reference_size", &Canvas::reference_size);
-    t.field("sort_order", &Canvas::sort_order);
+    t.field("render_mode", &Canvas::render_mode)
+        .doc("screen_overlay draws over the screen; camera draws through `camera`");
+    t.field("camera", &Canvas::camera).doc("camera a camera-mode canvas is drawn by");
+    t.field("reference_size", &Canvas::reference_size)
+        .doc("screen size, reference units, the rects below it are laid out for; scaled by height");
+    t.field("sort_order", &Canvas::sort_order)
+        .doc("among canvases of one kind, a higher one draws on top and takes the pointer first");
 }
 
 ENGINE_COMPONENT(UIRect, "UIRect") {
-    t.field("anchor", &UIRect::anchor);
-    t.field("offset", &UIRect::offset);
-    t.field("size", &UIRect::size);
-    t.field("pivot", &UIRect::pivot);
+    t.field("anchor", &UIRect::anchor)
+        .doc("point of the parent rect it hangs from, 0..1 each way (0,0 bottom left)");
+    t.field("offset", &UIRect::offset).doc("offset from the anchor, reference units");
+    t.field("size", &UIRect::size).doc("width and height, reference units");
+    t.field("pivot", &UIRect::pivot).doc("point of the rect placed at anchor + offset, 0..1 each way");
 }
 
 ENGINE_COMPONENT(Text, "Text") {
-    t.field("text", &Text::text);
-    t.field("color", &Text::color);
-    t.field("font_size", &Text::font_size);
-    t.field("alignment", &Text::alignment);
+    t.field("text", &Text::text).doc("the text shown");
+    t.field("color", &Text::color).doc("colour of the text");
+    t.field("font_size", &Text::font_size).doc("height of the letters, reference units");
+    t.field("alignment", &Text::alignment).doc("where the text sits in its rect");
 }
 
 ENGINE_COMPONENT(Image, "Image") {
-    t.field("sprite", &Image::sprite);
-    t.field("color", &Image::color);
-    t.field("filled", &Image::filled);
-    t.field("fill_amount", &Image::fill_amount);
-    t.field("raycast_target", &Image::raycast_target);
+    t.field("sprite", &Image::sprite).doc("sprite asset drawn; empty draws a plain rect in `color`");
+    t.field("color", &Image::color).doc("tint multiplied into the sprite");
+    t.field("filled", &Image::filled).doc("drawn only up to fill_amount");
+    t.field("fill_amount", &Image::fill_amount).doc("part drawn from the left when filled, 0..1");
+    t.field("raycast_target", &Image::raycast_target)
+        .doc("takes pointer presses, so nothing behind it gets them");
 }
 
 ENGINE_COMPONENT(RawImage, "RawImage") {
-    t.field("texture", &RawImage::texture);
-    t.field("color", &RawImage::color);
+    t.field("texture", &RawImage::texture).doc("image asset drawn across the rect");
+    t.field("color", &RawImage::color).doc("tint multiplied into the image");
 }
 
 ENGINE_COMPONENT(Button, "Button") {
-    t.field("interactable", &Button::interactable);
-    t.field("on_click", &Button::on_click);
+    t.field("interactable", &Button::interactable).doc("usable; an unusable button ignores clicks");
+    t.field("on_click", &Button::on_click).doc("calls made, in order, when it is clicked");
     t.method("click", &Button::click);
 }
 
 ENGINE_COMPONENT(PointerEvents, "PointerEvents") {
-    t.field("on_down", &PointerEvents::on_down);
-    t.field("on_up", &PointerEvents::on_up);
+    t.field("on_down", &PointerEvents::on_down).doc("calls made when the pointer presses on it");
+    t.field("on_up", &PointerEvents::on_up).doc("calls made when the pointer is released after pressing it");
 }
 
 }  // namespace engine

@@ -158,13 +158,19 @@ void CarController::fixed_update() {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::CarController, "CarController") {
-    t.field("acceleration", &CarController::acceleration);
-    t.field("max_speed", &CarController::max_speed);
-    t.field("reverse_speed", &CarController::reverse_speed);
-    t.field("steer_speed", &CarController::steer_speed);
-    t.field("braking", &CarController::braking);
-    t.field("coast_drag", &CarController::coast_drag);
-    t.field("engine_clip", &CarController::engine_clip);
-    t.field("idle_volume", &CarController::idle_volume);
+    t.field("acceleration", &CarController::acceleration)
+        .doc("gain in speed at full throttle, units a second squared");
+    t.field("max_speed", &CarController::max_speed).doc("top speed forward, units a second");
+    t.field("reverse_speed", &CarController::reverse_speed).doc("top speed backwards, units a second");
+    t.field("steer_speed", &CarController::steer_speed)
+        .doc("turn rate at full lock once rolling, degrees a second");
+    t.field("braking", &CarController::braking)
+        .doc("slowing, units a second squared, when the throttle opposes the motion");
+    t.field("coast_drag", &CarController::coast_drag)
+        .doc("slowing, units a second squared, with no throttle");
+    t.field("engine_clip", &CarController::engine_clip)
+        .doc("engine sound clip looped while it drives (optional)");
+    t.field("idle_volume", &CarController::idle_volume)
+        .doc("engine volume at rest, 0..1; full volume at top speed");
     t.method("sound_on_off", &CarController::sound_on_off);
 }

@@ -61,9 +61,12 @@ void FlyerCamera::place(float blend) {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::FlyerCamera, "FlyerCamera") {
-    t.field("target", &FlyerCamera::target);
-    t.field("first_person", &FlyerCamera::first_person);
-    t.field("distance", &FlyerCamera::distance);
-    t.field("height", &FlyerCamera::height);
-    t.field("smoothing", &FlyerCamera::smoothing);
+    t.field("target", &FlyerCamera::target)
+        .doc("flyer to follow; when empty or inactive, the first active flying robot");
+    t.field("first_person", &FlyerCamera::first_person)
+        .doc("sits at the flyer's position, turning with it, instead of behind it");
+    t.field("distance", &FlyerCamera::distance).doc("units behind the target in third person");
+    t.field("height", &FlyerCamera::height).doc("units above the target in third person");
+    t.field("smoothing", &FlyerCamera::smoothing)
+        .doc("how fast it closes on its place, per second; 0 keeps it exactly in place");
 }

@@ -109,20 +109,27 @@ void FlyerController::fixed_update() {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::FlyerController, "FlyerController") {
-    t.field("use_custom_input", &FlyerController::use_custom_input);
-    t.field("forward", &FlyerController::forward);
-    t.field("backward", &FlyerController::backward);
-    t.field("leftward", &FlyerController::leftward);
-    t.field("rightward", &FlyerController::rightward);
-    t.field("upward", &FlyerController::upward);
-    t.field("downward", &FlyerController::downward);
-    t.field("rotate_left", &FlyerController::rotate_left);
-    t.field("rotate_right", &FlyerController::rotate_right);
-    t.field("move_speed", &FlyerController::move_speed);
-    t.field("climb_speed", &FlyerController::climb_speed);
-    t.field("turn_speed", &FlyerController::turn_speed);
-    t.field("limit_height", &FlyerController::limit_height);
-    t.field("min_height", &FlyerController::min_height);
-    t.field("max_height", &FlyerController::max_height);
-    t.field("mouse_turn", &FlyerController::mouse_turn);
+    t.field("use_custom_input", &FlyerController::use_custom_input)
+        .doc("driven by the eight feeds below (on-screen controls) instead of the keys and axes");
+    t.field("forward", &FlyerController::forward).doc("custom feed forward, 0 none to 1 full");
+    t.field("backward", &FlyerController::backward).doc("custom feed backward, 0 none to 1 full");
+    t.field("leftward", &FlyerController::leftward).doc("custom feed sideways left, 0 none to 1 full");
+    t.field("rightward", &FlyerController::rightward).doc("custom feed sideways right, 0 none to 1 full");
+    t.field("upward", &FlyerController::upward).doc("custom feed climbing, 0 none to 1 full");
+    t.field("downward", &FlyerController::downward).doc("custom feed descending, 0 none to 1 full");
+    t.field("rotate_left", &FlyerController::rotate_left).doc("custom feed turning left, 0 none to 1 full");
+    t.field("rotate_right", &FlyerController::rotate_right)
+        .doc("custom feed turning right, 0 none to 1 full");
+    t.field("move_speed", &FlyerController::move_speed)
+        .doc("flying speed forward and sideways, units a second");
+    t.field("climb_speed", &FlyerController::climb_speed).doc("speed up and down, units a second");
+    t.field("turn_speed", &FlyerController::turn_speed).doc("turn rate, degrees a second");
+    t.field("limit_height", &FlyerController::limit_height)
+        .doc("keeps its height between min_height and max_height");
+    t.field("min_height", &FlyerController::min_height)
+        .doc("lowest height it may fly at when limited, units");
+    t.field("max_height", &FlyerController::max_height)
+        .doc("highest height it may fly at when limited, units");
+    t.field("mouse_turn", &FlyerController::mouse_turn)
+        .doc("degrees of turn per pixel of mouse movement (mouse look, keyboard mode only)");
 }

@@ -41,8 +41,10 @@ void FollowCamera::follow(float blend) {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::FollowCamera, "FollowCamera") {
-    t.field("target", &FollowCamera::target);
-    t.field("distance", &FollowCamera::distance);
-    t.field("height", &FollowCamera::height);
-    t.field("smoothing", &FollowCamera::smoothing);
+    t.field("target", &FollowCamera::target).doc("transform it follows from behind");
+    t.field("distance", &FollowCamera::distance)
+        .doc("units behind the target, along its facing on the ground plane");
+    t.field("height", &FollowCamera::height).doc("units above the target");
+    t.field("smoothing", &FollowCamera::smoothing)
+        .doc("how fast it closes on its place, per second; 0 keeps it exactly in place");
 }

@@ -103,10 +103,18 @@ void HumanoidController::update() {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::HumanoidController, "HumanoidController") {
-    t.field("walk_speed", &HumanoidController::walk_speed);
-    t.field("turn_speed", &HumanoidController::turn_speed);
-    t.field("jump_speed", &HumanoidController::jump_speed);
-    t.field("gravity", &HumanoidController::gravity);
-    t.field("ground_reach", &HumanoidController::ground_reach);
-    t.field("mouse_turn", &HumanoidController::mouse_turn);
+    t.field("walk_speed", &HumanoidController::walk_speed)
+        .doc("walking speed at full forward input, units a second");
+    t.field("turn_speed", &HumanoidController::turn_speed)
+        .doc("turn rate at full sideways input, degrees a second");
+    t.field("jump_speed", &HumanoidController::jump_speed)
+        .doc("take-off speed of a jump, units a second; 0 turns jumping off");
+    t.field("gravity", &HumanoidController::gravity)
+        .doc(
+            "fall acceleration without a rigid body, units a second squared; with one, physics' gravity "
+            "pulls it");
+    t.field("ground_reach", &HumanoidController::ground_reach)
+        .doc("how far below its feet ground still counts as under it, units");
+    t.field("mouse_turn", &HumanoidController::mouse_turn)
+        .doc("degrees of turn per pixel of mouse movement (mouse look)");
 }

@@ -112,7 +112,9 @@ void Joystick::follow_pointer() {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::Joystick, "Joystick") {
-    t.field("handle", &Joystick::handle);
-    t.field("handle_range", &Joystick::handle_range);
-    t.field("dead_zone", &Joystick::dead_zone);
+    t.field("handle", &Joystick::handle).doc("the knob's rect, moved with the drag (optional)");
+    t.field("handle_range", &Joystick::handle_range)
+        .doc("drag distance for full input, in halves of the stick's size (1: its edge)");
+    t.field("dead_zone", &Joystick::dead_zone)
+        .doc("part of the range from the centre that still reads 0, 0..1");
 }

@@ -105,11 +105,15 @@ void ProjectileEffect::retire() {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::ProjectileEffect, "ProjectileEffect") {
-    t.field("target", &ProjectileEffect::target);
-    t.field("move_speed", &ProjectileEffect::move_speed);
-    t.field("collider_radius", &ProjectileEffect::collider_radius);
-    t.field("layer_mask", &ProjectileEffect::layer_mask);
-    t.field("deactivate_on_strike", &ProjectileEffect::deactivate_on_strike);
-    t.field("destroy_on_strike", &ProjectileEffect::destroy_on_strike);
-    t.field("damage", &ProjectileEffect::damage);
+    t.field("target", &ProjectileEffect::target)
+        .doc("object it flies toward, following its current position");
+    t.field("move_speed", &ProjectileEffect::move_speed).doc("flying speed, units a second");
+    t.field("collider_radius", &ProjectileEffect::collider_radius)
+        .doc("how near the target point counts as arrived, units");
+    t.field("layer_mask", &ProjectileEffect::layer_mask).doc("bit mask of the collider layers it can strike");
+    t.field("deactivate_on_strike", &ProjectileEffect::deactivate_on_strike)
+        .doc("turns itself off when it strikes");
+    t.field("destroy_on_strike", &ProjectileEffect::destroy_on_strike)
+        .doc("removes itself when it strikes; wins over deactivate_on_strike");
+    t.field("damage", &ProjectileEffect::damage).doc("what one strike is worth to the game's hit handler");
 }

@@ -45,5 +45,6 @@ void TrackBuilder::update() {
 using namespace platform;
 
 ENGINE_COMPONENT(platform::TrackBuilder, "TrackBuilder") {
-    t.field("line", &TrackBuilder::line);
+    t.field("line", &TrackBuilder::line)
+        .doc("line renderer that draws the path through the gates; empty: the one on this object");
 }
