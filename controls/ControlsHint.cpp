@@ -50,5 +50,5 @@ void ControlsHint::update() {
 }
 
 ENGINE_COMPONENT(ControlsHint, "ControlsHint") {
-    t.field("text", &ControlsHint::text);
+    t.field("text", &ControlsHint::text).doc("text the out form's desktop controls are written into");
 }

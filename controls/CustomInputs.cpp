@@ -40,7 +40,9 @@ void CustomInputs::update() {
 }
 
 ENGINE_COMPONENT(CustomInputs, "CustomInputs") {
-    t.field("joystick1", &CustomInputs::joystick1);
-    t.field("droneMovementScript", &CustomInputs::droneMovementScript);
+    t.field("joystick1", &CustomInputs::joystick1)
+        .doc("on-screen stick that moves the flying form over the ground");
+    t.field("droneMovementScript", &CustomInputs::droneMovementScript)
+        .doc("flying controller its feeds drive; set at start to the one on this object");
     describe_hold_buttons(t);
 }

@@ -66,7 +66,12 @@ void KeyBinding::release() {
 }
 
 ENGINE_COMPONENT(KeyBinding, "KeyBinding") {
-    t.field("action", &KeyBinding::action);
-    t.field("label", &KeyBinding::label);
-    t.field("blocked_by", &KeyBinding::blocked_by);
+    t.field("action", &KeyBinding::action)
+        .doc(
+            "input map action (\"Fire\", \"Missile\", \"ToCar\", \"Pause\"...) that presses the button on "
+            "this object");
+    t.field("label", &KeyBinding::label)
+        .doc("text that shows the key after the button's own text (optional)");
+    t.field("blocked_by", &KeyBinding::blocked_by)
+        .doc("object that, while shown, stops the key pressing the button (optional)");
 }

@@ -39,7 +39,7 @@ engine::Routine LockedFeedback::Shake() {
 }
 
 ENGINE_COMPONENT(SceneButton, "SceneButton") {
-    t.field("scene", &SceneButton::scene);
+    t.field("scene", &SceneButton::scene).doc("name of the scene the click opens");
     t.method("Open", &SceneButton::Open);
     t.method("Quit", &SceneButton::Quit);
 }

@@ -5,6 +5,7 @@ void input_methed::start() {
 }
 
 ENGINE_COMPONENT(input_methed, "input_methed") {
-    t.field("droneMovementScript", &input_methed::droneMovementScript);
+    t.field("droneMovementScript", &input_methed::droneMovementScript)
+        .doc("flying controller its feeds drive; set at start to the one on this object");
     describe_hold_buttons(t);
 }

@@ -60,16 +60,19 @@ void GameSounds::play(Cue cue) {
 }
 
 ENGINE_COMPONENT(GameSounds, "GameSounds") {
-    t.field("hit_player", &GameSounds::hit_player);
-    t.field("hit_enemy", &GameSounds::hit_enemy);
-    t.field("explosion_small", &GameSounds::explosion_small);
-    t.field("explosion_large", &GameSounds::explosion_large);
-    t.field("nuke", &GameSounds::nuke);
-    t.field("pickup", &GameSounds::pickup);
-    t.field("portal", &GameSounds::portal);
-    t.field("transform", &GameSounds::transform_sound);
-    t.field("level_complete", &GameSounds::level_complete);
-    t.field("level_failed", &GameSounds::level_failed);
-    t.field("coin", &GameSounds::coin);
-    t.field("volume", &GameSounds::volume);
+    t.field("hit_player", &GameSounds::hit_player)
+        .doc("clip played where an enemy shot strikes the player's robot");
+    t.field("hit_enemy", &GameSounds::hit_enemy).doc("clip played where the player's shot strikes an enemy");
+    t.field("explosion_small", &GameSounds::explosion_small)
+        .doc("clip of a small blast; no game event plays it at present");
+    t.field("explosion_large", &GameSounds::explosion_large)
+        .doc("clip of a large blast (a traffic car going up)");
+    t.field("nuke", &GameSounds::nuke).doc("clip of the nuclear blast");
+    t.field("pickup", &GameSounds::pickup).doc("clip played when a pickup is taken");
+    t.field("portal", &GameSounds::portal).doc("clip played where the robot goes through the portal");
+    t.field("transform", &GameSounds::transform_sound).doc("clip played when the robot switches form");
+    t.field("level_complete", &GameSounds::level_complete).doc("sting played when a level is won");
+    t.field("level_failed", &GameSounds::level_failed).doc("sting played when a level is lost");
+    t.field("coin", &GameSounds::coin).doc("clip played when a robot is bought in the store");
+    t.field("volume", &GameSounds::volume).doc("volume of every cue, 0..1, before the effects level");
 }

@@ -70,9 +70,12 @@ void HudFeedback::update() {
 }
 
 ENGINE_COMPONENT(HudFeedback, "HudFeedback") {
-    t.field("weapons", &HudFeedback::weapons);
-    t.field("damage_flash", &HudFeedback::damage_flash);
-    t.field("hit_marker", &HudFeedback::hit_marker);
+    t.field("weapons", &HudFeedback::weapons)
+        .doc("the three forms' weapons whose health and missiles it shows");
+    t.field("damage_flash", &HudFeedback::damage_flash)
+        .doc("image at the screen's edges that flashes red when the robot is hit");
+    t.field("hit_marker", &HudFeedback::hit_marker)
+        .doc("image at the centre shown when one of the robot's shots lands");
     t.field("flash_seconds", &HudFeedback::flash_seconds)
         .doc("seconds the damage flash takes to fade")
         .min(0)
@@ -81,5 +84,6 @@ ENGINE_COMPONENT(HudFeedback, "HudFeedback") {
         .doc("seconds the hit marker takes to fade")
         .min(0)
         .nonzero();
-    t.field("missile_cooldown", &HudFeedback::missile_cooldown);
+    t.field("missile_cooldown", &HudFeedback::missile_cooldown)
+        .doc("seconds a missile button takes to fill again, as the weapon waits");
 }

@@ -39,8 +39,10 @@ void RobotWardrobe::wear(int n) {
 }
 
 ENGINE_COMPONENT(RobotWardrobe, "RobotWardrobe") {
-    t.field("holders", &RobotWardrobe::holders);
-    t.field("robot", &RobotWardrobe::robot);
-    t.field("follow_selection", &RobotWardrobe::follow_selection);
+    t.field("holders", &RobotWardrobe::holders)
+        .doc("objects holding the five designs as children 0 to 4; only the worn one is active");
+    t.field("robot", &RobotWardrobe::robot).doc("design worn, 0..4; -1 wears the saved selection");
+    t.field("follow_selection", &RobotWardrobe::follow_selection)
+        .doc("with robot -1, checks the saved selection every frame (the menu's preview)");
     t.method("wear", &RobotWardrobe::wear);
 }

@@ -5,8 +5,9 @@
 #include "gameplay/GameManager_1.h"
 
 ENGINE_COMPONENT(Audio_pause, "Audio_pause") {
-    t.field("is_music", &Audio_pause::is_music);
-    t.field("is_sound", &Audio_pause::is_sound);
+    t.field("is_music", &Audio_pause::is_music).doc("the source follows the saved music switch");
+    t.field("is_sound", &Audio_pause::is_sound)
+        .doc("the source follows the saved sound switch and falls silent while paused or after a level ends");
 }
 
 void Audio_pause::start() {

@@ -15,6 +15,6 @@ void FullscreenSwitch::update() {
 }
 
 ENGINE_COMPONENT(FullscreenSwitch, "FullscreenSwitch") {
-    t.field("label", &FullscreenSwitch::label);
+    t.field("label", &FullscreenSwitch::label).doc("text that says whether fullscreen is on");
     t.method("toggle", &FullscreenSwitch::toggle);
 }

@@ -8,11 +8,13 @@
 #include "menu/BuildSettings.h"
 
 ENGINE_COMPONENT(GamePromtions, "GamePromtions") {
-    t.field("icon_place", &GamePromtions::icon_place);
-    t.field("name_txt", &GamePromtions::name_txt);
-    t.field("icons", &GamePromtions::icons);
-    t.field("names", &GamePromtions::names);
-    t.field("Links", &GamePromtions::Links);
+    t.field("icon_place", &GamePromtions::icon_place).doc("image the shown game's icon is drawn in");
+    t.field("name_txt", &GamePromtions::name_txt).doc("text the shown game's name is written in");
+    t.field("icons", &GamePromtions::icons)
+        .doc("icons of the promoted games, one per entry; empty: from the promotion settings");
+    t.field("names", &GamePromtions::names).doc("names of the promoted games, in the order of icons");
+    t.field("Links", &GamePromtions::Links)
+        .doc("links opened when each promoted game is tapped, in the order of icons");
     t.method("links_btn_clicked", &GamePromtions::links_btn_clicked);
 }
 

@@ -6,8 +6,8 @@
 #include "engine/core/registry.h"
 
 ENGINE_COMPONENT(Latters, "Latters") {
-    t.field("tic", &Latters::tic);
-    t.field("letterPause", &Latters::letterPause);
+    t.field("tic", &Latters::tic).doc("tick clip played for each letter");
+    t.field("letterPause", &Latters::letterPause).doc("seconds between letters");
 }
 
 namespace {

@@ -18,23 +18,35 @@
 #include "menu/spirite_change.h"
 
 ENGINE_COMPONENT(MainMenuScript, "MainMenuScript") {
-    t.field("iconAd", &MainMenuScript::iconAd);
-    t.field("Loading", &MainMenuScript::Loading);
-    t.field("LevelSelectionp", &MainMenuScript::LevelSelectionp);
-    t.field("Garrage_BuyBtn", &MainMenuScript::Garrage_BuyBtn);
-    t.field("buy_panel", &MainMenuScript::buy_panel);
-    t.field("main_menu_panel", &MainMenuScript::main_menu_panel);
-    t.field("setting_panel", &MainMenuScript::setting_panel);
-    t.field("totalEarning", &MainMenuScript::totalEarning);
-    t.field("dilogText", &MainMenuScript::dilogText);
-    t.field("CharacterBtns", &MainMenuScript::CharacterBtns);
-    t.field("levelsBtns", &MainMenuScript::levelsBtns);
-    t.field("prices", &MainMenuScript::prices);
-    t.field("CardNames", &MainMenuScript::CardNames);
-    t.field("CardStatus", &MainMenuScript::CardStatus);
-    t.field("CardHighlights", &MainMenuScript::CardHighlights);
-    t.field("CardInUse", &MainMenuScript::CardInUse);
-    t.field("selectedRobotText", &MainMenuScript::selectedRobotText);
+    t.field("iconAd", &MainMenuScript::iconAd)
+        .doc("icon ad object, kept for the scene; the menu does not read it");
+    t.field("Loading", &MainMenuScript::Loading).doc("loading panel shown when a level is picked");
+    t.field("LevelSelectionp", &MainMenuScript::LevelSelectionp).doc("level selection panel");
+    t.field("Garrage_BuyBtn", &MainMenuScript::Garrage_BuyBtn)
+        .doc("the store's buy button, shown for a robot not yet owned");
+    t.field("buy_panel", &MainMenuScript::buy_panel)
+        .doc("purchase dialog; its children 0 and 1 are yes and no");
+    t.field("main_menu_panel", &MainMenuScript::main_menu_panel).doc("the main panel");
+    t.field("setting_panel", &MainMenuScript::setting_panel).doc("the settings panel");
+    t.field("totalEarning", &MainMenuScript::totalEarning)
+        .doc("text showing the coin balance; its parent is the balance display");
+    t.field("dilogText", &MainMenuScript::dilogText).doc("text of the purchase dialog");
+    t.field("CharacterBtns", &MainMenuScript::CharacterBtns)
+        .doc("robot buttons by robot number; child 0 of each is its lock");
+    t.field("levelsBtns", &MainMenuScript::levelsBtns)
+        .doc("level buttons by level index; child 0 of each is its lock");
+    t.field("prices", &MainMenuScript::prices)
+        .doc("price of each robot in coins, by robot number, filled from the saves at start; 0 means owned");
+    t.field("CardNames", &MainMenuScript::CardNames)
+        .doc("store cards' name texts by robot number (each may be empty)");
+    t.field("CardStatus", &MainMenuScript::CardStatus)
+        .doc("store cards' price or \"owned\" texts by robot number (each may be empty)");
+    t.field("CardHighlights", &MainMenuScript::CardHighlights)
+        .doc("store cards' frames shown on the selected card, by robot number");
+    t.field("CardInUse", &MainMenuScript::CardInUse)
+        .doc("store cards' marks shown on the robot being played, by robot number");
+    t.field("selectedRobotText", &MainMenuScript::selectedRobotText)
+        .doc("the main panel's text naming the robot played");
     t.method("Level_Selection", &MainMenuScript::Level_Selection);
     t.method("next_level_page", &MainMenuScript::next_level_page);
     t.method("previous_level_page", &MainMenuScript::previous_level_page);

@@ -22,6 +22,6 @@ void QualitySwitch::update() {
 }
 
 ENGINE_COMPONENT(QualitySwitch, "QualitySwitch") {
-    t.field("label", &QualitySwitch::label);
+    t.field("label", &QualitySwitch::label).doc("text that names the render quality in force");
     t.method("cycle", &QualitySwitch::cycle);
 }

@@ -28,13 +28,14 @@ void RobotPreview::late_update() {
 }
 
 ENGINE_COMPONENT(RobotPreview, "RobotPreview") {
-    t.field("rect", &RobotPreview::rect);
-    t.field("camera", &RobotPreview::camera);
-    t.field("model", &RobotPreview::model);
-    t.field("distance", &RobotPreview::distance);
-    t.field("height", &RobotPreview::height);
-    t.field("fill", &RobotPreview::fill);
-    t.field("raise", &RobotPreview::raise);
-    t.field("spin", &RobotPreview::spin);
-    t.field("yaw", &RobotPreview::yaw);
+    t.field("rect", &RobotPreview::rect)
+        .doc("the card's rect it stands behind; it shows only while the rect does");
+    t.field("camera", &RobotPreview::camera).doc("camera it stands in front of");
+    t.field("model", &RobotPreview::model).doc("the robot model shown");
+    t.field("distance", &RobotPreview::distance).doc("units in front of the camera");
+    t.field("height", &RobotPreview::height).doc("the model's height at scale 1, units, from its feet");
+    t.field("fill", &RobotPreview::fill).doc("share of the rect's height the model fills, 0..1");
+    t.field("raise", &RobotPreview::raise).doc("lift above the rect's centre, as a share of its height");
+    t.field("spin", &RobotPreview::spin).doc("turn rate, degrees a second");
+    t.field("yaw", &RobotPreview::yaw).doc("facing the turn starts from, degrees");
 }

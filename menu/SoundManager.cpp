@@ -7,7 +7,8 @@
 #include "gameplay/GameManager_1.h"
 
 ENGINE_COMPONENT(SoundManager, "SoundManager") {
-    t.field("ClickSound", &SoundManager::ClickSound);
+    t.field("ClickSound", &SoundManager::ClickSound)
+        .doc("clip played when any button is clicked, while the sound switch is on");
     t.method("PlayClickSound", &SoundManager::PlayClickSound);
 }
 

@@ -77,8 +77,9 @@ ENGINE_ENUM(VolumeSlider::Level, "VolumeSlider.Level",
              {"effects", VolumeSlider::Level::effects}});
 
 ENGINE_COMPONENT(VolumeSlider, "VolumeSlider") {
-    t.field("level", &VolumeSlider::level);
-    t.field("fill", &VolumeSlider::fill);
-    t.field("readout", &VolumeSlider::readout);
+    t.field("level", &VolumeSlider::level)
+        .doc("which level of the settings it sets: master, music or effects");
+    t.field("fill", &VolumeSlider::fill).doc("image drawn filled up to the level");
+    t.field("readout", &VolumeSlider::readout).doc("text showing the level as a percentage (optional)");
     t.method("set_value", &VolumeSlider::set_value);
 }

@@ -4,14 +4,17 @@
 #include "engine/core/registry.h"
 
 ENGINE_COMPONENT(cut_Scene, "cut_Scene") {
-    t.field("is_cut_scen", &cut_Scene::is_cut_scen);
-    t.field("is_loading", &cut_Scene::is_loading);
-    t.field("fireball", &cut_Scene::fireball);
-    t.field("NuclearAttack", &cut_Scene::NuclearAttack);
-    t.field("DirectionalLight", &cut_Scene::DirectionalLight);
-    t.field("Canvas", &cut_Scene::Canvas);
-    t.field("nextLevelTime", &cut_Scene::nextLevelTime);
-    t.field("loading_panel", &cut_Scene::loading_panel);
+    t.field("is_cut_scen", &cut_Scene::is_cut_scen)
+        .doc("plays the story: fireball, after 5 s the nuclear attack, then the UI");
+    t.field("is_loading", &cut_Scene::is_loading)
+        .doc("a loading screen: shows loading_panel and opens the main menu after 2 s");
+    t.field("fireball", &cut_Scene::fireball).doc("object turned on as the story starts");
+    t.field("NuclearAttack", &cut_Scene::NuclearAttack).doc("object turned on 5 s into the story");
+    t.field("DirectionalLight", &cut_Scene::DirectionalLight)
+        .doc("light object turned off with the nuclear attack");
+    t.field("Canvas", &cut_Scene::Canvas).doc("the screen's UI, turned on nextLevelTime after the attack");
+    t.field("nextLevelTime", &cut_Scene::nextLevelTime).doc("seconds between the nuclear attack and the UI");
+    t.field("loading_panel", &cut_Scene::loading_panel).doc("panel shown on a loading screen");
     t.method("Next_Level", &cut_Scene::Next_Level);
 }
 

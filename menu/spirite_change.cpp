@@ -4,11 +4,11 @@
 #include "gameplay/GameManager_1.h"
 
 ENGINE_COMPONENT(spirite_change, "spirite_change") {
-    t.field("source_image", &spirite_change::source_image);
-    t.field("image1", &spirite_change::image1);
-    t.field("image2", &spirite_change::image2);
-    t.field("is_sound", &spirite_change::is_sound);
-    t.field("is_music", &spirite_change::is_music);
+    t.field("source_image", &spirite_change::source_image).doc("the button's image whose sprite it swaps");
+    t.field("image1", &spirite_change::image1).doc("sprite shown while the switch is on");
+    t.field("image2", &spirite_change::image2).doc("sprite shown while the switch is off");
+    t.field("is_sound", &spirite_change::is_sound).doc("shows the sound switch");
+    t.field("is_music", &spirite_change::is_music).doc("shows the music switch");
     t.method("sound_sprite_change", &spirite_change::sound_sprite_change);
     t.method("music_sprite_change", &spirite_change::music_sprite_change);
 }

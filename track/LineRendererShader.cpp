@@ -21,5 +21,6 @@ ENGINE_COMPONENT(LineRendererShader, "LineRendererShader") {
     t.needs_tag(
         "MainCamera",
         "the track's line shader follows the camera tagged \"MainCamera\"; without one it stands still");
-    t.field("description", &LineRendererShader::description);
+    t.field("description", &LineRendererShader::description)
+        .doc("a note for designers on what it does; nothing reads it");
 }

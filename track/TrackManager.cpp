@@ -192,17 +192,21 @@ void TrackManager::draw_markers(engine::DebugDraw& out) const {
 }
 
 ENGINE_COMPONENT(TrackManager, "TrackManager") {
-    t.field("waypointArray", &TrackManager::waypointArray);
-    t.field("inactiveWaypointColor", &TrackManager::inactiveWaypointColor);
-    t.field("nextWaypointColor", &TrackManager::nextWaypointColor);
-    t.field("activeWaypointColor", &TrackManager::activeWaypointColor);
-    t.field("lightRange", &TrackManager::lightRange);
-    t.field("waypointSound", &TrackManager::waypointSound);
-    t.field("bestLapTime", &TrackManager::bestLapTime);
-    t.field("lapTime", &TrackManager::lapTime);
-    t.field("bestLapTime_UI", &TrackManager::bestLapTime_UI);
-    t.field("lapTime_UI", &TrackManager::lapTime_UI);
-    t.field("waypointPrefab", &TrackManager::waypointPrefab);
+    t.field("waypointArray", &TrackManager::waypointArray)
+        .doc("the gates in order; refilled from this object's children");
+    t.field("inactiveWaypointColor", &TrackManager::inactiveWaypointColor)
+        .doc("colour of gates neither live nor next");
+    t.field("nextWaypointColor", &TrackManager::nextWaypointColor)
+        .doc("colour of the gate after the live one");
+    t.field("activeWaypointColor", &TrackManager::activeWaypointColor).doc("colour of the live gate");
+    t.field("lightRange", &TrackManager::lightRange).doc("range of every gate's light, units, 0 to 20");
+    t.field("waypointSound", &TrackManager::waypointSound).doc("volume of every gate's sound, 0 to 1");
+    t.field("bestLapTime", &TrackManager::bestLapTime).doc("best lap in seconds; 999 means no lap yet");
+    t.field("lapTime", &TrackManager::lapTime).doc("seconds of the lap under way");
+    t.field("bestLapTime_UI", &TrackManager::bestLapTime_UI).doc("text showing the best lap (may be empty)");
+    t.field("lapTime_UI", &TrackManager::lapTime_UI).doc("text showing the lap under way (may be empty)");
+    t.field("waypointPrefab", &TrackManager::waypointPrefab)
+        .doc("template of a gate, copied when a designer adds one");
     t.method("FindWayPoints", &TrackManager::FindWayPoints);
     t.method("LightRangeUpdate", &TrackManager::LightRangeUpdate);
     t.method("WaypointSoundLevel", &TrackManager::WaypointSoundLevel);

@@ -11,5 +11,6 @@ void AntinaRotation::update() {
 }
 
 ENGINE_COMPONENT(AntinaRotation, "AntinaRotation") {
-    t.field("speed", &AntinaRotation::speed);
+    t.field("speed", &AntinaRotation::speed)
+        .doc("spin about the vertical axis, degrees a second, fixed as a turn per frame at start");
 }

@@ -5,5 +5,5 @@ void Camera_LookAt::update() {
 }
 
 ENGINE_COMPONENT(Camera_LookAt, "Camera_LookAt") {
-    t.field("Source", &Camera_LookAt::Source);
+    t.field("Source", &Camera_LookAt::Source).doc("object it keeps turned toward");
 }

@@ -5,5 +5,6 @@ void LoadingRotation::update() {
 }
 
 ENGINE_COMPONENT(LoadingRotation, "LoadingRotation") {
-    t.field("flag", &LoadingRotation::flag);
+    t.field("flag", &LoadingRotation::flag)
+        .doc("true turns clockwise (-5 degrees a frame), false the other way");
 }

@@ -57,9 +57,12 @@ void Spinner::update() {
 
 ENGINE_COMPONENT(Spinner, "Spinner") {
     t.field("axis", &Spinner::axis).doc("axis to turn about, in the object's own space").range(-1e6, 1e6);
-    t.field("degrees_per_second", &Spinner::degrees_per_second);
-    t.field("degrees_per_unit", &Spinner::degrees_per_unit);
-    t.field("body", &Spinner::body);
+    t.field("degrees_per_second", &Spinner::degrees_per_second).doc("steady turn, degrees a second");
+    t.field("degrees_per_unit", &Spinner::degrees_per_unit)
+        .doc(
+            "turn per unit the body moves forward (a wheel of radius r: 360 / (2 pi r)); negative backwards");
+    t.field("body", &Spinner::body)
+        .doc("transform whose forward motion turns it; empty: the object it hangs from");
 }
 
 // ---- WalkCycle ----
@@ -92,16 +95,18 @@ void WalkCycle::update() {
 }
 
 ENGINE_COMPONENT(WalkCycle, "WalkCycle") {
-    t.field("body", &WalkCycle::body);
-    t.field("left_leg", &WalkCycle::left_leg);
-    t.field("right_leg", &WalkCycle::right_leg);
-    t.field("left_arm", &WalkCycle::left_arm);
-    t.field("right_arm", &WalkCycle::right_arm);
-    t.field("stride", &WalkCycle::stride);
-    t.field("swing", &WalkCycle::swing);
-    t.field("bob", &WalkCycle::bob);
-    t.field("full_speed", &WalkCycle::full_speed);
-    t.field("breathing", &WalkCycle::breathing);
+    t.field("body", &WalkCycle::body)
+        .doc("transform whose walking drives the cycle; empty: the object it hangs from");
+    t.field("left_leg", &WalkCycle::left_leg).doc("left leg part it swings");
+    t.field("right_leg", &WalkCycle::right_leg).doc("right leg part it swings");
+    t.field("left_arm", &WalkCycle::left_arm).doc("left arm part it swings");
+    t.field("right_arm", &WalkCycle::right_arm).doc("right arm part it swings");
+    t.field("stride", &WalkCycle::stride).doc("units walked per full cycle of both legs");
+    t.field("swing", &WalkCycle::swing).doc("swing of the limbs at full speed, degrees");
+    t.field("bob", &WalkCycle::bob).doc("lift of the model at each step, units");
+    t.field("full_speed", &WalkCycle::full_speed)
+        .doc("walking speed at which the swing is full, units a second");
+    t.field("breathing", &WalkCycle::breathing).doc("idle rise and fall while standing, units");
 }
 
 // ---- Hover ----
@@ -129,11 +134,12 @@ void Hover::update() {
 }
 
 ENGINE_COMPONENT(Hover, "Hover") {
-    t.field("body", &Hover::body);
-    t.field("height", &Hover::height);
-    t.field("period", &Hover::period);
-    t.field("lean", &Hover::lean);
-    t.field("max_lean", &Hover::max_lean);
+    t.field("body", &Hover::body)
+        .doc("transform whose motion it leans with; empty: the object it hangs from");
+    t.field("height", &Hover::height).doc("height of the bob, units");
+    t.field("period", &Hover::period).doc("seconds of one bob");
+    t.field("lean", &Hover::lean).doc("tilt into the motion, degrees per unit a second of speed");
+    t.field("max_lean", &Hover::max_lean).doc("most tilt, degrees");
 }
 
 // ---- GlowPulse ----
@@ -152,9 +158,9 @@ void GlowPulse::update() {
 }
 
 ENGINE_COMPONENT(GlowPulse, "GlowPulse") {
-    t.field("color", &GlowPulse::color);
-    t.field("low", &GlowPulse::low);
-    t.field("period", &GlowPulse::period);
+    t.field("color", &GlowPulse::color).doc("full glow colour of the mesh's emission");
+    t.field("low", &GlowPulse::low).doc("dimmest glow, as a fraction of color");
+    t.field("period", &GlowPulse::period).doc("seconds of one pulse");
 }
 
 // ---- FormFlash ----
@@ -210,9 +216,11 @@ void FormFlash::show(float t) {
 }
 
 ENGINE_COMPONENT(FormFlash, "FormFlash") {
-    t.field("shell", &FormFlash::shell);
-    t.field("animator", &FormFlash::animator);
-    t.field("duration", &FormFlash::duration);
+    t.field("shell", &FormFlash::shell)
+        .doc("sphere that grows and fades around the form as it appears (optional)");
+    t.field("animator", &FormFlash::animator)
+        .doc("animator whose switch animation it follows instead of its own pop (optional)");
+    t.field("duration", &FormFlash::duration).doc("seconds the flash lasts");
 }
 
 // ---- NeonFollow ----
@@ -232,7 +240,7 @@ void NeonFollow::late_update() {
 }
 
 ENGINE_COMPONENT(NeonFollow, "NeonFollow") {
-    t.field("source", &NeonFollow::source);
+    t.field("source", &NeonFollow::source).doc("object whose mesh colour it lights the meshes under it in");
 }
 
 // ---- ShowcaseCamera ----
@@ -245,7 +253,8 @@ void ShowcaseCamera::show(int n) {
 }
 
 ENGINE_COMPONENT(ShowcaseCamera, "ShowcaseCamera") {
-    t.field("spots", &ShowcaseCamera::spots);
+    t.field("spots", &ShowcaseCamera::spots)
+        .doc("marked spots (position and rotation) show(n) jumps the camera to");
     t.method("show", &ShowcaseCamera::show);
 }
 
@@ -271,6 +280,7 @@ void UnitHealthBar::late_update() {
 }
 
 ENGINE_COMPONENT(UnitHealthBar, "UnitHealthBar") {
-    t.field("fill", &UnitHealthBar::fill);
-    t.field("width", &UnitHealthBar::width);
+    t.field("fill", &UnitHealthBar::fill)
+        .doc("the bar's fill, scaled toward the left as the unit's Health drops");
+    t.field("width", &UnitHealthBar::width).doc("full width of the fill, units");
 }

@@ -32,9 +32,10 @@ void SpeedSound::update() {
 }
 
 ENGINE_COMPONENT(SpeedSound, "SpeedSound") {
-    t.field("top_speed", &SpeedSound::top_speed);
-    t.field("min_pitch", &SpeedSound::min_pitch);
-    t.field("max_pitch", &SpeedSound::max_pitch);
-    t.field("idle_volume", &SpeedSound::idle_volume);
-    t.field("max_volume", &SpeedSound::max_volume);
+    t.field("top_speed", &SpeedSound::top_speed)
+        .doc("speed at which pitch and volume are highest, units a second");
+    t.field("min_pitch", &SpeedSound::min_pitch).doc("pitch at rest");
+    t.field("max_pitch", &SpeedSound::max_pitch).doc("pitch at top_speed");
+    t.field("idle_volume", &SpeedSound::idle_volume).doc("volume at rest, 0..1");
+    t.field("max_volume", &SpeedSound::max_volume).doc("volume at top_speed, 0..1");
 }

@@ -33,8 +33,9 @@ void moving_car::move_step(float dt) {
 }
 
 ENGINE_COMPONENT(moving_car, "moving_car") {
-    t.field("car", &moving_car::car);
-    t.field("pos1", &moving_car::pos1);
-    t.field("pos2", &moving_car::pos2);
-    t.field("speed", &moving_car::speed);
+    t.field("car", &moving_car::car).doc("template of the traffic car it spawns");
+    t.field("pos1", &moving_car::pos1).doc("point the car starts at; the two points swap on every arrival");
+    t.field("pos2", &moving_car::pos2).doc("point the car drives to first");
+    t.field("speed", &moving_car::speed)
+        .doc("driving speed, units a second; drawn anew (6 to 13) on every arrival");
 }

@@ -22,5 +22,6 @@ void Drone_AI::update() {
 }
 
 ENGINE_COMPONENT(Drone_AI, "Drone_AI") {
-    t.field("Player", &Drone_AI::Player);
+    t.field("Player", &Drone_AI::Player)
+        .doc("the flying form it faces; set when that form enters its trigger");
 }

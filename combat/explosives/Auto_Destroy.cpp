@@ -45,8 +45,8 @@ void Auto_Destroy::on_collision_enter(const engine::Collision& collision) {
 }
 
 ENGINE_COMPONENT(Auto_Destroy, "Auto_Destroy") {
-    t.field("spark", &Auto_Destroy::spark);
-    t.field("PlayerTag", &Auto_Destroy::PlayerTag);
-    t.field("Distroy_Time", &Auto_Destroy::Distroy_Time);
-    t.field("Demag", &Auto_Destroy::Demag);
+    t.field("spark", &Auto_Destroy::spark).doc("template of the spark made where it strikes");
+    t.field("PlayerTag", &Auto_Destroy::PlayerTag).doc("tag of the player's form it hurts");
+    t.field("Distroy_Time", &Auto_Destroy::Distroy_Time).doc("seconds it lives");
+    t.field("Demag", &Auto_Destroy::Demag).doc("health it takes from the form it strikes");
 }

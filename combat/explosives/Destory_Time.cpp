@@ -8,5 +8,5 @@ void Destory_Time::start() {
 }
 
 ENGINE_COMPONENT(Destory_Time, "Destory_Time") {
-    t.field("time", &Destory_Time::time);
+    t.field("time", &Destory_Time::time).doc("seconds after start before its object is removed");
 }

@@ -39,11 +39,13 @@ ENGINE_COMPONENT(Nuclear_bomb, "Nuclear_bomb") {
         .doc("seconds the blast light takes to die down")
         .min(0)
         .nonzero();
-    t.field("LightRadius", &Nuclear_bomb::LightRadius);
-    t.field("LightRadius_curve", &Nuclear_bomb::LightRadius_curve);
-    t.field("LightPower", &Nuclear_bomb::LightPower);
-    t.field("LightPower_curve", &Nuclear_bomb::LightPower_curve);
-    t.field("sizeSpeed", &Nuclear_bomb::sizeSpeed);
-    t.field("ShockWaveTransform", &Nuclear_bomb::ShockWaveTransform);
-    t.field("BlastLight", &Nuclear_bomb::BlastLight);
+    t.field("LightRadius", &Nuclear_bomb::LightRadius).doc("blast light's range at the start, units");
+    t.field("LightRadius_curve", &Nuclear_bomb::LightRadius_curve)
+        .doc("how the light's range shrinks over the blast, 0 full to 1 none");
+    t.field("LightPower", &Nuclear_bomb::LightPower).doc("blast light's greatest intensity");
+    t.field("LightPower_curve", &Nuclear_bomb::LightPower_curve)
+        .doc("the light's intensity over the blast, as a fraction of LightPower");
+    t.field("sizeSpeed", &Nuclear_bomb::sizeSpeed).doc("growth of the shock wave's scale, per second");
+    t.field("ShockWaveTransform", &Nuclear_bomb::ShockWaveTransform).doc("the shock-wave sphere it grows");
+    t.field("BlastLight", &Nuclear_bomb::BlastLight).doc("the light it brightens and fades");
 }

@@ -8,5 +8,5 @@ void NukeBomb::update() {
 }
 
 ENGINE_COMPONENT(NukeBomb, "NukeBomb") {
-    t.field("Blast", &NukeBomb::Blast);
+    t.field("Blast", &NukeBomb::Blast).doc("template of the blast set off where it stands");
 }

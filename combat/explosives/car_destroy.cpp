@@ -9,6 +9,7 @@ void car_destroy::destoy_car() {
 }
 
 ENGINE_COMPONENT(car_destroy, "car_destroy") {
-    t.field("destoy_particles", &car_destroy::destoy_particles);
+    t.field("destoy_particles", &car_destroy::destoy_particles)
+        .doc("template of the explosion made when the car is shot");
     t.method("destoy_car", &car_destroy::destoy_car);
 }

@@ -213,14 +213,15 @@ ENGINE_COMPONENT(GunFire, "GunFire") {
     t.field("Mesile_Pose2", &GunFire::Mesile_Pose2).doc("missile launcher");
     t.field("health", &GunFire::health).doc("the form's health; the level fails at 0");
     t.field("EnemyDistance", &GunFire::EnemyDistance).doc("targeting range");
-    t.field("isFiring", &GunFire::isFiring);
-    t.field("isMesileFire", &GunFire::isMesileFire);
-    t.field("Temp_Target", &GunFire::Temp_Target);
+    t.field("isFiring", &GunFire::isFiring).doc("the fire button is held; set while playing");
+    t.field("isMesileFire", &GunFire::isMesileFire).doc("a missile volley is under way; set while playing");
+    t.field("Temp_Target", &GunFire::Temp_Target)
+        .doc("point it aims at when no enemy is within EnemyDistance");
     t.field("GunShot_S", &GunFire::GunShot_S).doc("sound of a shot");
     t.field("mesile_Fire_s", &GunFire::mesile_Fire_s).doc("sound of a missile");
     t.field("Explosion", &GunFire::Explosion).doc("template of the form's explosion at 0 health");
     t.field("Enemies", &GunFire::Enemies).doc("the targets, rebuilt from the objects tagged \"Enemy\"");
-    t.field("Cal_Dis", &GunFire::Cal_Dis);
+    t.field("Cal_Dis", &GunFire::Cal_Dis).doc("distance to each of Enemies, worked out while firing");
     t.field("Health_Bar", &GunFire::Health_Bar).doc("the form's health bar (may be empty)");
     t.method("Pointer_Down", &GunFire::Pointer_Down);
     t.method("Pointer_Up", &GunFire::Pointer_Up);
