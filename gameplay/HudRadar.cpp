@@ -131,16 +131,17 @@ void HudRadar::update() {
 }
 
 ENGINE_COMPONENT(HudRadar, "HudRadar") {
-    t.field("radar", &HudRadar::radar);
-    t.field("blip", &HudRadar::blip);
-    t.field("lock_marker", &HudRadar::lock_marker);
-    t.field("damage_marker", &HudRadar::damage_marker);
+    t.field("radar", &HudRadar::radar).doc("the radar's square; blips are placed inside it");
+    t.field("blip", &HudRadar::blip).doc("template of one blip, a child of the radar");
+    t.field("lock_marker", &HudRadar::lock_marker).doc("marker shown over the enemy the weapon aims at");
+    t.field("damage_marker", &HudRadar::damage_marker)
+        .doc("marker shown on the ring toward whoever hit the robot last");
     t.field("range", &HudRadar::range).doc("metres the radar's half-width stands for").min(1);
     t.field("ring", &HudRadar::ring).doc("reference units from the screen's centre to the damage marker");
     t.field("damage_seconds", &HudRadar::damage_seconds)
         .doc("seconds the damage marker takes to fade")
         .min(0)
         .nonzero();
-    t.field("enemy_color", &HudRadar::enemy_color);
-    t.field("portal_color", &HudRadar::portal_color);
+    t.field("enemy_color", &HudRadar::enemy_color).doc("colour of an enemy's blip");
+    t.field("portal_color", &HudRadar::portal_color).doc("colour of the portal's blip");
 }

@@ -39,5 +39,6 @@ void IconAd::HideIconAd() {
 }  // namespace Quillon
 
 ENGINE_COMPONENT(Quillon::IconAd, "IconAd") {
-    t.field("SequenceIndex", &Quillon::IconAd::SequenceIndex);
+    t.field("SequenceIndex", &Quillon::IconAd::SequenceIndex)
+        .doc("screen, by index in the ad configuration, whose icon ad settings it shows");
 }

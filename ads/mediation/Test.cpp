@@ -100,9 +100,9 @@ void Test::OnRewardedCompleted() {
 
 // A member, so that the panel's buttons can also bind the private hide operations.
 void Test::describe(engine::ComponentBuilder<Test>& t) {
-    t.field("rewardedButton", &Test::rewardedButton);
-    t.field("iconAd", &Test::iconAd);
-    t.field("nativeAd", &Test::nativeAd);
+    t.field("rewardedButton", &Test::rewardedButton).doc("button shown while a rewarded video is ready");
+    t.field("iconAd", &Test::iconAd).doc("object carrying the panel's IconAd widget");
+    t.field("nativeAd", &Test::nativeAd).doc("the panel's native-ad area");
     t.method("GrantConsent", &Test::GrantConsent);
     t.method("RevokeConsent", &Test::RevokeConsent);
     t.method("InitializeQuillon", &Test::InitializeQuillon);

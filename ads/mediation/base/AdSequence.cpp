@@ -208,25 +208,43 @@ bool AdSequence::validateIconAd() const {
 
 ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
     using Quillon::SO::AdSequence;
-    t.field("consent", &AdSequence::consent);
-    t.field("hideAds", &AdSequence::hideAds);
-    t.field("Init", &AdSequence::Init);
-    t.field("logType", &AdSequence::logType);
-    t.field("GameName", &AdSequence::GameName);
-    t.field("PackageName", &AdSequence::PackageName);
-    t.field("platform", &AdSequence::platform);
-    t.field("sequence", &AdSequence::sequence);
-    t.field("adIds", &AdSequence::adIds);
-    t.field("_icon", &AdSequence::_icon);
-    t.field("_interstitial", &AdSequence::_interstitial);
-    t.field("_url", &AdSequence::_url);
-    t.field("loadRetry", &AdSequence::loadRetry);
-    t.field("loadTimeout", &AdSequence::loadTimeout);
-    t.field("bannerFailOver", &AdSequence::bannerFailOver);
-    t.field("interstitialPacing", &AdSequence::interstitialPacing);
-    t.field("testMode", &AdSequence::testMode);
-    t.field("waterfallByEcpm", &AdSequence::waterfallByEcpm);
-    t.field("appOpen", &AdSequence::appOpen);
-    t.field("version", &AdSequence::version);
-    t.field("remote", &AdSequence::remote);
+    t.field("consent", &AdSequence::consent)
+        .doc(
+            "the player's ad consent at start: Granted, Revoked or Default (not asked); changed only in "
+            "memory");
+    t.field("hideAds", &AdSequence::hideAds).doc("no ads at all: nothing is initialised, shown or hidden");
+    t.field("Init", &AdSequence::Init)
+        .doc("Auto starts the mediation with the game; OnDemad waits for the game to start it");
+    t.field("logType", &AdSequence::logType)
+        .doc("Full logs the mediation's messages and warnings; None only its errors");
+    t.field("GameName", &AdSequence::GameName).doc("the game's name, stored with the configuration");
+    t.field("PackageName", &AdSequence::PackageName)
+        .doc("the game's package name, stored with the configuration");
+    t.field("platform", &AdSequence::platform)
+        .doc("the store platform the configuration is for, stored with it");
+    t.field("sequence", &AdSequence::sequence)
+        .doc("settings of each screen; a screen's identifier is its index here");
+    t.field("adIds", &AdSequence::adIds).doc("the game's ids on each network");
+    t.field("_icon", &AdSequence::_icon).doc("image shown as the icon ad");
+    t.field("_interstitial", &AdSequence::_interstitial)
+        .doc("image of the in-house interstitial, which this build does not have");
+    t.field("_url", &AdSequence::_url).doc("address opened when the icon ad is clicked");
+    t.field("loadRetry", &AdSequence::loadRetry)
+        .doc("retrying failed interstitial and rewarded loads (off by default)");
+    t.field("loadTimeout", &AdSequence::loadTimeout)
+        .doc("seconds after which an unanswered load counts as failed; 0 never");
+    t.field("bannerFailOver", &AdSequence::bannerFailOver)
+        .doc("a banner that fails to load passes to the next listed network");
+    t.field("interstitialPacing", &AdSequence::interstitialPacing)
+        .doc("spacing and caps of interstitials across screens");
+    t.field("testMode", &AdSequence::testMode)
+        .doc("every network gets its test ids, and shown ads are marked as tests");
+    t.field("waterfallByEcpm", &AdSequence::waterfallByEcpm)
+        .doc("interstitials and rewarded videos ask networks best observed eCPM first, else in list order");
+    t.field("appOpen", &AdSequence::appOpen)
+        .doc("the ad shown when the player comes back from the background");
+    t.field("version", &AdSequence::version)
+        .doc("this file's version; a fetched configuration is used only when its version is higher");
+    t.field("remote", &AdSequence::remote)
+        .doc("where and how a newer configuration is fetched in the background");
 }

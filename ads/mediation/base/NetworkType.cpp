@@ -65,27 +65,37 @@ ENGINE_ENUM_ANY_NUMBER(Data::NativeAdType, "Quillon.QuillonAdsData.NativeAdType"
                        {{"Admob", Data::NativeAdType::Admob}});
 
 ENGINE_RECORD(NetworkType::FrequencyCap, "Quillon.Base.NetworkType.FrequencyCap") {
-    t.field("perSession", &NetworkType::FrequencyCap::perSession);
-    t.field("perDay", &NetworkType::FrequencyCap::perDay);
+    t.field("perSession", &NetworkType::FrequencyCap::perSession)
+        .doc("most ads of this format the screen shows in one run; 0 sets no cap");
+    t.field("perDay", &NetworkType::FrequencyCap::perDay)
+        .doc("most ads of this format the screen shows in one day (UTC); 0 sets no cap");
 }
 ENGINE_RECORD(NetworkType::Interstitial, "Quillon.Base.NetworkType.Interstitial") {
-    t.field("sequence", &NetworkType::Interstitial::sequence);
-    t.field("failOver", &NetworkType::Interstitial::failOver);
-    t.field("cap", &NetworkType::Interstitial::cap);
+    t.field("sequence", &NetworkType::Interstitial::sequence)
+        .doc("networks asked for the screen's interstitial, in order of preference");
+    t.field("failOver", &NetworkType::Interstitial::failOver).doc("network tried after the whole list");
+    t.field("cap", &NetworkType::Interstitial::cap)
+        .doc("how many interstitials the screen may show a run and a day");
 }
 ENGINE_RECORD(NetworkType::Rewarded, "Quillon.Base.NetworkType.Rewarded") {
-    t.field("sequence", &NetworkType::Rewarded::sequence);
-    t.field("failOver", &NetworkType::Rewarded::failOver);
-    t.field("rewardType", &NetworkType::Rewarded::rewardType);
-    t.field("rewardAmount", &NetworkType::Rewarded::rewardAmount);
-    t.field("cap", &NetworkType::Rewarded::cap);
+    t.field("sequence", &NetworkType::Rewarded::sequence)
+        .doc("networks asked for the screen's rewarded video, in order of preference");
+    t.field("failOver", &NetworkType::Rewarded::failOver).doc("network tried after the whole list");
+    t.field("rewardType", &NetworkType::Rewarded::rewardType)
+        .doc("reward the game is told a video of this screen earns (events only)");
+    t.field("rewardAmount", &NetworkType::Rewarded::rewardAmount).doc("amount of that reward");
+    t.field("cap", &NetworkType::Rewarded::cap)
+        .doc("how many rewarded videos the screen may show a run and a day");
 }
 ENGINE_RECORD(NetworkType::LoadRetry, "Quillon.Base.NetworkType.LoadRetry") {
-    t.field("firstDelay", &NetworkType::LoadRetry::firstDelay);
-    t.field("factor", &NetworkType::LoadRetry::factor);
-    t.field("maxDelay", &NetworkType::LoadRetry::maxDelay);
-    t.field("maxTries", &NetworkType::LoadRetry::maxTries);
-    t.field("jitter", &NetworkType::LoadRetry::jitter);
+    t.field("firstDelay", &NetworkType::LoadRetry::firstDelay)
+        .doc("seconds before the first retry of a failed interstitial or rewarded load");
+    t.field("factor", &NetworkType::LoadRetry::factor).doc("each later retry waits this many times longer");
+    t.field("maxDelay", &NetworkType::LoadRetry::maxDelay).doc("longest wait between retries, seconds");
+    t.field("maxTries", &NetworkType::LoadRetry::maxTries)
+        .doc("most retries per round (a scene load starts a new round); 0 turns retrying off");
+    t.field("jitter", &NetworkType::LoadRetry::jitter)
+        .doc("each wait varies at random by up to this fraction of itself");
 }
 ENGINE_RECORD(NetworkType::Remote, "Quillon.Base.NetworkType.Remote") {
     t.field("url", &NetworkType::Remote::url);
@@ -94,68 +104,93 @@ ENGINE_RECORD(NetworkType::Remote, "Quillon.Base.NetworkType.Remote") {
 }
 
 ENGINE_RECORD(NetworkType::AppOpen, "Quillon.Base.NetworkType.AppOpen") {
-    t.field("enable", &NetworkType::AppOpen::enable);
-    t.field("sequence", &NetworkType::AppOpen::sequence);
-    t.field("failOver", &NetworkType::AppOpen::failOver);
-    t.field("minInterval", &NetworkType::AppOpen::minInterval);
+    t.field("enable", &NetworkType::AppOpen::enable)
+        .doc("shows an ad when the player comes back to the game from the background");
+    t.field("sequence", &NetworkType::AppOpen::sequence)
+        .doc("networks whose interstitials serve it, in order of preference");
+    t.field("failOver", &NetworkType::AppOpen::failOver).doc("network tried after the whole list");
+    t.field("minInterval", &NetworkType::AppOpen::minInterval).doc("least seconds between two such ads");
 }
 ENGINE_RECORD(NetworkType::InterstitialPacing, "Quillon.Base.NetworkType.InterstitialPacing") {
-    t.field("minInterval", &NetworkType::InterstitialPacing::minInterval);
-    t.field("startDelay", &NetworkType::InterstitialPacing::startDelay);
-    t.field("maxPerSession", &NetworkType::InterstitialPacing::maxPerSession);
+    t.field("minInterval", &NetworkType::InterstitialPacing::minInterval)
+        .doc("least seconds between two interstitials");
+    t.field("startDelay", &NetworkType::InterstitialPacing::startDelay)
+        .doc("seconds after the mediation starts before the first interstitial");
+    t.field("maxPerSession", &NetworkType::InterstitialPacing::maxPerSession)
+        .doc("most interstitials in one run; 0 sets no cap");
 }
 ENGINE_RECORD(NetworkType::RewardedInterstitial, "Quillon.Base.NetworkType.RewardedInterstitial") {
-    t.field("enable", &NetworkType::RewardedInterstitial::enable);
-    t.field("sequence", &NetworkType::RewardedInterstitial::sequence);
-    t.field("failOver", &NetworkType::RewardedInterstitial::failOver);
-    t.field("rewardType", &NetworkType::RewardedInterstitial::rewardType);
-    t.field("rewardAmount", &NetworkType::RewardedInterstitial::rewardAmount);
+    t.field("enable", &NetworkType::RewardedInterstitial::enable)
+        .doc("the screen offers a rewarded video at a break without the player asking");
+    t.field("sequence", &NetworkType::RewardedInterstitial::sequence)
+        .doc("networks asked for it, in order of preference");
+    t.field("failOver", &NetworkType::RewardedInterstitial::failOver)
+        .doc("network tried after the whole list");
+    t.field("rewardType", &NetworkType::RewardedInterstitial::rewardType)
+        .doc("reward the game is told it earns (events only)");
+    t.field("rewardAmount", &NetworkType::RewardedInterstitial::rewardAmount).doc("amount of that reward");
 }
 ENGINE_RECORD(NetworkType::Banner, "Quillon.Base.NetworkType.Banner") {
-    t.field("Enable", &NetworkType::Banner::Enable);
-    t.field("BannerSize", &NetworkType::Banner::BannerSize);
-    t.field("bannerPosition", &NetworkType::Banner::bannerPosition);
-    t.field("sequence", &NetworkType::Banner::sequence);
-    t.field("failOver", &NetworkType::Banner::failOver);
+    t.field("Enable", &NetworkType::Banner::Enable).doc("stored only; showing a banner does not consult it");
+    t.field("BannerSize", &NetworkType::Banner::BannerSize)
+        .doc("size of the screen's banner (MREC 300x250; Adaptive: screen-wide)");
+    t.field("bannerPosition", &NetworkType::Banner::bannerPosition)
+        .doc("where on the screen the banner sits");
+    t.field("sequence", &NetworkType::Banner::sequence)
+        .doc("networks asked for the banner, in order of preference");
+    t.field("failOver", &NetworkType::Banner::failOver).doc("network tried after the whole list");
 }
 ENGINE_RECORD(NetworkType::NativeAd, "Quillon.Base.NetworkType.NativeAd") {
-    t.field("_enable", &NetworkType::NativeAd::_enable);
-    t.field("sequence", &NetworkType::NativeAd::sequence);
+    t.field("_enable", &NetworkType::NativeAd::_enable).doc("the screen has a native ad");
+    t.field("sequence", &NetworkType::NativeAd::sequence).doc("the one network asked for it");
 }
 ENGINE_RECORD(NetworkType::IconAd, "Quillon.Base.NetworkType.IconAd") {
-    t.field("_enable", &NetworkType::IconAd::_enable);
-    t.field("_size", &NetworkType::IconAd::_size);
+    t.field("_enable", &NetworkType::IconAd::_enable).doc("the screen shows the icon ad");
+    t.field("_size", &NetworkType::IconAd::_size).doc("width and height of the icon, UI layout units");
 }
 ENGINE_RECORD(NetworkType::SceneSequence, "Quillon.Base.NetworkType.SceneSequence") {
-    t.field("sceneName", &NetworkType::SceneSequence::sceneName);
-    t.field("name", &NetworkType::SceneSequence::name);
-    t.field("interstitial", &NetworkType::SceneSequence::interstitial);
-    t.field("rewarded", &NetworkType::SceneSequence::rewarded);
-    t.field("rewardedInterstitial", &NetworkType::SceneSequence::rewardedInterstitial);
-    t.field("banner", &NetworkType::SceneSequence::banner);
-    t.field("nativeAd", &NetworkType::SceneSequence::nativeAd);
-    t.field("iconAd", &NetworkType::SceneSequence::iconAd);
+    t.field("sceneName", &NetworkType::SceneSequence::sceneName)
+        .doc("label of the screen; names it when name is empty");
+    t.field("name", &NetworkType::SceneSequence::name)
+        .doc("the game's own name of the screen, by which its calls find it");
+    t.field("interstitial", &NetworkType::SceneSequence::interstitial)
+        .doc("the screen's interstitial settings");
+    t.field("rewarded", &NetworkType::SceneSequence::rewarded).doc("the screen's rewarded video settings");
+    t.field("rewardedInterstitial", &NetworkType::SceneSequence::rewardedInterstitial)
+        .doc("the screen's rewarded video offered at a break");
+    t.field("banner", &NetworkType::SceneSequence::banner).doc("the screen's banner settings");
+    t.field("nativeAd", &NetworkType::SceneSequence::nativeAd).doc("the screen's native ad settings");
+    t.field("iconAd", &NetworkType::SceneSequence::iconAd).doc("the screen's icon ad settings");
 }
 
 ENGINE_RECORD(Quillon::Base::AdmobIDs, "Quillon.Base.AdmobIDs") {
-    t.field("Interstitial", &Quillon::Base::AdmobIDs::Interstitial);
-    t.field("Banner", &Quillon::Base::AdmobIDs::Banner);
-    t.field("RewardedVideo", &Quillon::Base::AdmobIDs::RewardedVideo);
-    t.field("Native", &Quillon::Base::AdmobIDs::Native);
+    t.field("Interstitial", &Quillon::Base::AdmobIDs::Interstitial)
+        .doc("ad unit id of the interstitial on this network");
+    t.field("Banner", &Quillon::Base::AdmobIDs::Banner).doc("ad unit id of the banner on this network");
+    t.field("RewardedVideo", &Quillon::Base::AdmobIDs::RewardedVideo)
+        .doc("ad unit id of the rewarded video on this network");
+    t.field("Native", &Quillon::Base::AdmobIDs::Native).doc("ad unit id of the native ad on this network");
 }
 ENGINE_RECORD(Quillon::Base::AudienceNetworkIDs, "Quillon.Base.AudienceNetworkIDs") {
-    t.field("Interstitial", &Quillon::Base::AudienceNetworkIDs::Interstitial);
-    t.field("Banner", &Quillon::Base::AudienceNetworkIDs::Banner);
-    t.field("RewardedVideo", &Quillon::Base::AudienceNetworkIDs::RewardedVideo);
+    t.field("Interstitial", &Quillon::Base::AudienceNetworkIDs::Interstitial)
+        .doc("placement id of the interstitial: the game's id, an underscore, the placement's number");
+    t.field("Banner", &Quillon::Base::AudienceNetworkIDs::Banner)
+        .doc("placement id of the banner, in the same form");
+    t.field("RewardedVideo", &Quillon::Base::AudienceNetworkIDs::RewardedVideo)
+        .doc("placement id of the rewarded video, in the same form");
 }
 ENGINE_RECORD(Quillon::Base::OrbelAdsIDs, "Quillon.Base.OrbelAdsIDs") {
-    t.field("AppId", &Quillon::Base::OrbelAdsIDs::AppId);
-    t.field("InterstitialPlacementID", &Quillon::Base::OrbelAdsIDs::InterstitialPlacementID);
-    t.field("BannerPlacementID", &Quillon::Base::OrbelAdsIDs::BannerPlacementID);
-    t.field("RewardedPlacementID", &Quillon::Base::OrbelAdsIDs::RewardedPlacementID);
+    t.field("AppId", &Quillon::Base::OrbelAdsIDs::AppId).doc("the game's id on this network");
+    t.field("InterstitialPlacementID", &Quillon::Base::OrbelAdsIDs::InterstitialPlacementID)
+        .doc("placement id of the interstitial");
+    t.field("BannerPlacementID", &Quillon::Base::OrbelAdsIDs::BannerPlacementID)
+        .doc("placement id of the banner");
+    t.field("RewardedPlacementID", &Quillon::Base::OrbelAdsIDs::RewardedPlacementID)
+        .doc("placement id of the rewarded video");
 }
 ENGINE_RECORD(Quillon::Base::AdIds, "Quillon.Base.AdIds") {
-    t.field("admobIds", &Quillon::Base::AdIds::admobIds);
-    t.field("audienceNetworkIds", &Quillon::Base::AdIds::audienceNetworkIds);
-    t.field("orbelAdsIds", &Quillon::Base::AdIds::orbelAdsIds);
+    t.field("admobIds", &Quillon::Base::AdIds::admobIds).doc("ids for the network listed as Admob");
+    t.field("audienceNetworkIds", &Quillon::Base::AdIds::audienceNetworkIds)
+        .doc("ids for the network listed as AudienceNetwork");
+    t.field("orbelAdsIds", &Quillon::Base::AdIds::orbelAdsIds).doc("ids for the network listed as Orbel");
 }
