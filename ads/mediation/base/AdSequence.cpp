@@ -246,5 +246,5 @@ ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
     t.field("version", &AdSequence::version)
         .doc("this file's version; a fetched configuration is used only when its version is higher");
     t.field("remote", &AdSequence::remote)
-        .doc("where and how a newer configuration is fetched in the background");
+        .doc("where a newer, signed configuration may be fetched from; an empty url fetches none");
 }

@@ -98,9 +98,11 @@ ENGINE_RECORD(NetworkType::LoadRetry, "Quillon.Base.NetworkType.LoadRetry") {
         .doc("each wait varies at random by up to this fraction of itself");
 }
 ENGINE_RECORD(NetworkType::Remote, "Quillon.Base.NetworkType.Remote") {
-    t.field("url", &NetworkType::Remote::url);
-    t.field("timeout", &NetworkType::Remote::timeout);
-    t.field("publicKey", &NetworkType::Remote::publicKey);
+    t.field("url", &NetworkType::Remote::url)
+        .doc("https address of the newer configuration; its signature is at this address + \".sig\"");
+    t.field("timeout", &NetworkType::Remote::timeout).doc("seconds before a fetch gives up");
+    t.field("publicKey", &NetworkType::Remote::publicKey)
+        .doc("Ed25519 public key the signature is checked with, 64 hex digits");
 }
 
 ENGINE_RECORD(NetworkType::AppOpen, "Quillon.Base.NetworkType.AppOpen") {
