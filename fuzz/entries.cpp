@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string_view>
 
 #include "ads/mediation/AdConfigurationCheck.h"
+#include "ads/mediation/RemoteAdConfiguration.h"
 #include "ads/mediation/base/AdSequence.h"
+#include "app/driver/options.h"
 #include "app/driver/register_types.h"
 #include "app/driver/script.h"
 #include "app/register_layers.h"
@@ -86,6 +89,27 @@ void nav_tile(const std::string& input) {
     mesh->find_path({-12, 0, -12}, {40, 0, 40});
 }
 
+// The command line as the page builds it from its address: one argument a line.
+void options(const std::string& input) {
+    std::vector<std::string> args{"robot-game"};
+    std::istringstream lines(input);
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+    std::ostringstream out, err;
+    robot_game::parse_options(args, out, err);
+}
+
+// A fetched ad configuration: its signature's hex on the first line, the file after it. Nothing of
+// the file may be read before the signature holds, so hostile signatures are what reaches code here.
+void remote_ad_config(const std::string& input) {
+    const size_t cut = input.find('\n');
+    const std::string signature = input.substr(0, cut);
+    const std::string body = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+    Quillon::RemoteAdConfiguration::Setup setup;
+    setup.remote.publicKey = std::string(64, 'a');
+    std::string error;
+    Quillon::RemoteAdConfiguration::Verify(body, signature, setup, error);
+}
+
 using Entry = std::function<void(const std::string&)>;
 
 const std::map<std::string, Entry>& entries() {
@@ -139,6 +163,8 @@ const std::map<std::string, Entry>& entries() {
              engine::Mesh::parse_obj(t, "fuzz.obj", error);
          }},
         {"nav_cache", nav_tile},
+        {"options", options},
+        {"remote_ad_config", remote_ad_config},
         {"input_map", [](const std::string& t) { engine::InputMap().load_text(t, "fuzz.json"); }},
         {"desktop_settings",
          [](const std::string& t) {
