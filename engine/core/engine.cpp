@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/core_access.h"
 #include "engine/core/files.h"
 #include "engine/core/guarded.h"
 #include "engine/core/json_read.h"
@@ -142,7 +143,7 @@ void Engine::step(double dt) {
 
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->runnable_) guarded(*b, "late_update", [b] { b->late_update(); });
+        if (CoreAccess::runnable(*b)) guarded(*b, "late_update", [b] { b->late_update(); });
     }
     for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->after_late_update();
 
@@ -160,7 +161,7 @@ void Engine::run_update_phase() {
         try {
             for (; i < behaviours_.size(); ++i) {
                 Behaviour* b = behaviours_[i];
-                if (b->runnable_) b->update();
+                if (CoreAccess::runnable(*b)) b->update();
             }
         } catch (const std::exception& e) {
             log_exception("update of '" + behaviours_[i]->object().path() + "' failed: " + e.what());
@@ -189,7 +190,7 @@ void Engine::run_fixed_steps() {
         clock_.in_fixed_step = true;
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->runnable_) guarded(*b, "fixed_update", [b] { b->fixed_update(); });
+            if (CoreAccess::runnable(*b)) guarded(*b, "fixed_update", [b] { b->fixed_update(); });
         }
         for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->fixed_step(clock_.fixed_delta);
         clock_.in_fixed_step = false;
@@ -200,12 +201,7 @@ void Engine::run_pending_starts() {
     for (size_t i = 0; i < pending_starts_.size(); ++i) {
         Behaviour* b = pending_starts_[i].get();
         if (!b) continue;
-        b->start_queued_ = false;
-        if (b->is_live() && !b->started_) {
-            b->started_ = true;
-            b->refresh_runnable();
-            guarded(*b, "start", [b] { b->start(); });
-        }
+        if (CoreAccess::take_start(*b)) guarded(*b, "start", [b] { b->start(); });
     }
     pending_starts_.clear();
 }
@@ -242,7 +238,7 @@ void Engine::end_of_frame() {
     }
     if (prefs_->dirty()) prefs_->commit_when_due(clock_.unscaled_time);
     if (behaviours_dirty_) {
-        std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+        std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed(); });
         behaviours_dirty_ = false;
     }
 }

@@ -225,6 +225,8 @@ class Engine {
     void destroy_now(SceneObject& o);
     void destroy_now(const std::vector<SceneObject*>& roots);
     void destroy_component_now(Component& c);
+    // Out of the owning list by swap-and-pop; the caller frees it or keeps it (the pool).
+    std::unique_ptr<SceneObject> take_owned(SceneObject& o);
     void unload_scene();
     void replace_scene(StagedTree&& tree, SceneInfo info);
     void activate_tree(SceneObject& root);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/core_access.h"
 #include "engine/core/guarded.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine_scheduler.h"
@@ -22,53 +23,42 @@ void collect_subtree(SceneObject& o, std::vector<SceneObject*>& out) {
 // ---- lifecycle ----
 
 void Engine::queue_start(Behaviour& b) {
-    if (b.started_ || b.start_queued_) return;
-    b.start_queued_ = true;
-    pending_starts_.emplace_back(&b);
+    if (CoreAccess::queue_start(b)) pending_starts_.emplace_back(&b);
 }
 
 void Engine::component_attached(Component& c) {
     SceneObject& o = c.object();
     index_.add_component(c);
     if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
-    if (!o.active_in_hierarchy_) return;
-    if (!c.awoken_) {
-        c.awoken_ = true;
-        guarded(c, "awake", [&c] { c.awake(); });
-    }
-    if (!o.active_in_hierarchy_ || c.destroyed_) return;
+    if (!o.active_in_hierarchy()) return;
+    if (CoreAccess::mark_awoken(c)) guarded(c, "awake", [&c] { c.awake(); });
+    if (!o.active_in_hierarchy() || c.destroyed()) return;
     auto* b = dynamic_cast<Behaviour*>(&c);
-    if (b && !b->enabled_) return;
-    if (c.live_) return;
-    c.live_ = true;
-    if (b) b->refresh_runnable();
+    if (b && !b->enabled()) return;
+    if (c.is_live()) return;
+    CoreAccess::set_live(c, true);
     guarded(c, "on_enable", [&c] { c.on_enable(); });
     if (b && b->is_live()) queue_start(*b);
 }
 
 void Engine::behaviour_enabled_changed(Behaviour& b) {
     SceneObject& o = b.object();
-    if (!o.active_in_hierarchy_ || b.destroyed_) return;
-    if (b.enabled_ && !b.live_) {
-        if (!b.awoken_) {
-            b.awoken_ = true;
-            guarded(b, "awake", [&b] { b.awake(); });
-        }
-        b.live_ = true;
-        b.refresh_runnable();
+    if (!o.active_in_hierarchy() || b.destroyed()) return;
+    if (b.enabled() && !b.is_live()) {
+        if (CoreAccess::mark_awoken(b)) guarded(b, "awake", [&b] { b.awake(); });
+        CoreAccess::set_live(b, true);
         guarded(b, "on_enable", [&b] { b.on_enable(); });
         if (b.is_live()) queue_start(b);
-    } else if (!b.enabled_ && b.live_) {
-        b.live_ = false;
-        b.refresh_runnable();
+    } else if (!b.enabled() && b.is_live()) {
+        CoreAccess::set_live(b, false);
         guarded(b, "on_disable", [&b] { b.on_disable(); });
     }
 }
 
 void Engine::object_activation_changed(SceneObject& o) {
     const SceneObject* p = o.parent();
-    const bool want = o.active_self_ && (!p || p->active_in_hierarchy_);
-    if (want == o.active_in_hierarchy_) return;
+    const bool want = o.active_self() && (!p || p->active_in_hierarchy());
+    if (want == o.active_in_hierarchy()) return;
     if (want)
         activate_tree(o);
     else
@@ -78,26 +68,26 @@ void Engine::object_activation_changed(SceneObject& o) {
 void Engine::activate_tree(SceneObject& root) {
     std::vector<SceneObject*> objs;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        if (!o.active_self_ || o.active_in_hierarchy_) return;
+        if (!o.active_self() || o.active_in_hierarchy()) return;
         objs.push_back(&o);
         for (Transform* c : o.transform().children()) collect(c->object());
     };
     collect(root);
-    for (SceneObject* o : objs) o->active_in_hierarchy_ = true;
+    for (SceneObject* o : objs) CoreAccess::set_active_in_hierarchy(*o, true);
     for (SceneObject* o : objs) {
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            if (!o->active_in_hierarchy_) break;
-            Component* c = o->components_[i].get();
-            if (c->destroyed_) continue;
-            if (!c->awoken_) {
-                c->awoken_ = true;
+        // By index: a callback may add components to its own object.
+        const auto& components = o->components();
+        for (size_t i = 0; i < components.size(); ++i) {
+            if (!o->active_in_hierarchy()) break;
+            Component* c = components[i].get();
+            if (c->destroyed()) continue;
+            if (CoreAccess::mark_awoken(*c)) {
                 guarded(*c, "awake", [c] { c->awake(); });
-                if (!o->active_in_hierarchy_) break;
+                if (!o->active_in_hierarchy()) break;
             }
             auto* b = dynamic_cast<Behaviour*>(c);
-            if ((b && !b->enabled_) || c->live_) continue;
-            c->live_ = true;
-            if (b) b->refresh_runnable();
+            if ((b && !b->enabled()) || c->is_live()) continue;
+            CoreAccess::set_live(*c, true);
             guarded(*c, "on_enable", [c] { c->on_enable(); });
             if (b && b->is_live()) queue_start(*b);
         }
@@ -107,20 +97,19 @@ void Engine::activate_tree(SceneObject& root) {
 void Engine::deactivate_tree(SceneObject& root) {
     std::vector<SceneObject*> objs;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        if (!o.active_in_hierarchy_) return;
+        if (!o.active_in_hierarchy()) return;
         objs.push_back(&o);
         for (Transform* c : o.transform().children()) collect(c->object());
     };
     collect(root);
-    for (SceneObject* o : objs) o->active_in_hierarchy_ = false;
+    for (SceneObject* o : objs) CoreAccess::set_active_in_hierarchy(*o, false);
     for (SceneObject* o : objs) {
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            auto* b = dynamic_cast<Behaviour*>(c);
-            if (b) routines_->stop_all(*b);
-            if (!c->live_) continue;
-            c->live_ = false;
-            if (b) b->refresh_runnable();
+        const auto& components = o->components();
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* c = components[i].get();
+            if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->stop_all(*b);
+            if (!c->is_live()) continue;
+            CoreAccess::set_live(*c, false);
             guarded(*c, "on_disable", [c] { c->on_disable(); });
         }
     }
@@ -128,23 +117,21 @@ void Engine::deactivate_tree(SceneObject& root) {
 
 void Engine::adopt(StagedTree&& tree, SceneObject* parent) {
     for (auto& o : tree.objects) {
-        o->engine_ = this;
-        o->asset_ = false;
-        for (auto& c : o->components_)
+        CoreAccess::join(*o, this, false);
+        for (auto& c : o->components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
         index_.add_object(*o);
     }
     for (SceneObject* r : tree.roots) {
         if (parent) {
-            r->transform_->parent_ = parent->transform_;
-            parent->transform_->children_.push_back(r->transform_);
+            CoreAccess::link(parent->transform(), r->transform());
         } else {
             roots_.push_back(r);
+            CoreAccess::joined_top_level(r->transform());
         }
-        r->transform_->joined_siblings();
     }
     for (auto& o : tree.objects) {
-        o->object_slot_ = objects_.size();
+        CoreAccess::owner_slot(*o) = objects_.size();
         objects_.push_back(std::move(o));
     }
     for (SceneObject* r : tree.roots) object_activation_changed(*r);
@@ -177,10 +164,10 @@ SceneObject* Engine::instantiate(const SceneObject& original, const Vec3& positi
     tree.roots.push_back(copy);
     // Placed before it wakes, so awake() already sees where it stands.
     if (parent) {
-        copy->transform_->parent_ = parent->transform_;
+        CoreAccess::borrow_parent(copy->transform(), &parent->transform());
         copy->transform().set_position(position);
         copy->transform().set_rotation(rotation);
-        copy->transform_->parent_ = nullptr;
+        CoreAccess::borrow_parent(copy->transform(), nullptr);
     } else {
         copy->transform().local_position = position;
         copy->transform().local_rotation = rotation;
@@ -190,7 +177,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, const Vec3& positi
 }
 
 void Engine::destroy(SceneObject& o, float delay) {
-    if (o.asset_) {
+    if (o.is_asset()) {
         log_error("'" + o.path() + "' is a prefab asset and cannot be destroyed");
         return;
     }
@@ -198,9 +185,7 @@ void Engine::destroy(SceneObject& o, float delay) {
         delayed_destroys_.push_back({o.life(), clock_.time + delay});
         return;
     }
-    if (o.destroy_pending_) return;
-    o.destroy_pending_ = true;
-    marked_objects_.push_back(&o);
+    if (CoreAccess::mark_destroy_pending(o)) marked_objects_.push_back(&o);
 }
 
 void Engine::destroy(Component& c, float delay) {
@@ -208,14 +193,12 @@ void Engine::destroy(Component& c, float delay) {
         log_error("the transform of '" + c.object().path() + "' cannot be destroyed on its own");
         return;
     }
-    if (c.object().asset_) return;
+    if (c.object().is_asset()) return;
     if (delay > 0) {
         delayed_destroys_.push_back({c.life(), clock_.time + delay});
         return;
     }
-    if (c.destroy_pending_) return;
-    c.destroy_pending_ = true;
-    marked_components_.push_back(&c);
+    if (CoreAccess::mark_destroy_pending(c)) marked_components_.push_back(&c);
 }
 
 void Engine::run_due_delayed_destroys() {
@@ -260,10 +243,9 @@ void Engine::destroy_marked() {
 }
 
 void Engine::switch_off_components(SceneObject& o) {
-    for (auto& c : o.components_) {
-        if (!c->live_) continue;
-        c->live_ = false;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refresh_runnable();
+    for (auto& c : o.components()) {
+        if (!c->is_live()) continue;
+        CoreAccess::set_live(*c, false);
         guarded(*c, "on_disable", [&c] { c->on_disable(); });
     }
 }
@@ -276,63 +258,59 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> objs;
     for (SceneObject* r : roots) collect_subtree(*r, objs);
     for (SceneObject* o : objs) {
-        o->destroy_pending_ = true;
+        CoreAccess::mark_destroy_pending(*o);
         switch_off_components(*o);
     }
     for (SceneObject* o : objs) {
-        for (auto& c : o->components_) {
-            if (c->awoken_ && !c->destroyed_) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
-            c->destroyed_ = true;
+        for (auto& c : o->components()) {
+            if (c->awoken() && !c->destroyed()) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
+            CoreAccess::mark_destroyed(*c);
             routines_->forget(*c);
         }
         index_.remove_object(*o);
         for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->object_destroyed(*o);
     }
-    for (SceneObject* o : objs) o->dying_ = true;
+    for (SceneObject* o : objs) CoreAccess::dying(*o) = true;
     bool top_level = false;
     for (SceneObject* r : roots) {
-        if (Transform* p = r->transform_->parent_) {
-            if (!p->object().dying_) std::erase(p->children_, r->transform_);
-        } else {
-            top_level = true;
-        }
-        r->transform_->parent_ = nullptr;
+        if (!r->parent()) top_level = true;
+        CoreAccess::unlink(r->transform());
     }
-    if (top_level) std::erase_if(roots_, [](SceneObject* r) { return r->dying_; });
+    if (top_level) std::erase_if(roots_, [](SceneObject* r) { return CoreAccess::dying(*r); });
     // Behaviours leave the update list now: their objects are freed below.
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed(); });
     // Out of the owning list by swap-and-pop, then freed parents first.
     std::vector<std::unique_ptr<SceneObject>> freed;
     freed.reserve(objs.size());
-    for (SceneObject* o : objs) {
-        const size_t slot = o->object_slot_;
-        freed.push_back(std::move(objects_[slot]));
-        if (slot + 1 != objects_.size()) {
-            objects_[slot] = std::move(objects_.back());
-            objects_[slot]->object_slot_ = slot;
-        }
-        objects_.pop_back();
+    for (SceneObject* o : objs) freed.push_back(take_owned(*o));
+}
+
+std::unique_ptr<SceneObject> Engine::take_owned(SceneObject& o) {
+    const size_t slot = CoreAccess::owner_slot(o);
+    std::unique_ptr<SceneObject> taken = std::move(objects_[slot]);
+    if (slot + 1 != objects_.size()) {
+        objects_[slot] = std::move(objects_.back());
+        CoreAccess::owner_slot(*objects_[slot]) = slot;
     }
+    objects_.pop_back();
+    return taken;
 }
 
 void Engine::destroy_component_now(Component& c) {
-    SceneObject& o = c.object();
-    if (c.live_) {
-        c.live_ = false;
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) b->refresh_runnable();
+    if (c.is_live()) {
+        CoreAccess::set_live(c, false);
         guarded(c, "on_disable", [&c] { c.on_disable(); });
     }
-    if (c.awoken_) guarded(c, "on_destroy", [&c] { c.on_destroy(); });
-    c.destroyed_ = true;
+    if (c.awoken()) guarded(c, "on_destroy", [&c] { c.on_destroy(); });
+    CoreAccess::mark_destroyed(c);
     index_.remove_component(c);
     routines_->forget(c);
     if (dynamic_cast<Behaviour*>(&c)) std::erase_if(behaviours_, [&c](Behaviour* b) { return b == &c; });
-    std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    CoreAccess::remove(c);
 }
 
 void Engine::keep_across_loads(SceneObject& o) {
-    SceneObject& root = o.transform().root().object();
-    root.keep_ = true;
+    CoreAccess::keep_across_loads(o.transform().root().object());
 }
 
 // ---- look-ups ----

@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include "engine/core/core_access.h"
 #include "engine/core/files.h"
 #include "engine/core/guarded.h"
 #include "engine/core/json_read.h"
@@ -114,7 +115,7 @@ Result<> Engine::load_scene_file(const std::filesystem::path& file, const std::s
 void Engine::unload_scene() {
     std::vector<SceneObject*> roots;
     for (SceneObject* r : roots_)
-        if (!r->keep_) roots.push_back(r);
+        if (!r->kept_across_loads()) roots.push_back(r);
     destroy_now(roots);
 }
 
@@ -178,10 +179,7 @@ Result<Ref<SceneObject>> Engine::load_prefab_text(const std::string& name, const
     prefabs_loading_.pop_back();
     auto asset = std::make_unique<PrefabAsset>();
     asset->root = tree.roots.front();
-    for (auto& o : tree.objects) {
-        o->engine_ = this;
-        o->asset_ = true;
-    }
+    for (auto& o : tree.objects) CoreAccess::join(*o, this, true);
     asset->objects = std::move(tree.objects);
     Ref<SceneObject> root(asset->root);
     prefabs_[name] = std::move(asset);

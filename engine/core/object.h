@@ -45,7 +45,7 @@ class Object {
     const std::shared_ptr<Life>& life() const { return life_; }
 
   private:
-    friend class ObjectPool;
+    friend class CoreAccess;  // core_access.h
     // A new id and life: Refs to the object as it was no longer reach it (a reused copy). `name` is
     // what those Refs say they pointed at.
     void renew_identity(const std::string& name);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/scene_object.h"
+#include "engine/core/core_access.h"
 
 namespace engine {
 
@@ -20,47 +20,44 @@ void swap_pop(std::vector<T*>& items, T* item, SlotOf slot_of) {
 }  // namespace
 
 void ObjectIndex::add_object(SceneObject& o) {
-    if (o.indexed_) return;
-    o.indexed_ = true;
-    auto& list = by_tag_[o.tag_];
-    o.tag_slot_ = static_cast<uint32_t>(list.size());
+    if (std::exchange(CoreAccess::indexed(o), true)) return;
+    auto& list = by_tag_[o.tag()];
+    CoreAccess::tag_slot(o) = static_cast<uint32_t>(list.size());
     list.push_back(&o);
-    for (auto& c : o.components_)
-        if (!c->destroyed_) add_component(*c);
+    for (auto& c : o.components())
+        if (!c->destroyed()) add_component(*c);
 }
 
 void ObjectIndex::remove_object(SceneObject& o) {
-    if (!o.indexed_) return;
-    o.indexed_ = false;
-    for (auto& c : o.components_) remove_component(*c);
-    if (auto it = by_tag_.find(o.tag_); it != by_tag_.end())
-        swap_pop(it->second, &o, [](SceneObject& x) -> uint32_t& { return x.tag_slot_; });
+    if (!std::exchange(CoreAccess::indexed(o), false)) return;
+    for (auto& c : o.components()) remove_component(*c);
+    if (auto it = by_tag_.find(o.tag()); it != by_tag_.end()) swap_pop(it->second, &o, CoreAccess::tag_slot);
 }
 
 void ObjectIndex::add_component(Component& c) {
-    if (c.bucket_) return;
+    if (CoreAccess::bucket(c)) return;
     Bucket*& bucket = bucket_of_[typeid(c)];
     if (!bucket) {
         buckets_.push_back(std::make_unique<Bucket>());
         bucket = buckets_.back().get();
     }
-    c.bucket_ = bucket;
-    c.bucket_slot_ = static_cast<uint32_t>(bucket->items.size());
+    CoreAccess::bucket(c) = bucket;
+    CoreAccess::bucket_slot(c) = static_cast<uint32_t>(bucket->items.size());
     bucket->items.push_back(&c);
 }
 
 void ObjectIndex::remove_component(Component& c) {
-    if (!c.bucket_) return;
-    swap_pop(c.bucket_->items, &c, [](Component& x) -> uint32_t& { return x.bucket_slot_; });
-    c.bucket_ = nullptr;
+    TypeBucket*& bucket = CoreAccess::bucket(c);
+    if (!bucket) return;
+    swap_pop(bucket->items, &c, CoreAccess::bucket_slot);
+    bucket = nullptr;
 }
 
 void ObjectIndex::retag(SceneObject& o, std::string_view old_tag) {
-    if (!o.indexed_) return;
-    if (auto it = by_tag_.find(old_tag); it != by_tag_.end())
-        swap_pop(it->second, &o, [](SceneObject& x) -> uint32_t& { return x.tag_slot_; });
-    auto& list = by_tag_[o.tag_];
-    o.tag_slot_ = static_cast<uint32_t>(list.size());
+    if (!CoreAccess::indexed(o)) return;
+    if (auto it = by_tag_.find(old_tag); it != by_tag_.end()) swap_pop(it->second, &o, CoreAccess::tag_slot);
+    auto& list = by_tag_[o.tag()];
+    CoreAccess::tag_slot(o) = static_cast<uint32_t>(list.size());
     list.push_back(&o);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/core_access.h"
 #include "engine/core/engine.h"
 #include "engine/core/guarded.h"
 #include "engine/core/registry.h"
@@ -39,11 +40,11 @@ void ObjectPool::allow_type(std::type_index type, std::function<void(Component&)
 }
 
 bool ObjectPool::poolable(const SceneObject& original) const {
-    if (original.destroy_pending_) return false;
-    for (const auto& owned : original.components_) {
+    if (original.destroy_pending()) return false;
+    for (const auto& owned : original.components()) {
         const Component& c = *owned;
-        if (c.destroyed_ || c.destroy_pending_) return false;
-        if (&c != original.transform_ && !pool_types().count(typeid(c))) return false;
+        if (c.destroyed() || c.destroy_pending()) return false;
+        if (&c != &original.transform() && !pool_types().count(typeid(c))) return false;
     }
     for (const Transform* child : original.transform().children())
         if (!poolable(child->object())) return false;
@@ -73,30 +74,33 @@ bool ObjectPool::refresh(const SceneObject& original, Spare& spare) {
                                                                       SceneObject& dst) {
         const auto& from = src.transform().children();
         const auto& to = dst.transform().children();
-        if (from.size() != to.size() || src.components_.size() != dst.components_.size()) return false;
-        for (size_t i = 0; i < src.components_.size(); ++i) {
-            const Component& a = *src.components_[i];
-            const Component& b = *dst.components_[i];
-            if (typeid(a) != typeid(b) || (&a == src.transform_) != (&b == dst.transform_)) return false;
+        const auto& src_components = src.components();
+        const auto& dst_components = dst.components();
+        if (from.size() != to.size() || src_components.size() != dst_components.size()) return false;
+        for (size_t i = 0; i < src_components.size(); ++i) {
+            const Component& a = *src_components[i];
+            const Component& b = *dst_components[i];
+            if (typeid(a) != typeid(b) || (&a == &src.transform()) != (&b == &dst.transform())) return false;
         }
         auto it = owned.find(&dst);
         if (it == owned.end()) return false;
         ordered.push_back(std::move(*it->second));
         dst.name = src.name;
-        dst.tag_ = src.tag_;  // out of the scene, so out of the tag index too
-        dst.active_self_ = src.active_self_;
+        dst.set_tag(src.tag());  // out of the scene, so out of the tag index too
+        CoreAccess::set_active_self_quietly(dst, src.active_self());
         Transform& t = dst.transform();
         t.local_position = src.transform().local_position;
         t.local_rotation = src.transform().local_rotation;
         t.local_scale = src.transform().local_scale;
         map[&src] = &dst;
-        for (size_t i = 0; i < src.components_.size(); ++i) {
-            const Component* a = src.components_[i].get();
-            Component* b = dst.components_[i].get();
+        for (size_t i = 0; i < src_components.size(); ++i) {
+            const Component* a = src_components[i].get();
+            Component* b = dst_components[i].get();
             map[a] = b;
-            if (a == src.transform_) continue;
+            if (a == &src.transform()) continue;
+            // Out of the scene, so nothing runs on the change.
             if (auto* behaviour = dynamic_cast<Behaviour*>(b))
-                behaviour->enabled_ = static_cast<const Behaviour&>(*a).enabled_;
+                behaviour->set_enabled(static_cast<const Behaviour&>(*a).enabled());
             if (const auto& reset = pool_types()[typeid(*b)]) reset(*b);
             pairs.emplace_back(a, b);
         }
@@ -179,15 +183,15 @@ void ObjectPool::end_of_frame() {
         if (!o || !seen.insert(o).second) continue;
         // Anything the engine is already removing, or that was moved under another object or kept
         // across loads, goes the ordinary way.
-        bool plain = !made_here(*o) || o->parent() || o->keep_;
+        bool plain = !made_here(*o) || o->parent() || o->kept_across_loads();
         std::vector<SceneObject*> tree;
         collect_copy(*o, tree);
         for (SceneObject* t : tree) {
-            plain = plain || t->destroy_pending_;
-            for (auto& c : t->components_) plain = plain || c->destroy_pending_ || c->destroyed_;
+            plain = plain || t->destroy_pending();
+            for (auto& c : t->components()) plain = plain || c->destroy_pending() || c->destroyed();
         }
         if (plain) {
-            if (!o->destroy_pending_) engine_.destroy(*o);
+            if (!o->destroy_pending()) engine_.destroy(*o);
             continue;
         }
         roots.push_back(o);
@@ -202,48 +206,30 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> objs;
     for (SceneObject* r : roots) collect_copy(*r, objs);
     // On their way out: they hear nothing of their own removal, as destroyed objects do not.
-    for (SceneObject* o : objs) o->destroy_pending_ = true;
+    for (SceneObject* o : objs) CoreAccess::mark_destroy_pending(*o);
     for (SceneObject* o : objs) engine_.switch_off_components(*o);
     for (SceneObject* o : objs) {
-        for (auto& c : o->components_)
-            if (c->awoken_) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
-        for (auto& c : o->components_) engine_.routines().forget(*c);
+        for (auto& c : o->components())
+            if (c->awoken()) guarded(*c, "on_destroy", [&c] { c->on_destroy(); });
+        for (auto& c : o->components()) engine_.routines().forget(*c);
         engine_.index_.remove_object(*o);
         for (size_t mi = 0; mi < engine_.modules_.size(); ++mi) engine_.modules_[mi]->object_destroyed(*o);
     }
     for (SceneObject* o : objs) {
-        o->active_in_hierarchy_ = false;
-        o->renew_identity(o->name);
-        for (auto& c : o->components_) {
-            c->renew_identity(o->name);
-            c->awoken_ = false;
-            c->live_ = false;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                b->started_ = false;
-                b->start_queued_ = false;
-                b->runnable_ = false;
-                b->routines_ = 0;
-            }
-        }
+        CoreAccess::set_active_in_hierarchy(*o, false);
+        CoreAccess::renew_identity(*o, o->name);
+        for (auto& c : o->components()) CoreAccess::reset_for_reuse(*c, o->name);
     }
 
     // Out of the engine's lists as freed objects leave them: marked on the batch, the update list and
     // the top level in one pass each, the owning list by swap-and-pop.
-    for (SceneObject* o : objs) o->dying_ = true;
-    std::erase_if(engine_.roots_, [](SceneObject* o) { return o->dying_; });
-    std::erase_if(engine_.behaviours_, [](Behaviour* b) { return b->object().dying_; });
-    auto& owned = engine_.objects_;
-    auto take = [&owned](SceneObject& o) {
-        const size_t slot = o.object_slot_;
-        std::unique_ptr<SceneObject> taken = std::move(owned[slot]);
-        if (slot + 1 != owned.size()) {
-            owned[slot] = std::move(owned.back());
-            owned[slot]->object_slot_ = slot;
-        }
-        owned.pop_back();
-        return taken;
-    };
-    for (SceneObject* o : objs) o->dying_ = o->destroy_pending_ = false;
+    for (SceneObject* o : objs) CoreAccess::dying(*o) = true;
+    std::erase_if(engine_.roots_, [](SceneObject* o) { return CoreAccess::dying(*o); });
+    std::erase_if(engine_.behaviours_, [](Behaviour* b) { return CoreAccess::dying(b->object()); });
+    for (SceneObject* o : objs) {
+        CoreAccess::dying(*o) = false;
+        CoreAccess::clear_destroy_pending(*o);
+    }
 
     for (SceneObject* r : roots) {
         auto it = made_.find(r);
@@ -252,7 +238,7 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         std::vector<SceneObject*> tree;
         collect_copy(*r, tree);
         Spare spare;
-        for (SceneObject* t : tree) spare.objects.push_back(take(*t));
+        for (SceneObject* t : tree) spare.objects.push_back(engine_.take_owned(*t));
         auto bucket = buckets_.find(templ);
         if (bucket != buckets_.end() && bucket->second.templ.get() == templ &&
             bucket->second.spares.size() < kMaxSpares)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/core_access.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -58,7 +59,7 @@ RoutineHandle RoutineScheduler::start(Behaviour& owner, Routine routine) {
     auto e = std::make_unique<Entry>(Entry{next_id_++, &owner, h});
     Entry& ref = *e;
     entries_.push_back(std::move(e));
-    owner.routines_++;
+    CoreAccess::routine_count(owner)++;
     resume(ref);  // runs until its first wait, like a plain call
     return RoutineHandle{ref.id};
 }
@@ -78,7 +79,7 @@ void RoutineScheduler::kill(Entry& e) {
     if (e.running || !e.handle) return;  // destroyed once it suspends
     e.handle.destroy();
     e.handle = {};
-    if (e.owner) e.owner->routines_--;
+    if (e.owner) CoreAccess::routine_count(*e.owner)--;
     e.owner = nullptr;
 }
 
@@ -88,7 +89,7 @@ void RoutineScheduler::stop(Behaviour& owner, RoutineHandle handle) {
 }
 
 void RoutineScheduler::stop_all(Behaviour& owner) {
-    if (owner.routines_ == 0) return;
+    if (CoreAccess::routine_count(owner) == 0) return;
     for (auto& e : entries_)
         if (e->owner == &owner && !e->dead) kill(*e);
 }
@@ -124,7 +125,7 @@ void RoutineScheduler::run_due() {
         if (c.frame < invocations_[i].min_frame || c.time < invocations_[i].due) continue;
         invocations_[i].dead = true;
         Component* owner = invocations_[i].owner;
-        owner->pending_invokes_--;
+        CoreAccess::pending_invokes(*owner)--;
         const std::string method = invocations_[i].method;
         try {
             call_method(*owner, method);
@@ -160,15 +161,15 @@ void RoutineScheduler::invoke(Component& owner, const std::string& method, float
     }
     const Clock& c = engine_.clock();
     invocations_.push_back({&owner, owner.life(), method, c.time + std::max(0.0f, delay), c.frame + 1});
-    owner.pending_invokes_++;
+    CoreAccess::pending_invokes(owner)++;
 }
 
 void RoutineScheduler::cancel_invoke(const Component& owner, const std::string* method) {
-    if (owner.pending_invokes_ == 0) return;
+    if (CoreAccess::pending_invokes(owner) == 0) return;
     for (auto& i : invocations_)
         if (!i.dead && i.life->target && i.owner == &owner && (!method || i.method == *method)) {
             i.dead = true;
-            i.owner->pending_invokes_--;
+            CoreAccess::pending_invokes(*i.owner)--;
         }
 }
 
@@ -183,7 +184,7 @@ void RoutineScheduler::forget(Component& owner) {
         stop_all(*b);
         // A routine still running (it destroyed its own component) no longer counts for the owner.
         // Every entry naming an owner is in the owner's count, so most owners need no search.
-        if (b->routines_ > 0)
+        if (CoreAccess::routine_count(*b) > 0)
             for (auto& e : entries_)
                 if (e->owner == b) e->owner = nullptr;
     }

@@ -131,7 +131,7 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
     }
     path = parent_path.empty() ? o->name : parent_path + "/" + o->name;
     ctx.object_path = path;
-    if (parent) link(parent->transform(), o->transform());
+    if (parent) o->transform().set_parent(&parent->transform(), false);
     check_keys(entry,
                {"name", "tag", "active", "id", "transform", "components", "children", "prefab", "overrides",
                 "comment"},
@@ -143,7 +143,7 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
     }
     if (entry.contains("active")) {
         if (!entry["active"].is_boolean()) ctx.fail("\"active\" is true or false");
-        o->active_self_ = entry["active"].get<bool>();
+        o->set_active(entry["active"].get<bool>());
     }
     if (entry.contains("id")) {
         if (!entry["id"].is_string()) ctx.fail("\"id\" is a string");
@@ -197,7 +197,7 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
                 const TypeInfo* info = TypeRegistry::instance().find(type);
                 if (!info) octx.fail(unknown_type(type));
                 Component* c = nullptr;
-                for (auto& comp : target->components_) {
+                for (auto& comp : target->components()) {
                     const Component& held = *comp;
                     if (std::type_index(typeid(held)) == info->type) {
                         c = comp.get();
@@ -250,10 +250,7 @@ void SceneBuilder::read_components(SceneObject& o, const json& list, const std::
             const TypeInfo* info = TypeRegistry::instance().find(type);
             if (!info) cctx.fail(unknown_type(type));
             if (!info->create) cctx.fail("component type '" + type + "' cannot be created from data");
-            std::unique_ptr<Component> c = info->create();
-            Component& ref = *c;
-            c->set_object(o);
-            o.components_.push_back(std::move(c));
+            Component& ref = o.add_component(info->create());
             if (entry.contains("enabled")) {
                 if (!entry["enabled"].is_boolean()) cctx.fail("\"enabled\" is true or false");
                 if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->set_enabled(entry["enabled"].get<bool>());
@@ -337,7 +334,7 @@ std::string SceneBuilder::field_key(const std::string& path, const std::string& 
 // what it lacks. One the file names but that did not resolve has had its own message.
 void SceneBuilder::report_unset_required() {
     for (const auto& o : tree_.objects)
-        for (const auto& c : o->components_) {
+        for (const auto& c : o->components()) {
             const TypeInfo* info = c->type_info();
             if (!info || failed_.count(c.get())) continue;
             for (const FieldInfo* f : info->all_fields()) {
@@ -355,12 +352,6 @@ void SceneBuilder::report_unset_required() {
         }
 }
 
-void SceneBuilder::link(Transform& parent, Transform& child) {
-    child.parent_ = &parent;
-    parent.children_.push_back(&child);
-    child.joined_siblings();
-}
-
 SceneObject* SceneBuilder::clone(const SceneObject& original, StagedTree& into) {
     std::unordered_map<const Object*, Object*> map;
     std::vector<std::pair<const Component*, Component*>> pairs;
@@ -370,31 +361,29 @@ SceneObject* SceneBuilder::clone(const SceneObject& original, StagedTree& into) 
         SceneObject* o = owned.get();
         into.objects.push_back(std::move(owned));
         o->set_tag(src.tag());
-        o->active_self_ = src.active_self_;
+        o->set_active(src.active_self());
         Transform& t = o->transform();
         t.local_position = src.transform().local_position;
         t.local_rotation = src.transform().local_rotation;
         t.local_scale = src.transform().local_scale;
         map[&src] = o;
         map[&src.transform()] = &t;
-        if (parent) link(parent->transform(), t);
-        for (const auto& c : src.components_) {
-            if (c.get() == src.transform_ || c->destroyed_ || c->destroy_pending_) continue;
+        if (parent) t.set_parent(&parent->transform(), false);
+        for (const auto& c : src.components()) {
+            if (c.get() == &src.transform() || c->destroyed() || c->destroy_pending()) continue;
             const TypeInfo* info = c->type_info();
             if (!info || !info->create) {
                 log_warning("'" + src.path() + "': a component of an unregistered type was not copied");
                 continue;
             }
-            std::unique_ptr<Component> n = info->create();
-            n->set_object(*o);
-            if (auto* b = dynamic_cast<Behaviour*>(n.get()))
-                b->enabled_ = static_cast<const Behaviour&>(*c).enabled_;
-            map[c.get()] = n.get();
-            pairs.emplace_back(c.get(), n.get());
-            o->components_.push_back(std::move(n));
+            Component& n = o->add_component(info->create());
+            if (auto* b = dynamic_cast<Behaviour*>(&n))
+                b->set_enabled(static_cast<const Behaviour&>(*c).enabled());
+            map[c.get()] = &n;
+            pairs.emplace_back(c.get(), &n);
         }
         for (Transform* child : src.transform().children())
-            if (!child->object().destroy_pending_) make(child->object(), o);
+            if (!child->object().destroy_pending()) make(child->object(), o);
         return o;
     };
     SceneObject* root = make(original, nullptr);

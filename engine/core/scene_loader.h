@@ -22,6 +22,9 @@ struct StagedTree {
     std::vector<SceneObject*> roots;
 };
 
+// Builds staged objects through their public operations only: an object outside the running scene
+// runs nothing when it is activated, parented, enabled or given components, so the builder needs no
+// access of its own.
 class SceneBuilder {
   public:
     SceneBuilder(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
@@ -44,7 +47,6 @@ class SceneBuilder {
     void defer(const nlohmann::json& ref, ReadContext ctx, std::function<std::string(SceneObject&)> assign);
 
   private:
-    static void link(Transform& parent, Transform& child);
     SceneObject* build_object(const nlohmann::json& entry, SceneObject* parent,
                               const std::string& parent_path);
     void read_components(SceneObject& o, const nlohmann::json& list, const std::string& path);

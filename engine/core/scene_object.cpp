@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <utility>
 
+#include "engine/core/core_access.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine_scheduler.h"
@@ -17,21 +19,17 @@ Component::~Component() {
     if (object_) life()->name = object_->name;
 }
 
-void Component::set_object(SceneObject& o) {
-    object_ = &o;
-    transform_ = o.transform_;
-}
 Engine& Component::engine() const {
-    return object_->engine_ ? *object_->engine_ : Engine::current();
+    return object_->engine() ? *object_->engine() : Engine::current();
 }
 const std::string& Component::name() const {
     return object_->name;
 }
 const std::string& Component::tag() const {
-    return object_->tag_;
+    return object_->tag();
 }
 bool Component::compare_tag(std::string_view t) const {
-    return object_->tag_ == t;
+    return object_->compare_tag(t);
 }
 const TypeInfo* Component::type_info() const {
     return TypeRegistry::instance().find_for(*this);
@@ -42,8 +40,8 @@ const TypeInfo* Component::type_info() const {
 void Behaviour::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    SceneObject* o = &object();
-    if (o->engine_ && !o->asset_) o->engine_->behaviour_enabled_changed(*this);
+    SceneObject& o = object();
+    if (o.engine() && !o.is_asset()) o.engine()->behaviour_enabled_changed(*this);
 }
 
 RoutineHandle Behaviour::start_routine(Routine routine) {
@@ -133,16 +131,16 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
     const Quat wr = rotation();
     const Vec3 ws = lossy_scale();
     SceneObject& self = object();
-    Engine* e = self.engine_;
+    Engine* e = self.engine();
     if (parent_) {
         std::erase(parent_->children_, this);
-    } else if (e && !self.asset_) {
+    } else if (e && !self.is_asset()) {
         std::erase(e->roots_mutable(), &self);
     }
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
-    } else if (e && !self.asset_) {
+    } else if (e && !self.is_asset()) {
         e->roots_mutable().push_back(&self);
     }
     joined_siblings();
@@ -153,7 +151,7 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
         local_scale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
     }
-    if (e && !self.asset_) e->object_activation_changed(self);
+    if (e && !self.is_asset()) e->object_activation_changed(self);
 }
 
 void Transform::joined_siblings() {
@@ -197,7 +195,7 @@ bool Transform::is_child_of(const Transform& other) const {
 SceneObject::SceneObject(std::string n) : name(std::move(n)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
-    t->set_object(*this);
+    CoreAccess::bind(*t, *this);
     components_.push_back(std::move(t));
 }
 
@@ -206,7 +204,7 @@ SceneObject::~SceneObject() {
 }
 
 SceneObject* SceneObject::parent() const {
-    return transform_->parent_ ? &transform_->parent_->object() : nullptr;
+    return transform_->parent() ? &transform_->parent()->object() : nullptr;
 }
 
 void SceneObject::set_tag(std::string tag) {
@@ -222,7 +220,14 @@ void SceneObject::set_active(bool active) {
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> c) {
-    c->set_object(*this);
+    if (!c) throw std::logic_error("'" + path() + "': add_component was given no component");
+    if (const SceneObject* holder = CoreAccess::holder(*c)) {
+        // Its object owns it already: this second owner lets go without freeing it.
+        (void)c.release();
+        throw std::logic_error("'" + path() + "': the component is already attached to '" + holder->path() +
+                               "'");
+    }
+    CoreAccess::bind(*c, *this);
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (engine_ && !asset_) engine_->component_attached(ref);

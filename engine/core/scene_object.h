@@ -47,18 +47,13 @@ class Component : public Object {
 
     bool awoken() const { return awoken_; }
     bool destroy_pending() const { return destroy_pending_; }
+    // Gone from the scene: its on_destroy() has run (or it was removed before it woke).
+    bool destroyed() const { return destroyed_; }
     // Awake, on an object active in the hierarchy, and (for behaviours) enabled.
     bool is_live() const { return live_; }
 
   private:
-    friend class Engine;
-    friend class SceneObject;
-    friend class SceneBuilder;
-    friend class ObjectPool;
-    friend class Behaviour;
-    friend class ObjectIndex;
-    friend class RoutineScheduler;
-    void set_object(SceneObject& o);
+    friend class CoreAccess;  // the engine core's one way in (core_access.h)
     SceneObject* object_ = nullptr;
     Transform* transform_ = nullptr;  // the object's
     uint32_t pending_invokes_ = 0;    // invocations the scheduler holds for this component
@@ -106,10 +101,7 @@ class Behaviour : public Component {
     bool is_invoking(const std::string& method) const;
 
   private:
-    friend class Engine;
-    friend class RoutineScheduler;
-    friend class SceneBuilder;
-    friend class ObjectPool;
+    friend class CoreAccess;
     void refresh_runnable() { runnable_ = is_live() && started_; }
     bool enabled_ = true;
     bool started_ = false;
@@ -160,10 +152,7 @@ class Transform : public Component {
     uint64_t sibling_stamp() const { return sibling_stamp_; }
 
   private:
-    friend class Engine;
-    friend class SceneObject;
-    friend class SceneBuilder;
-    friend class ObjectIndex;
+    friend class CoreAccess;
     // Children only ever join the end of their parent's list (or of the top level), so a number taken
     // from one rising count on joining orders siblings as their list does.
     void joined_siblings();
@@ -191,6 +180,7 @@ class SceneObject : public Object {
     SceneObject* parent() const;
 
     // Adds a component. On an active object of a running scene its awake() and on_enable() run at once.
+    // A component belongs to one object: one already attached is refused (std::logic_error).
     template <class T, class... Args>
     T& add_component(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -203,7 +193,7 @@ class SceneObject : public Object {
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (!c->destroyed_)
+            if (!c->destroyed())
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
@@ -211,7 +201,7 @@ class SceneObject : public Object {
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (!c->destroyed_)
+            if (!c->destroyed())
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
@@ -246,13 +236,7 @@ class SceneObject : public Object {
     bool destroy_pending() const { return destroy_pending_; }
 
   private:
-    friend class Engine;
-    friend class Component;
-    friend class Behaviour;
-    friend class Transform;
-    friend class SceneBuilder;
-    friend class ObjectIndex;
-    friend class ObjectPool;
+    friend class CoreAccess;
     Component& attach(std::unique_ptr<Component> c);
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {

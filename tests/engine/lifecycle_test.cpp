@@ -1,6 +1,7 @@
 // Lifecycle order, activation, destruction and references across scene loads.
 #include <gtest/gtest.h>
 
+#include "engine/core/scene_loader.h"
 #include "engine/engine.h"
 #include "support/world.h"
 
@@ -239,4 +240,60 @@ TEST(Lifecycle, AThrowingUpdateIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(good.updates, 3);
     EXPECT_EQ(world.log().count("boom"), 3u);
     EXPECT_TRUE(world.log().contains("Bad"));
+}
+
+TEST(Lifecycle, AComponentAttachedToASecondObjectIsRefusedAndStaysWithTheFirst) {
+    register_test_types();
+    World world;
+    g_events.clear();
+    SceneObject& first = world.create("First");
+    SceneObject& second = world.create("Second");
+    auto& probe = first.add_component<Probe>();
+    probe.label = "p";
+    try {
+        second.add_component(std::unique_ptr<Component>(&probe));
+        ADD_FAILURE() << "a second owner was accepted";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("already attached to 'First'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(&probe.object(), &first);
+    EXPECT_EQ(second.get_component<Probe>(), nullptr);
+    EXPECT_EQ(second.components().size(), 1u) << "only its transform";
+    world.step(2);
+    EXPECT_EQ(probe.updates, 2);
+    // Freed once, by its one owner (the sanitizer build would see a second free).
+    world.engine().destroy(first);
+    world.step();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "p:on_destroy"), 1);
+}
+
+TEST(Lifecycle, ABuiltTreeRunsNothingUntilItJoinsTheSceneAndThenWakesAsItsFileSays) {
+    register_test_types();
+    World world;
+    g_events.clear();
+    // The builder activates, parents and enables staged objects through their public operations.
+    const nlohmann::json doc = nlohmann::json::parse(R"({"objects": [
+        {"name": "Top", "components": [{"type": "LifecycleProbe", "fields": {"label": "top"}}],
+         "children": [
+           {"name": "Asleep", "active": false,
+            "components": [{"type": "LifecycleProbe", "fields": {"label": "asleep"}}]},
+           {"name": "Off", "components": [{"type": "LifecycleProbe", "enabled": false,
+                                           "fields": {"label": "off"}}]}]}]})");
+    StagedTree tree = SceneBuilder(world.engine(), "staged.json").build_scene(doc);
+    ASSERT_EQ(tree.roots.size(), 1u);
+    SceneObject& top = *tree.roots.front();
+    EXPECT_TRUE(g_events.empty()) << "a staged object ran " << g_events.front();
+    ASSERT_NE(top.transform().find("Asleep"), nullptr);
+    EXPECT_FALSE(top.transform().find("Asleep")->object().active_self());
+    EXPECT_FALSE(top.transform().find("Off")->object().get_component<Probe>()->enabled());
+    for (const auto& o : tree.objects) {
+        EXPECT_EQ(o->engine(), nullptr) << o->path();
+        for (const auto& c : o->components()) EXPECT_FALSE(c->awoken()) << o->path();
+    }
+
+    world.engine().adopt(std::move(tree), nullptr);
+    const std::vector<std::string> expected = {"top:awake", "top:on_enable", "top:setup", "off:awake"};
+    EXPECT_EQ(g_events, expected);
+    EXPECT_EQ(world.find("Top/Off")->parent(), world.find("Top"));
+    EXPECT_EQ(world.find("Top/Asleep"), nullptr) << "inactive objects are not found";
 }
