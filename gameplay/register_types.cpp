@@ -37,6 +37,7 @@
 #include "gameplay/HudRadar.h"
 #include "gameplay/LevelBounds.h"
 #include "gameplay/RobotWardrobe.h"
+#include "gameplay/Tutorial.h"
 #include "menu/Audio_pause.h"
 #include "menu/FullscreenSwitch.h"
 #include "menu/GamePromtions.h"
@@ -120,6 +121,7 @@ void register_types() {
     engine::register_type<LevelBounds>();
     engine::register_type<HudFeedback>();
     engine::register_type<HudRadar>();
+    engine::register_type<Tutorial>();
 }
 
 }  // namespace game

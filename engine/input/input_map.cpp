@@ -96,6 +96,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& InputMap::d
         {"Jump", {"key:space", "touch:jump"}},
         {"Climb", {"key:space", "touch:climb"}},
         {"Sink", {"key:left shift", "touch:sink"}},
+        {"Skip", {"key:tab"}},
     };
     return d;
 }
