@@ -241,6 +241,7 @@ void GamePlayManager::update() {
     if (SceneObject* body = entry(shoot_player, 1))
         if (auto* h = body->get_component<platform::HumanoidController>()) h->touch_jump = humanoid_is_out();
     Timer();
+    follow_double_offer();
     if (is_start_animation) transformation_watch();
 }
 
@@ -345,6 +346,49 @@ engine::Routine GamePlayManager::Compelet() {
                                            LevelRecord::clock(best.best_time.value_or(0)));
     if (Reward_text) set_text(TextRef(line_below(engine(), Reward_text->object(), "Record")), record);
     engine::log_message(fmt::format("Level {}: {}", Level_Number, record));
+
+    double_owed_ = static_cast<int32_t>(std::clamp<int64_t>(score, 0, INT32_MAX));
+    // Asked once: a configuration without the screen logs its error once, not every frame.
+    auto* ads = Quillon::QuillonAdsMediation::Instance();
+    double_screen_ = ads && ads->IsInitialized() && double_owed_ > 0 ? ads->ScreenId("LevelComplete") : -1;
+    if (ads && reward_listener_ < 0)
+        reward_listener_ = ads->AddRewardListener([this](const Quillon::Reward& r) { on_reward(r.sceneId); });
+    // The scene's button, shown only while a video is ready; a panel without one offers nothing.
+    if (!double_btn_ && LevelCompelte)
+        if (engine::Transform* button = LevelCompelte->transform().find("DoubleCoins"))
+            double_btn_ = engine::Ref<engine::SceneObject>(&button->object());
+    follow_double_offer();
+}
+
+void GamePlayManager::follow_double_offer() {
+    if (!double_btn_) return;
+    auto* ads = Quillon::QuillonAdsMediation::Instance();
+    const bool ready = ads && double_owed_ > 0 && double_screen_ >= 0 && ads->IsRewardedReady(double_screen_);
+    if (double_btn_->active_self() != ready) double_btn_->set_active(ready);
+}
+
+void GamePlayManager::Double_Coins() {
+    play_click_sound();
+    auto* ads = Quillon::QuillonAdsMediation::Instance();
+    if (ads && double_owed_ > 0 && double_screen_ >= 0) ads->ShowRewardedAd(double_screen_);
+}
+
+void GamePlayManager::on_reward(int screen) {
+    if (double_owed_ <= 0 || screen < 0 || screen != double_screen_) return;
+    engine::Prefs& prefs = engine().prefs();
+    const int64_t earnings = static_cast<int64_t>(prefs.get_int("TotalEarnings")) + double_owed_;
+    prefs.set_int("TotalEarnings", static_cast<int32_t>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX)));
+    set_text(Reward_text, fmt::format("+{} coins paid, doubled by the video   balance {}",
+                                      int64_t{double_owed_} * 2, prefs.get_int("TotalEarnings")));
+    engine::log_message(fmt::format("Level {}: the video paid {} coins more", Level_Number, double_owed_));
+    double_owed_ = 0;
+    follow_double_offer();
+}
+
+void GamePlayManager::on_destroy() {
+    if (auto* m = Quillon::QuillonAdsMediation::Instance(); m && reward_listener_ >= 0)
+        m->RemoveRewardListener(reward_listener_);
+    reward_listener_ = -1;
 }
 
 void GamePlayManager::note_finish() {
@@ -911,4 +955,5 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.method("show_banner", &GamePlayManager::show_banner);
     t.method("hide_banner", &GamePlayManager::hide_banner);
     t.method("show_intertial", &GamePlayManager::show_intertial);
+    t.method("Double_Coins", &GamePlayManager::Double_Coins);
 }

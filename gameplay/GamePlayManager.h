@@ -131,6 +131,10 @@ class GamePlayManager : public engine::Behaviour {
     void show_banner();
     void hide_banner();
     void show_intertial();
+    // The complete panel's offer: a rewarded video that pays the level's coins once more, once per
+    // completion; its button shows only while a video is ready.
+    void Double_Coins();
+    bool double_offer_open() const { return double_owed_ > 0; }
 
     // What the scene leaves out that the controller needs (unset references, short per-level data),
     // one text each; logged when the controller wakes and reported by the scene checker.
@@ -197,4 +201,12 @@ class GamePlayManager : public engine::Behaviour {
     float finish_seconds_ = 0;
     float finish_health_ = 0;
     void note_finish();
+
+    void on_destroy() override;
+    void on_reward(int screen);
+    void follow_double_offer();
+    int double_screen_ = -1;  // the offer's ad screen, "LevelComplete"
+    int reward_listener_ = -1;
+    int32_t double_owed_ = 0;  // coins the offer still pays; 0 once paid or when none is offered
+    engine::Ref<engine::SceneObject> double_btn_;
 };
