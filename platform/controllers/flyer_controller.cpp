@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -51,9 +52,12 @@ FlyerController::Command FlyerController::read_input() const {
 // Climb and sink by touch while the player steers it; scene-driven flyers have their own feeds.
 void FlyerController::update() {
     if (use_custom_input) {
+        look_degrees_ = 0;
         on_disable();
         return;
     }
+    const float look = Input::get_axis("Mouse X");
+    if (std::isfinite(look)) look_degrees_ += look * mouse_turn;
     show_touch_button(engine(), "climb", TouchSlot::upper);
     show_touch_button(engine(), "sink", TouchSlot::lower);
 }
@@ -74,9 +78,7 @@ void FlyerController::fixed_update() {
     command_ = read_input();
     engine::Transform& t = transform();
 
-    const float look = use_custom_input ? 0.0f : Input::get_axis("Mouse X");
-    t.rotate({0, command_.turn * turn_speed * dt + (std::isfinite(look) ? look * mouse_turn : 0.0f), 0},
-             true);
+    t.rotate({0, command_.turn * turn_speed * dt + std::exchange(look_degrees_, 0.0f), 0}, true);
 
     // Fly level along the heading even while the body is banked or pitched.
     Vec3 ahead = t.forward();

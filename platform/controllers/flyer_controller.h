@@ -44,6 +44,9 @@ class FlyerController : public engine::Behaviour {
 
   private:
     Command command_;
+    // Degrees of mouse or finger look gathered over the frames since the last physics step: "Mouse X"
+    // is a frame's pixels, and a frame may run no physics step or several.
+    float look_degrees_ = 0;
 };
 
 }  // namespace platform

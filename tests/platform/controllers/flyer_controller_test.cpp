@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/input/input_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "scripted_input.h"
@@ -202,4 +203,29 @@ TEST_F(FlyerTest, WithARigidBodyItFliesByTheBodysVelocity) {
     EXPECT_NEAR(f.transform().position().y, 10.5f, 0.05f);
     EXPECT_FLOAT_EQ(body.velocity.y, 0);
     EXPECT_NEAR(body.velocity.z, 4, 1e-3f);
+}
+
+// A look drag turns by the pixels it moved, however many physics steps the frames run: frames with
+// no step keep their pixels for the next one, and a frame with several steps turns once.
+TEST_F(FlyerTest, ALookDragTurnsByItsPixelsWhateverThePhysicsStep) {
+    for (const float step : {0.1f, 0.01f}) {
+        SCOPED_TRACE(step);
+        Time::set_fixed_delta(step);
+        auto& f = spawn(false);
+        f.mouse_turn = 0.3f;
+        const float yaw0 = yaw_of(f.transform());
+        InputState& in = world.engine().module<InputSystem>().state();
+        in.touch_role = [](const Vec2&) { return InputState::TouchRole::look; };
+        in.touch(7, {1000, 500}, true);
+        for (int frame = 1; frame <= 30; ++frame) {
+            in.touch(7, {1000.0f + 10.0f * static_cast<float>(frame), 500}, true);
+            world.step();
+        }
+        in.touch(7, {1300, 500}, false);
+        world.step_seconds(0.3);  // the last frames' pixels reach a physics step
+        EXPECT_NEAR(std::fmod(yaw_of(f.transform()) - yaw0 + 360.0f, 360.0f), 90.0f, 0.01f);
+        in.touch_role = nullptr;
+        world.engine().destroy(f.object());
+        world.step();
+    }
 }
