@@ -83,7 +83,7 @@ int last_level() {
 
 }  // namespace
 
-void Bot::hold(Engine& engine, const std::string& key, bool down) {
+void Bot::hold_key(Engine& engine, const std::string& key, bool down) {
     const auto it = std::find(held_.begin(), held_.end(), key);
     if (down && it == held_.end()) {
         held_.push_back(key);
@@ -94,10 +94,60 @@ void Bot::hold(Engine& engine, const std::string& key, bool down) {
     }
 }
 
-void Bot::tap(Engine& engine, const std::string& key) {
+void Bot::tap_key(Engine& engine, const std::string& key) {
     if (std::find(tapped_.begin(), tapped_.end(), key) != tapped_.end()) return;
     input(engine).key_event(key, true);
     tapped_.push_back(key);
+}
+
+namespace {
+
+// A button's action, and the key it falls back to when the input map gives it none.
+struct ButtonControl {
+    const char* action;
+    const char* key;
+};
+// In the order of Bot::Control; the turn keys and the climb and sink keys follow.
+constexpr ButtonControl kButtons[] = {
+    {"Fire", "left ctrl"}, {"Missile", "f"}, {"Confirm", "return"}, {"ToZindle", "3"}, {"ToHumanoid", "1"}};
+constexpr const char* kMoveKeys[] = {"q", "e", "space", "left shift"};
+
+}  // namespace
+
+void Bot::hold(Engine& engine, Control c, bool down) {
+    const auto i = static_cast<size_t>(c);
+    if (input_ == BotInput::keys) {
+        hold_key(engine,
+                 i < std::size(kButtons) ? key_of(engine, kButtons[i].action, kButtons[i].key)
+                                         : kMoveKeys[i - std::size(kButtons)],
+                 down);
+        return;
+    }
+    if (i < std::size(kButtons)) {
+        hand_.hold_button(kButtons[i].action, down);
+    } else if (c == Control::turn_left || c == Control::turn_right) {
+        (c == Control::turn_left ? turn_left_ : turn_right_) = down ? 1 : 0;
+        hand_.turn(turn_right_ - turn_left_);
+    } else {
+        hand_.hold_zone(c == Control::climb ? "climb" : "sink", down);
+    }
+}
+
+void Bot::tap(Engine& engine, Control c) {
+    const auto& b = kButtons[static_cast<size_t>(c)];
+    if (input_ == BotInput::keys)
+        tap_key(engine, key_of(engine, b.action, b.key));
+    else
+        hand_.tap_button(b.action);
+}
+
+void Bot::steer(Engine& engine, float forward, float sideways) {
+    if (input_ == BotInput::touch) {
+        hand_.steer(forward, sideways);
+        return;
+    }
+    input(engine).state().set_axis("Vertical", forward);
+    input(engine).state().set_axis("Horizontal", sideways);
 }
 
 void Bot::release_all(Engine& engine) {
@@ -105,6 +155,11 @@ void Bot::release_all(Engine& engine) {
     held_.clear();
     for (const std::string& k : tapped_) input(engine).key_event(k, false);
     tapped_.clear();
+    if (input_ == BotInput::touch) {
+        hand_.release(engine);
+        turn_left_ = turn_right_ = 0;
+        return;
+    }
     input(engine).state().set_axis("Horizontal", 0);
     input(engine).state().set_axis("Vertical", 0);
 }
@@ -128,20 +183,24 @@ void Bot::act(Engine& engine) {
     // Taps last one frame: what went down last frame comes up now.
     for (const std::string& k : tapped_) input(engine).key_event(k, false);
     tapped_.clear();
-    const double now = engine.clock().time;
-
     if (level_over(engine)) {
-        if (!ended_at_) ended_at_ = now;
+        if (!ended_at_) ended_at_ = engine.clock().time;
         release_all(engine);
         return;
     }
+    plan(engine);
+    if (input_ == BotInput::touch && controller()) hand_.apply(engine);
+}
+
+void Bot::plan(Engine& engine) {
+    const double now = engine.clock().time;
     const GamePlayManager* gm = controller();
     if (!gm) return;  // between scenes
     if (!started_at_) {
         // The objective panel: read it, then start.
         if (shown(gm->play_btn.get())) {
             if (now > 0.5) {
-                tap(engine, key_of(engine, "Confirm", "return"));
+                tap(engine, Control::confirm);
                 started_at_ = now;
             }
             return;
@@ -159,10 +218,9 @@ void Bot::act(Engine& engine) {
         fly(engine, *body);
         return;
     }
-    hold(engine, key_of(engine, "Fire", "left ctrl"), false);
+    hold(engine, Control::fire, false);
     if (now >= next_switch_) {
-        tap(engine, body == entry(gm->shoot_player, 1) ? key_of(engine, "ToZindle", "3")
-                                                       : key_of(engine, "ToHumanoid", "1"));
+        tap(engine, body == entry(gm->shoot_player, 1) ? Control::to_zindle : Control::to_humanoid);
         next_switch_ = now + 1.0;
     }
 }
@@ -172,7 +230,6 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     const Vec3 here = body.transform().position();
     auto* weapon = body.get_component<GunFire>();
     const BotStyleParams& p = params_;
-    const std::string fire = key_of(engine, "Fire", "left ctrl");
 
     SceneObject* enemy = nullptr;
     float enemy_distance = std::numeric_limits<float>::infinity();
@@ -187,14 +244,13 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         const float flat = flat_distance(here, at);
         const float err = enemy && flat > 0.5f ? yaw_error(body.transform().forward(), here, at) : 0.0f;
         const bool closing = enemy && flat > 16;
-        hold(engine, "e", closing ? err > 6 : true);
-        hold(engine, "q", closing && err < -6);
-        input(engine).state().set_axis("Vertical", closing && std::abs(err) > 50 ? 0.0f : 1.0f);
-        input(engine).state().set_axis("Horizontal", 0.0f);
+        hold(engine, Control::turn_right, closing ? err > 6 : true);
+        hold(engine, Control::turn_left, closing && err < -6);
+        steer(engine, closing && std::abs(err) > 50 ? 0.0f : 1.0f, 0.0f);
         const float altitude = enemy ? std::clamp(at.y + 4.0f, 5.0f, 20.0f) : 8.0f;
-        hold(engine, "space", here.y < altitude - 0.4f);
-        hold(engine, "left shift", here.y > altitude + 0.4f);
-        hold(engine, fire, true);
+        hold(engine, Control::climb, here.y < altitude - 0.4f);
+        hold(engine, Control::sink, here.y > altitude + 0.4f);
+        hold(engine, Control::fire, true);
         return;
     }
     // A new target is taken in only after the style's reaction time; until then the bot goes on as
@@ -258,8 +314,8 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     turn_credit_ += p.aim_rate;
     const bool turning = turn_credit_ >= 1.0f;
     if (turning) turn_credit_ -= 1.0f;
-    hold(engine, "e", turning && err > 6);
-    hold(engine, "q", turning && err < -6);
+    hold(engine, Control::turn_right, turning && err > 6);
+    hold(engine, Control::turn_left, turning && err < -6);
     float ahead = std::abs(err) < 50 ? std::clamp((flat - stand_off) / 4.0f, -1.0f, 1.0f) : 0.0f;
     // Sideways, as a player weaves under fire.
     if (p.dodge && fighting && now >= dodge_until_) {
@@ -267,10 +323,9 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         dodge_ = (rng_ >> 63) ? 0.7f : -0.7f;
         dodge_until_ = now + 1.0 + static_cast<double>((rng_ >> 40) % 1000) / 1000.0;
     }
-    input(engine).state().set_axis("Vertical", ahead);
-    input(engine).state().set_axis("Horizontal", p.dodge && fighting ? dodge_ : 0.0f);
-    hold(engine, "space", here.y < altitude - 0.4f);
-    hold(engine, "left shift", here.y > altitude + 0.4f);
+    steer(engine, ahead, p.dodge && fighting ? dodge_ : 0.0f);
+    hold(engine, Control::climb, here.y < altitude - 0.4f);
+    hold(engine, Control::sink, here.y > altitude + 0.4f);
 
     // ROBOT_GAME_BOT_TRACE=1: every two seconds, where the bot is and what it is after, on stderr.
     if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0) {
@@ -286,9 +341,9 @@ void Bot::fly(Engine& engine, SceneObject& body) {
         p.fire_cone >= 180 || (enemy && std::abs(yaw_error(body.transform().forward(), here,
                                                            enemy->transform().position())) < p.fire_cone);
     const bool in_range = enemy && enemy_distance < p.fire_range && facing;
-    hold(engine, fire, in_range);
+    hold(engine, Control::fire, in_range);
     if (p.missiles && in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire)
-        tap(engine, key_of(engine, "Missile", "f"));
+        tap(engine, Control::missile);
 }
 
 const BotStyleParams& style_params(BotStyle style) {
@@ -313,6 +368,12 @@ const char* style_names() {
     return "play, idle, novice, expert or circler";
 }
 
+std::optional<BotInput> parse_input(const std::string& name) {
+    if (name == "keys") return BotInput::keys;
+    if (name == "touch") return BotInput::touch;
+    return std::nullopt;
+}
+
 namespace {
 
 // A scene of the build index by name, or a scene file by its path.
@@ -335,8 +396,32 @@ std::string unplayable(const std::string& scene) {
 
 }  // namespace
 
+bool Bot::report(Engine& engine, int level, int32_t coins_before, std::string& line) const {
+    const int32_t coins = engine.prefs().get_int("TotalEarnings") - coins_before;
+    const int32_t unlocked = engine.prefs().get_int("UnlockedLevels");
+    const bool done = completed(engine) && coins > 0 && unlocked == std::min(level + 1, last_level());
+    if (done)
+        line = fmt::format("level {}: completed in {:.1f} s, health {:.0f}/100, coins +{}", level,
+                           play_seconds(engine), std::max(0.0f, last_health()), coins);
+    else
+        line = fmt::format("level {}: failed after {:.1f} s", level, play_seconds(engine));
+    return done;
+}
+
+std::string bot_summary(int completed, size_t levels, double seconds, uint64_t seed, BotStyle style) {
+    return fmt::format(
+        "bot: {} of {} levels completed in {:.1f} s of play, seed {}{}", completed, levels, seconds, seed,
+        style == BotStyle::play ? std::string() : std::string(", ") + style_params(style).name);
+}
+
+std::string touch_line(const TouchHand::Tally& t) {
+    return fmt::format(
+        "touch: {} taps; seconds held: stick {:.1f}, aim {:.1f}, climb {:.1f}, sink {:.1f}, fire {:.1f}",
+        t.taps, t.stick, t.look, t.climb, t.sink, t.fire);
+}
+
 int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const engine::EngineConfig& base,
-            std::ostream& out, std::ostream& err, const std::string& scene_name) {
+            std::ostream& out, std::ostream& err, const std::string& scene_name, BotInput bot_input) {
     const std::string scene = scene_name.empty() ? "gameplay_new" : scene_name;
     int completed = 0;
     double total = 0;
@@ -358,7 +443,7 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
             err << "robot-game: --bot: " << why << "\n";
             return 1;
         }
-        Bot bot(style, seed + static_cast<uint64_t>(level));
+        Bot bot(style, seed + static_cast<uint64_t>(level), bot_input);
         // The complete panel shows after the payment; a moment later the save is read back.
         double over_at = -1;
         while (engine.clock().time < kTimeLimit + 5) {
@@ -370,24 +455,14 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
             }
             if (bot.play_seconds(engine) > kTimeLimit) break;
         }
-        // Completed means paid and the next level open, as the saved progress says.
-        const int32_t coins = engine.prefs().get_int("TotalEarnings") - coins_before;
-        const int32_t unlocked = engine.prefs().get_int("UnlockedLevels");
-        const bool done = bot.completed(engine) && coins > 0 && unlocked == std::min(level + 1, last_level());
-        const double secs = bot.play_seconds(engine);
-        total += secs;
-        if (done) {
-            ++completed;
-            out << fmt::format("level {}: completed in {:.1f} s, health {:.0f}/100, coins +{}\n", level, secs,
-                               std::max(0.0f, bot.last_health()), coins);
-        } else {
-            out << fmt::format("level {}: failed after {:.1f} s\n", level, secs);
-        }
+        std::string line;
+        if (bot.report(engine, level, coins_before, line)) ++completed;
+        total += bot.play_seconds(engine);
+        out << line << "\n";
+        if (bot_input == BotInput::touch) out << touch_line(bot.touches()) << "\n";
         out.flush();
     }
-    out << fmt::format(
-        "bot: {} of {} levels completed in {:.1f} s of play, seed {}{}\n", completed, levels.size(), total,
-        seed, style == BotStyle::play ? std::string() : std::string(", ") + style_params(style).name);
+    out << bot_summary(completed, levels.size(), total, seed, style) << "\n";
     return completed == static_cast<int>(levels.size()) && !levels.empty() ? 0 : 1;
 }
 

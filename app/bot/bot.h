@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/touch_hand.h"
 #include "engine/core/engine.h"
 
 namespace robot_game {
 
 enum class BotStyle { play, idle, novice, expert, circler };
+// How the bot's plan reaches the game: the keys and axes, or fingers on the touch screen alone.
+enum class BotInput { keys, touch };
 
 // How a style plays; docs/LEVELS.md lists the values. Levels are tuned against the styles, never the
 // styles against the levels.
@@ -35,10 +38,13 @@ const BotStyleParams& style_params(BotStyle style);
 std::optional<BotStyle> parse_style(const std::string& name);
 // Every style's name, for messages.
 const char* style_names();
+// "keys", "touch"; nullopt for another name.
+std::optional<BotInput> parse_input(const std::string& name);
 
 class Bot {
   public:
-    Bot(BotStyle style, uint64_t seed) : style_(style), params_(style_params(style)), rng_(seed) {}
+    Bot(BotStyle style, uint64_t seed, BotInput input = BotInput::keys)
+        : style_(style), input_(input), params_(style_params(style)), rng_(seed) {}
 
     // Before each frame: looks at the scene and sets the inputs for the frame.
     void act(engine::Engine& engine);
@@ -48,15 +54,29 @@ class Bot {
     // Seconds from the start button to the end of the level (or until now).
     double play_seconds(const engine::Engine& engine) const;
     float last_health() const { return health_; }
-    // Lets go of every key and axis.
+    // Lets go of every key, axis and finger.
     void release_all(engine::Engine& engine);
+    // What it did by touch (touch input only).
+    const TouchHand::Tally& touches() const { return hand_.tally(); }
+    // The line run_bot prints for the level it played in `engine`, and whether it was completed: paid,
+    // and the next level open as the saved progress says.
+    bool report(engine::Engine& engine, int level, int32_t coins_before, std::string& line) const;
 
   private:
-    void hold(engine::Engine& engine, const std::string& key, bool down);
-    void tap(engine::Engine& engine, const std::string& key);
+    // What the bot works: the buttons by the action they carry, turning, climbing and sinking.
+    enum class Control { fire, missile, confirm, to_zindle, to_humanoid, turn_left, turn_right, climb, sink };
+    void plan(engine::Engine& engine);
+    void hold(engine::Engine& engine, Control c, bool down);
+    void tap(engine::Engine& engine, Control c);
+    void steer(engine::Engine& engine, float forward, float sideways);
+    void hold_key(engine::Engine& engine, const std::string& key, bool down);
+    void tap_key(engine::Engine& engine, const std::string& key);
     void fly(engine::Engine& engine, engine::SceneObject& body);
 
     BotStyle style_;
+    BotInput input_;
+    TouchHand hand_;
+    int turn_left_ = 0, turn_right_ = 0;
     const BotStyleParams& params_;
     uint64_t rng_;
     std::vector<std::string> held_;
@@ -83,7 +103,12 @@ class Bot {
 // summary. Any scene whose GamePlayManager sets a quota is played; another is refused with the reason.
 // Returns 0 only when every level was completed.
 int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const engine::EngineConfig& base,
-            std::ostream& out, std::ostream& err, const std::string& scene = "");
+            std::ostream& out, std::ostream& err, const std::string& scene = "",
+            BotInput input = BotInput::keys);
+// The summary line after the levels' lines.
+std::string bot_summary(int completed, size_t levels, double seconds, uint64_t seed, BotStyle style);
+// What a touch run did by touch, one line.
+std::string touch_line(const TouchHand::Tally& t);
 
 // "0", "0-9", "2,5", "0-3,7"; empty with `error` set for anything else.
 std::vector<int> parse_levels(const std::string& text, std::string& error);

@@ -91,6 +91,10 @@ void add_tool_options(CLI::App& cli, Options& opt, CLI::Option*& list) {
                    "How the bot plays: play, idle (stands still, never fires), novice (slow to react and "
                    "aim, no tactics), expert, or circler (circles in the Zindle with fire held)")
         ->check(CLI::IsMember({"play", "idle", "novice", "expert", "circler"}));
+    cli.add_option("--bot-input", opt.bot_input,
+                   "What the bot plays with: keys, or touch (fingers on the touch screen only; with a "
+                   "window and no --headless it plays one level in the window)")
+        ->check(CLI::IsMember({"keys", "touch"}));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Options {
     bool fullscreen = false;
     std::string bot;
     std::string bot_style = "play";
+    std::string bot_input = "keys";
     bool list_components = false;
     std::string list_type;  // empty: every type
     std::string check_scene, check_prefab;

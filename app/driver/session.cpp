@@ -64,7 +64,12 @@ bool GameSession::start() {
     script_.set_log(&capture_);
     if (!script_path.empty() && !read_script(script_path)) return false;
 
+    if (!opt_.bot.empty() && !start_bot()) return false;
     if (!open_engine() || !load_first_scene()) return false;
+    if (bot_) {
+        bot_->coins_before = engine_->prefs().get_int("TotalEarnings");
+        bot_->bot.act(*engine_);
+    }
 
     // Without limits or a demo, a headless run plays a short stretch and stops.
     before_ = progress();
@@ -94,9 +99,16 @@ bool GameSession::open_engine() {
     // The demo starts from a first run and must not spend the player's own saves: in memory, unless a
     // file is named.
     if (demo_ && opt_.prefs.empty()) config.prefs_path.clear();
+    // The bot plays from a fresh save with its level open, kept in memory, as its headless runs do.
+    if (bot_) config.prefs_path.clear();
     if (!opt_.assets.empty()) config.assets_dir = opt_.assets;
     engine_ = std::make_unique<engine::Engine>(config);
     if (!engine_->prefs().load_error().empty()) return fail(1, engine_->prefs().load_error());
+    if (bot_) {
+        engine_->prefs().set_int("FirstTime", 1);
+        engine_->prefs().set_int("Level", bot_->level);
+        engine_->prefs().set_int("UnlockedLevels", bot_->level);
+    }
     // Before the first scene: its ads are requested as it loads. A broken file is logged and the
     // defaults are used.
     if (!opt_.ad_sim.empty()) engine_->module<ad_sim::AdSim>().load_settings(opt_.ad_sim);
@@ -122,7 +134,7 @@ void GameSession::apply_window_options() {
 }
 
 bool GameSession::load_first_scene() {
-    std::string scene = opt_.scene;
+    std::string scene = opt_.scene.empty() && bot_ ? "gameplay_new" : opt_.scene;
     if (scene.empty()) {
         if (engine_->build_scenes().empty())
             return fail(1, "the build index lists no scenes (" +
@@ -144,6 +156,44 @@ bool GameSession::keep_going() const {
 
 void GameSession::after_frame() {
     if (have_script_) failure_ = script_.run_due(*engine_, out_);
+    if (bot_) bot_frame();
+}
+
+bool GameSession::start_bot() {
+    std::string error;
+    const std::vector<int> levels = parse_levels(opt_.bot, error);
+    if (!error.empty()) return fail(2, error);
+    if (levels.size() != 1)
+        return fail(2, "--bot: in a window the bot plays one level (got '" + opt_.bot + "')");
+    bot_.emplace(WindowBot{Bot(parse_style(opt_.bot_style).value_or(BotStyle::play),
+                               opt_.seed + static_cast<uint64_t>(levels.front()),
+                               parse_input(opt_.bot_input).value_or(BotInput::touch)),
+                           levels.front()});
+    return true;
+}
+
+// As the headless runs: the level ends, and half a second later the saved progress tells.
+void GameSession::bot_frame() {
+    Bot& bot = bot_->bot;
+    const double now = engine_->clock().time;
+    if (bot.level_over(*engine_) && bot_->over_at < 0) bot_->over_at = now;
+    const bool over = bot_->over_at >= 0 && now - bot_->over_at > 0.5;
+    if (!over && bot.play_seconds(*engine_) <= 300) {
+        bot.act(*engine_);
+        return;
+    }
+    bot.release_all(*engine_);
+    std::string line;
+    bot_->completed = bot.report(*engine_, bot_->level, bot_->coins_before, line);
+    out_ << line << "\n"
+         << touch_line(bot.touches()) << "\n"
+         << bot_summary(bot_->completed ? 1 : 0, 1, bot.play_seconds(*engine_), opt_.seed,
+                        parse_style(opt_.bot_style).value_or(BotStyle::play))
+         << "\n";
+    out_.flush();
+    if (!bot_->completed) failure_ = "the bot did not complete level " + std::to_string(bot_->level);
+    engine_->app().quit();
+    bot_.reset();
 }
 
 bool GameSession::frame(double dt) {

@@ -8,8 +8,10 @@
 //   return session.finish();
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/bot/bot.h"
 #include "app/driver/log_sinks.h"
 #include "app/driver/options.h"
 #include "app/driver/script.h"
@@ -55,6 +57,8 @@ class GameSession {
     void after_frame();
     Progress progress() const;
     void report_demo();
+    bool start_bot();
+    void bot_frame();
 
     Options opt_;
     std::ostream& out_;
@@ -79,6 +83,15 @@ class GameSession {
     std::string failure_;
     int status_ = -1;  // set when the run could not start
     std::unique_ptr<engine::Engine> engine_;
+    // A bot playing one level in the window (--bot with touch input).
+    struct WindowBot {
+        Bot bot;
+        int level = 0;
+        int32_t coins_before = 0;
+        double over_at = -1;
+        bool completed = false;
+    };
+    std::optional<WindowBot> bot_;
 };
 
 }  // namespace robot_game

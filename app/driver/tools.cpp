@@ -8,6 +8,7 @@
 #include "app/driver/component_list.h"
 #include "app/driver/log_sinks.h"
 #include "app/driver/scene_check.h"
+#include "app/driver/window_runner.h"
 #include "engine/core/files.h"
 #include "engine/engine.h"
 
@@ -44,10 +45,15 @@ int play_bot(const Options& opt, std::ostream& out, std::ostream& err) {
     engine::EngineConfig config;
     if (!opt.assets.empty()) config.assets_dir = opt.assets;
     return run_bot(levels, parse_style(opt.bot_style).value_or(BotStyle::play), opt.seed, config, out, err,
-                   opt.scene);
+                   opt.scene, parse_input(opt.bot_input).value_or(BotInput::keys));
 }
 
 }  // namespace
+
+bool bot_plays_in_window(const Options& opt) {
+    return !opt.bot.empty() && opt.bot_input == "touch" && !opt.headless && display_available() &&
+           (window_runner() || browser_frame_loop());
+}
 
 std::optional<int> run_tool(const Options& opt, std::ostream& out, std::ostream& err) {
     if (opt.list_components || !opt.check_scene.empty() || !opt.check_prefab.empty())
@@ -57,7 +63,8 @@ std::optional<int> run_tool(const Options& opt, std::ostream& out, std::ostream&
         // The menu and the levels ask for screens 0 and 1.
         return Quillon::RunAdConfigurationCheck(opt.check_ads, out, {opt.assets, 2});
     }
-    if (!opt.bot.empty()) return play_bot(opt, out, err);
+    // A touch bot with a screen to touch plays in the window, as a game session.
+    if (!opt.bot.empty() && !bot_plays_in_window(opt)) return play_bot(opt, out, err);
     return std::nullopt;
 }
 

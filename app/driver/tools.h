@@ -11,4 +11,7 @@ namespace robot_game {
 // The exit status of the tool the options name, or nullopt when they name none.
 std::optional<int> run_tool(const Options& options, std::ostream& out, std::ostream& err);
 
+// A touch bot with a window to touch plays its level in the window, as a game session, not as a tool.
+bool bot_plays_in_window(const Options& options);
+
 }  // namespace robot_game

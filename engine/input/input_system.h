@@ -58,6 +58,11 @@ class InputState {
     void set_touch_zone(const std::string& name, const Zone& area) { zones_[name] = area; }
     void remove_touch_zone(const std::string& name) { zones_.erase(name); }
     void clear_touch_zones() { zones_.clear(); }
+    // Where the touch button `name` is now, or null while it is not on screen.
+    const Zone* touch_zone(std::string_view name) const {
+        auto it = zones_.find(name);
+        return it == zones_.end() ? nullptr : &it->second;
+    }
     // The latest input was a touch (not a key, mouse button or controller): what the hints show.
     bool touch_in_use() const { return touch_in_use_; }
     // Where the touch stick is centred and where its finger is, when one is down.

@@ -1,6 +1,7 @@
 // The bot plays a gameplay scene through the player's keys: it completes level 0 of the shipped one and
 // of an arena, and standing still without firing it is killed there, which shows that the enemies are a
-// threat.
+// threat. Through touches alone (a stick, an aiming drag, the buttons where the UI puts them) it
+// completes level 0 too, climbing and sinking in the Zindle on its touch buttons.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include "app/bot/bot.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/ui_system.h"
+#include "gameplay/GamePlayManager.h"
 #include "support/world.h"
 
 namespace {
@@ -78,6 +82,68 @@ TEST(Bot, TheFirstLevelsAreForNewcomersAndCirclingCostsHealth) {
 
 TEST(Bot, TheSameSeedReplaysTheSame) {
     EXPECT_EQ(bot("--bot 0 --seed 3").out, bot("--bot 0 --seed 3").out);
+}
+
+// On a phone's screen (844×390 CSS pixels at three device pixels each), fingers only: no key is ever
+// pressed, so the hints stay hidden all along, and the Zindle climbs while a finger holds UP and sinks
+// while one holds DOWN.
+TEST(Bot, CompletesLevelZeroByTouchAloneClimbingAndSinkingInTheZindle) {
+    testing_support::World world;
+    engine::Engine& e = world.engine();
+    e.module<engine::UiSystem>().screen_size = {2532, 1170};
+    world.prefs().set_int("FirstTime", 1);
+    world.prefs().set_int("Level", 0);
+    ASSERT_EQ(world.load_scene("gameplay_new"), "");
+    const engine::InputState& in = e.module<engine::InputSystem>().state();
+    robot_game::Bot bot(robot_game::BotStyle::play, 1, robot_game::BotInput::touch);
+    double over_at = -1, climbed = 0, sunk = 0;
+    bool touched = false, keys_seen = false;
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+        bot.act(e);
+        const auto& zindle = GamePlayManager::GM->drown_player;
+        engine::SceneObject* body = zindle.size() > 1 ? zindle[1].get() : nullptr;
+        const float before = body ? body->transform().position().y : 0.0f;
+        world.step();
+        const float rise = body ? body->transform().position().y - before : 0.0f;
+        if (in.action("Climb")) climbed += rise;
+        if (in.action("Sink")) sunk -= rise;
+        touched = touched || in.touch_in_use();
+        keys_seen = keys_seen || (touched && !in.touch_in_use());
+        if (bot.level_over(e)) {
+            if (over_at < 0) over_at = e.clock().time;
+            if (e.clock().time - over_at > 0.5) break;
+        }
+    }
+    bot.release_all(e);
+    EXPECT_TRUE(bot.completed(e)) << robot_game::touch_line(bot.touches());
+    EXPECT_TRUE(touched);
+    EXPECT_FALSE(keys_seen) << "a key or mouse press was seen";
+    EXPECT_GT(climbed, 1.0) << "metres climbed while UP was held";
+    EXPECT_GT(sunk, 1.0) << "metres sunk while DOWN was held";
+    const auto& t = bot.touches();
+    EXPECT_GE(t.taps, 2) << "START and the switch to the Zindle at least";
+    EXPECT_GT(t.stick, 5.0);
+    EXPECT_GT(t.look, 0.5);
+    EXPECT_GT(t.fire, 2.0);
+}
+
+// The same from the command line, headless: the level's line, and a line of what was done by touch.
+TEST(Bot, TouchInputIsAnOptionAndReportsItsTouches) {
+    const BotRun r = bot("--bot 0 --seed 1 --bot-input touch");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
+    double stick = 0, aim = 0, climb = 0, sink = 0, fire = 0;
+    int taps = 0;
+    const size_t at = r.out.find("touch: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at,
+                          "touch: %d taps; seconds held: stick %lf, aim %lf, climb %lf, sink %lf, fire %lf",
+                          &taps, &stick, &aim, &climb, &sink, &fire),
+              6)
+        << r.out;
+    EXPECT_GT(climb, 0) << r.out;
+    EXPECT_GT(sink, 0) << r.out;
+    EXPECT_EQ(bot("--bot 0 --bot-input feet", true).status, 2);
 }
 
 TEST(Bot, LevelListsAreParsed) {

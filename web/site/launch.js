@@ -6,7 +6,7 @@
 // Options a link may carry. Those that name files (saves, scripts, settings, logs, asset folders,
 // the checkers) are not among them: a link anyone can send must not reach the player's files.
 const PAGE_FLAGS = ["headless", "dump", "dump-full", "fullscreen"];
-const PAGE_VALUES = ["scene", "frames", "seconds", "seed", "window", "bot", "bot-style"];
+const PAGE_VALUES = ["scene", "frames", "seconds", "seed", "window", "bot", "bot-style", "bot-input"];
 const FILE_OPTIONS = ["prefs", "script", "ad-sim", "assets", "log", "check-ads", "check-scene", "check-prefab"];
 
 // The program's arguments for a query string, or the reason it is refused.
