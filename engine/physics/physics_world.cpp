@@ -47,6 +47,18 @@ bool finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Asks for an object's cache lines ahead of its use. The loops below visit every body and collider
+// once or twice a step, each record pointing at a component and a transform that lie wherever the
+// allocator put them; fetched a few entries ahead, several of them arrive at once instead of each
+// being waited for in turn.
+void prefetch(const void* at, size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(p + off);
+}
+
+// The first lines of a Bullet body: its poses, then the velocities read back after a step.
+constexpr size_t kBulletBodyBytes = sizeof(btRigidBody);
+
 // Bullet's pair cache looks through every pair when a collision object leaves the world; this one
 // also keeps each proxy's partners, so a removal touches only the pairs of the one leaving.
 class IndexedPairCache : public btHashedOverlappingPairCache {
@@ -540,9 +552,39 @@ struct PhysicsWorld::Impl {
         b.given_angular = rb.angular_velocity;
     }
 
+    // For the loops over every body: the slot eight ahead, its component and Bullet body four ahead,
+    // and the component's transform two ahead (its address is in the component).
+    void bodies_ahead(size_t i, bool bullet) const {
+        const size_t n = bodies.size();
+        if (i + 8 < n) prefetch(bodies[i + 8].get(), sizeof(BodySlot));
+        if (i + 4 < n) {
+            prefetch(bodies[i + 4]->rb, sizeof(Rigidbody));
+            if (bullet) prefetch(bodies[i + 4]->body.get(), kBulletBodyBytes);
+        }
+        if (i + 2 < n) prefetch(&bodies[i + 2]->rb->transform(), sizeof(Transform));
+    }
+
+    // Likewise for the colliders: the slot, then its collider and recorded poses, then the transform.
+    void colliders_ahead(size_t i) const {
+        const size_t n = colliders.size();
+        if (i + 8 < n) prefetch(colliders[i + 8].get(), sizeof(ColliderSlot));
+        if (i + 4 < n) {
+            const ColliderSlot& s = *colliders[i + 4];
+            prefetch(s.collider, sizeof(BoxCollider));
+            if (!s.poses.empty()) prefetch(s.poses.data(), s.poses.size() * sizeof(LocalPose));
+        }
+        if (i + 2 < n) prefetch(&colliders[i + 2]->collider->transform(), sizeof(Transform));
+    }
+
     void sync_all() {
-        for (auto& b : bodies) sync_body(*b);
-        for (auto& c : colliders) sync_collider(*c, false);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            bodies_ahead(i, false);
+            sync_body(*bodies[i]);
+        }
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            colliders_ahead(i);
+            sync_collider(*colliders[i], false);
+        }
         thinnest = thinnest_solid();
         rebuild_dirty();
         for (auto& b : bodies) {
@@ -751,7 +793,9 @@ void PhysicsWorld::sync_if_stale() {
 void PhysicsWorld::fixed_step(float dt) {
     if (impl_->colliders.empty() && impl_->bodies.empty()) return;
     sync_transforms();
-    for (auto& b : impl_->bodies) {
+    for (size_t i = 0; i < impl_->bodies.size(); ++i) {
+        BodySlot* b = impl_->bodies[i].get();
+        if (i + 4 < impl_->bodies.size()) prefetch(impl_->bodies[i + 4]->rb, sizeof(Rigidbody));
         Rigidbody& rb = *b->rb;
         if (!b->kinematic && rb.pending_force_ != Vec3(0) && finite(rb.pending_force_))
             b->body->applyCentralForce(bt(rb.pending_force_));
@@ -760,7 +804,10 @@ void PhysicsWorld::fixed_step(float dt) {
         b->stepped = !b->kinematic;
     }
     impl_->world.stepSimulation(dt, 0);
-    for (auto& b : impl_->bodies) impl_->read_back(*b);
+    for (size_t i = 0; i < impl_->bodies.size(); ++i) {
+        impl_->bodies_ahead(i, true);
+        impl_->read_back(*impl_->bodies[i]);
+    }
     std::vector<Event> events;
     impl_->touches.collect(impl_->dispatcher, impl_->world, events);
     stale_ = true;

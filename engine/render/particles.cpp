@@ -11,6 +11,14 @@ namespace engine {
 
 namespace {
 
+// Asks for the cache lines of an object ahead of its use. The emitters and their transforms lie
+// wherever the allocator put them; with a few of them fetched at once the pass waits for memory
+// far less often than when it meets each one cold.
+void prefetch(const void* at, size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(p + off);
+}
+
 template <class T>
 T sample(const std::vector<T>& keys, float t, const T& fallback) {
     if (keys.empty()) return fallback;
@@ -25,10 +33,19 @@ T sample(const std::vector<T>& keys, float t, const T& fallback) {
 
 // Every emitter's particles, each emitter's run back to back, and the emitters in the order the pass
 // takes them. Shared with the emitters, so one destroyed after the engine's modules still finds it.
+// An emitter with no particles that is not playing has nothing to age or emit: the pass passes it by
+// on its entry's flag alone, without reading the emitter (pooled spares and spent effects are many).
 struct ParticleEmitter::Store {
+    struct Entry {
+        ParticleEmitter* emitter;
+        const Transform* transform;  // the emitter's, which never changes
+        bool busy;                   // has particles or is playing
+    };
     std::vector<Particle> data, next;
-    std::vector<ParticleEmitter*> emitters;
-    bool in_pass = false;  // the pass appends to `next`
+    std::vector<Entry> emitters;
+    std::vector<uint32_t> due;  // the pass's busy entries
+    float share = 1;            // of the particles to emit, looked up once a pass
+    bool in_pass = false;       // the pass appends to `next`
 };
 
 ParticleSystem::ParticleSystem(Engine& engine)
@@ -39,8 +56,26 @@ void ParticleSystem::after_update() {
     const float dt = engine_.clock().delta;
     s.next.clear();
     s.next.reserve(s.data.size() + s.data.size() / 4 + 64);
+    s.share = RenderQuality::particle_share(engine_);
     s.in_pass = true;
-    for (ParticleEmitter* e : s.emitters) {
+    // Idle emitters are passed by (their count is 0, so where their run begins does not matter).
+    s.due.clear();
+    for (uint32_t i = 0; i < s.emitters.size(); ++i)
+        if (s.emitters[i].busy) s.due.push_back(i);
+    // Emitters are fetched eight ahead with their transforms, and four ahead the transform's parent,
+    // whose pose a child emitter's position reads.
+    constexpr size_t kAhead = 8, kParentAhead = 4;
+    for (size_t k = 0; k < s.due.size(); ++k) {
+        if (k + kAhead < s.due.size()) {
+            const ParticleEmitter::Store::Entry& later = s.emitters[s.due[k + kAhead]];
+            prefetch(later.emitter, sizeof(ParticleEmitter));
+            prefetch(later.transform, sizeof(Transform));
+        }
+        if (k + kParentAhead < s.due.size())
+            if (const Transform* up = s.emitters[s.due[k + kParentAhead]].transform->parent())
+                prefetch(up, sizeof(Transform));
+        ParticleEmitter::Store::Entry& entry = s.emitters[s.due[k]];
+        ParticleEmitter* e = entry.emitter;
         if (e->is_live() && e->started()) {
             e->advance(dt, s.data, s.next);
         } else {
@@ -50,6 +85,7 @@ void ParticleSystem::after_update() {
                           s.data.begin() + static_cast<std::ptrdiff_t>(e->begin_ + e->count_));
             e->begin_ = at;
         }
+        entry.busy = e->count_ > 0 || e->playing_;
     }
     s.in_pass = false;
     std::swap(s.data, s.next);
@@ -59,7 +95,7 @@ ParticleEmitter::~ParticleEmitter() {
     if (!store_) return;
     auto& list = store_->emitters;
     list[slot_] = list.back();
-    list[slot_]->slot_ = slot_;
+    list[slot_].emitter->slot_ = slot_;
     list.pop_back();
 }
 
@@ -67,7 +103,7 @@ ParticleEmitter::Store& ParticleEmitter::store() {
     if (!store_) {
         store_ = engine().module<ParticleSystem>().store();
         slot_ = store_->emitters.size();
-        store_->emitters.push_back(this);
+        store_->emitters.push_back({this, &transform(), false});
         begin_ = store_->data.size();
         count_ = 0;
     }
@@ -113,6 +149,7 @@ void ParticleEmitter::on_enable() {
 }
 
 void ParticleEmitter::play() {
+    store().emitters[slot_].busy = true;
     playing_ = true;
     emitted_time_ = 0;
     carry_ = 0;
@@ -132,13 +169,20 @@ void ParticleEmitter::clear() {
 }
 
 void ParticleEmitter::emit(int n) {
-    const Vec3 origin = world_space ? transform().position() : Vec3{0, 0, 0};
-    const Quat turn = world_space ? transform().rotation() : Quat{1, 0, 0, 0};
+    if (n <= 0 || static_cast<int>(count_) >= max_particles) return;
+    if (world_space)
+        emit_from(n, transform().position(), transform().rotation());
+    else
+        emit_from(n, Vec3{0, 0, 0}, Quat{1, 0, 0, 0});
+}
+
+void ParticleEmitter::emit_from(int n, const Vec3& origin, const Quat& turn) {
     const float half = glm::radians(std::clamp(spread, 0.0f, 360.0f) * 0.5f);
     const float dlen = glm::length(direction);
     const Quat axis = dlen > 1e-6f ? Quat(Vec3{0, 1, 0}, direction / dlen) : Quat{1, 0, 0, 0};
     if (n <= 0 || static_cast<int>(count_) >= max_particles) return;
     std::vector<Particle>& out = writable();
+    store_->emitters[slot_].busy = true;
     for (int k = 0; k < n && static_cast<int>(count_) < max_particles; ++k) {
         // A direction inside the cone around +Y, even over the cap's area.
         const float cos_min = std::cos(std::min(half, glm::pi<float>()));
@@ -164,19 +208,13 @@ void ParticleEmitter::emit(int n) {
 }
 
 void ParticleEmitter::simulate(float dt) {
-    std::vector<Particle>& d = writable();  // its run last in the array: aged in place
+    std::vector<Particle>& d = writable();
+    store_->share = RenderQuality::particle_share(engine());  // its run last in the array: aged in place
     advance(dt, d, d);
 }
 
 void ParticleEmitter::advance(float dt, const std::vector<Particle>& in, std::vector<Particle>& out) {
     if (dt < 0) dt = 0;
-    struct TrailMark {
-        ParticleEmitter& e;
-        ~TrailMark() {
-            e.trail_point_ = e.transform().position();
-            e.has_trail_point_ = true;
-        }
-    } mark{*this};
     // Age and move first, so a particle born this step starts at age zero.
     const float keep = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1.0f;
     const Vec3 fall{0, -gravity * dt, 0};
@@ -197,7 +235,17 @@ void ParticleEmitter::advance(float dt, const std::vector<Particle>& in, std::ve
     out.resize(at + kept);
     begin_ = at;
     count_ = kept;
+    // Where the emitter ended the step matters only while it plays: play() starts a trail afresh.
     if (!playing_) return;
+    const Vec3 here = transform().position();
+    struct TrailMark {
+        ParticleEmitter& e;
+        const Vec3& here;
+        ~TrailMark() {
+            e.trail_point_ = here;
+            e.has_trail_point_ = true;
+        }
+    } mark{*this, here};
     float span = dt;
     if (duration > 0) {
         span = std::min(dt, duration - emitted_time_);
@@ -208,7 +256,6 @@ void ParticleEmitter::advance(float dt, const std::vector<Particle>& in, std::ve
     }
     emitted_time_ += span;
     if (min_move_speed > 0) {
-        const Vec3 here = transform().position();
         const bool moving =
             has_last_position_ && dt > 0 && glm::length(here - last_position_) / dt >= min_move_speed;
         last_position_ = here;
@@ -216,16 +263,18 @@ void ParticleEmitter::advance(float dt, const std::vector<Particle>& in, std::ve
         if (!moving) return;
     }
     // A window at a lower quality emits a share of the particles: fewer to draw. Headless emits all.
-    carry_ += rate * span * RenderQuality::particle_share(engine());
+    carry_ += rate * span * store_->share;
     const int n = static_cast<int>(carry_);
     carry_ -= static_cast<float>(n);
-    if (n <= 0) return;
+    if (n <= 0 || static_cast<int>(count_) >= max_particles) return;
     const size_t first = count_;
-    emit(n);
+    if (world_space)
+        emit_from(n, here, transform().rotation());
+    else
+        emit_from(n, Vec3{0, 0, 0}, Quat{1, 0, 0, 0});
     // Particles due at moments through the step are born along the path the emitter took since the
     // last one and aged to match, so a trail stays a line even at a low frame rate.
     if (!world_space || !has_trail_point_) return;
-    const Vec3 here = transform().position();
     const size_t born = count_ - first;
     for (size_t k = 0; k < born; ++k) {
         Particle& p = out[begin_ + first + k];

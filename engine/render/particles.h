@@ -90,6 +90,8 @@ class ParticleEmitter : public Behaviour {
     friend class ParticleSystem;
     float random01();
     Store& store();
+    // Emits n particles from a pose in world space (the object's, or none when simulating locally).
+    void emit_from(int n, const Vec3& origin, const Quat& turn);
     // Ages and moves this emitter's particles from `in`, appending the survivors and then what it
     // emits to `out` (which may be `in` when its particles are last there).
     void advance(float dt, const std::vector<Particle>& in, std::vector<Particle>& out);

@@ -77,6 +77,25 @@ TEST(Particles, DurationEndsEmissionAndLeavesTheLiveOnesToDie) {
     EXPECT_EQ(e.live_count(), 0u);
 }
 
+// The frame's pass goes by an emitter with no particles that is not playing; a burst between frames
+// or play() must bring it back into the pass, or its particles would never age.
+TEST(Particles, AQuietEmitterWakesForABurstOrPlay) {
+    World world;
+    ParticleEmitter& e = emitter(world, 0, 0, 0.5f);
+    e.stop();
+    world.step_seconds(0.2);
+    e.emit(5);
+    world.step_seconds(0.3);
+    EXPECT_EQ(e.live_count(), 5u);
+    world.step_seconds(0.3);
+    EXPECT_EQ(e.live_count(), 0u) << "the burst ages with the frames";
+    world.step_seconds(0.2);
+    e.rate = 60;
+    e.play();
+    world.step_seconds(0.25);
+    EXPECT_NEAR(static_cast<double>(e.live_count()), 15.0, 1.0) << "playing again emits by rate";
+}
+
 TEST(Particles, MotionSizeAndColourOverLife) {
     World world;
     ParticleEmitter& e = emitter(world, 0, 0, 1);
