@@ -149,7 +149,7 @@ void BM_LevelStart(benchmark::State& state) {
             state.SkipWithError(error.empty() ? "no Play button" : error.c_str());
             break;
         }
-        const UIRect::ScreenRect r = rect->screen_rect(engine->module<UiSystem>().screen_size);
+        const UIRect::ScreenRect r = rect->screen_rect(engine->module<UiSystem>().screen());
         const Vec2 at{r.x + 0.5f * r.w, r.y + 0.5f * r.h};
         state.ResumeTiming();
         double frame_wall = 0, frame_cpu = 0;

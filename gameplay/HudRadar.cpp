@@ -100,12 +100,14 @@ void HudRadar::update() {
         if (target && nearest < weapon->EnemyDistance && camera && screen.y > 0) {
             const Vec3 p =
                 camera->world_to_screen_point(target->transform().position() + Vec3{0, 1, 0}, screen);
+            // Hung from the safe area's corner, where the layout measures from, at the screen point.
             const auto* canvas = marker->object().get_component_in_parent<engine::Canvas>();
-            const float units =
-                canvas && canvas->reference_size.y > 0 ? canvas->reference_size.y / screen.y : 1;
+            const engine::UiScreen ui = engine().module<engine::UiSystem>().screen();
+            const float units = canvas ? 1 / canvas->scale(ui) : 1;
+            const engine::ScreenRect safe = ui.safe_rect();
             locked_ = p.z > 0;
             marker->anchor = {0, 0};
-            marker->offset = {p.x * units, p.y * units};
+            marker->offset = {(p.x - safe.x) * units, (p.y - safe.y) * units};
         }
         show(marker, locked_);
     }

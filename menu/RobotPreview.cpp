@@ -15,7 +15,7 @@ void RobotPreview::late_update() {
     angle_ = std::fmod(angle_ + spin * engine::Time::unscaled_delta(), 360.0f);
     const engine::Vec2 screen = engine().module<engine::UiSystem>().screen_size;
     if (screen.x < 1 || screen.y < 1) return;
-    const engine::UIRect::ScreenRect r = rect->screen_rect(screen);
+    const engine::UIRect::ScreenRect r = rect->screen_rect();
     const float world_per_pixel =
         2 * distance * std::tan(glm::radians(camera->field_of_view) * 0.5f) / screen.y;
     const float scale = std::max(0.001f, fill * r.h * world_per_pixel / std::max(height, 0.01f));

@@ -66,7 +66,7 @@ void VolumeSlider::update() {
     }
     auto* rect = get_component<engine::UIRect>();
     if (!rect) return;
-    const auto r = rect->screen_rect(engine().module<engine::UiSystem>().screen_size);
+    const auto r = rect->screen_rect();
     if (r.w <= 0) return;
     set_value((engine::Input::pointer_position().x - r.x) / r.w);
 }

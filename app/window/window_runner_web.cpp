@@ -51,6 +51,41 @@ BrowserRun* g_run = nullptr;
 
 EM_JS(void, answer_rect, (float x, float y, float w, float h), { Module["uiRect"] = [ x, y, w, h ]; });
 
+// The safe area's insets in CSS pixels (left, right, top, bottom): Module.safeAreaOverride when a test
+// sets one ({left, right, top, bottom}), else the page's env(safe-area-inset-*), read through a hidden
+// element padded by them.
+EM_JS(void, read_safe_area, (float* out), {
+    var o = Module["safeAreaOverride"];
+    var v;
+    if (o) {
+        v = [ o.left || 0, o.right || 0, o.top || 0, o.bottom || 0 ];
+    } else {
+        var p = Module["safeAreaProbe"];
+        if (!p) {
+            p = document.createElement("div");
+            p.style.cssText = "position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;" +
+                              "padding:env(safe-area-inset-top) env(safe-area-inset-right) " +
+                              "env(safe-area-inset-bottom) env(safe-area-inset-left)";
+            document.body.appendChild(p);
+            Module["safeAreaProbe"] = p;
+        }
+        var s = getComputedStyle(p);
+        v = [
+            parseFloat(s.paddingLeft) || 0, parseFloat(s.paddingRight) || 0, parseFloat(s.paddingTop) || 0,
+            parseFloat(s.paddingBottom) || 0
+        ];
+    }
+    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
+});
+
+EM_JS(void, answer_dump, (const char* text), { Module["uiDump"] = JSON.parse(UTF8ToString(text)); });
+
+void follow_safe_area(engine::Engine& engine) {
+    float v[4] = {0, 0, 0, 0};
+    read_safe_area(v);
+    engine.module<engine::UiSystem>().safe_area = {v[0], v[1], v[2], v[3]};
+}
+
 [[noreturn]] void end_run(BrowserRun* run) {
     g_run = nullptr;
     emscripten_cancel_main_loop();
@@ -79,6 +114,7 @@ void window_frame(void* arg) {
                                        : std::clamp((now - run->last_ms) / 1000.0, 0.0, kMaxFrameSeconds);
     run->last_ms = now;
     if (!run->session->keep_going() || !run->window->poll_events()) end_run(run);
+    follow_safe_area(run->session->engine());
     const bool more = run->session->frame(dt);
     run->window->present();
     if (const std::string& scene = run->session->engine().active_scene().name; scene != run->scene) {
@@ -132,12 +168,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_ui_rect(const char* path) {
     engine::SceneObject* o = engine.find(path);
     auto* rect = o ? o->get_component<engine::UIRect>() : nullptr;
     if (!rect) return;
-    const engine::Vec2 screen = engine.module<engine::UiSystem>().screen_size;
-    const engine::UIRect::ScreenRect r = rect->screen_rect(screen);
+    const engine::UiScreen ui = engine.module<engine::UiSystem>().screen();
+    const engine::Vec2 screen = ui.size;
+    const engine::UIRect::ScreenRect r = rect->screen_rect(ui);
     int css_width = 0, css_height = 0;
     SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &css_width, &css_height);
     const float scale = screen.x > 0 ? static_cast<float>(css_width) / screen.x : 1.0f;
     answer_rect(r.x * scale, (screen.y - r.y - r.h) * scale, r.w * scale, r.h * scale);
+}
+
+// The UI dump (every visible element's rect in CSS pixels) as Module.uiDump, for the page's layout tests.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_ui_dump() {
+    EM_ASM({ Module["uiDump"] = null; });
+    if (!g_run) return;
+    answer_dump(g_run->session->engine().module<engine::UiSystem>().dump().dump().c_str());
 }
 
 void install_window_runner() {

@@ -63,6 +63,7 @@ class InputState {
         auto it = zones_.find(name);
         return it == zones_.end() ? nullptr : &it->second;
     }
+    const std::map<std::string, Zone, std::less<>>& touch_zones() const { return zones_; }
     // The latest input was a touch (not a key, mouse button or controller): what the hints show.
     bool touch_in_use() const { return touch_in_use_; }
     // Where the touch stick is centred and where its finger is, when one is down.

@@ -12,6 +12,7 @@
 #include "engine/render/gl.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -145,8 +146,10 @@ void UiPainter::sort_for_painting(std::vector<Canvas*>& canvases) {
                      [&](const Canvas* a, const Canvas* b) { return layer(a) < layer(b); });
 }
 
-void UiPainter::draw(Engine& engine, const Vec2& screen, ImFont* font) {
+void UiPainter::draw(Engine& engine, const Vec2& pixels, ImFont* font) {
     ImDrawList* list = ImGui::GetBackgroundDrawList();
+    UiScreen screen = engine.module<UiSystem>().screen();
+    screen.size = pixels;
     std::vector<Canvas*> canvases;
     for (Canvas* c : engine.find_objects_of_type<Canvas>()) {
         // A canvas inside another one is painted as part of it.
@@ -160,11 +163,10 @@ void UiPainter::draw(Engine& engine, const Vec2& screen, ImFont* font) {
         if (UIRect* rect = o.get_component<UIRect>(); rect && rect->is_live()) {
             const UIRect::ScreenRect r = rect->screen_rect(screen);
             // Screen rects count up from the bottom; the draw lists count down from the top.
-            const float left = r.x, top = screen.y - (r.y + r.h);
-            // Font sizes are in reference units, scaled like the rects (screen height over reference height).
+            const float left = r.x, top = screen.size.y - (r.y + r.h);
+            // Font sizes are in reference units, scaled like the rects.
             const Canvas* canvas = o.get_component_in_parent<Canvas>();
-            const float scale =
-                canvas && canvas->reference_size.y > 0 ? screen.y / canvas->reference_size.y : 1.0f;
+            const float scale = canvas ? canvas->scale(screen) : 1.0f;
             for (const auto& c : o.components()) {
                 if (auto* img = dynamic_cast<Image*>(c.get()); img && img->is_live()) {
                     const float fill = img->filled ? std::clamp(img->fill_amount, 0.0f, 1.0f) : 1.0f;

@@ -180,7 +180,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     w->apply_swap_interval();
     engine.app().set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     engine.module<Renderer>().attach(w.get());
-    engine.module<UiSystem>().screen_size = w->drawable_size();
+    w->publish_screen();
     int at_x = 0, at_y = 0;
     SDL_GetWindowPosition(w->window_, &at_x, &at_y);
     log_message(
@@ -210,6 +210,15 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
+void Window::publish_screen() {
+    UiSystem& ui = engine_.module<UiSystem>();
+    ui.screen_size = drawable_size();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // CSS pixels on a page, window pixels on the desktop.
+    ui.pixel_ratio = ww > 0 && ui.screen_size.x > 0 ? ui.screen_size.x / static_cast<float>(ww) : 1.0f;
+}
+
 Vec2 Window::drawable_size() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -236,7 +245,7 @@ void Window::set_fullscreen(bool on) {
         SDL_SetWindowPosition(window_, windowed_[0], windowed_[1]);
     }
     engine_.module<DesktopSettings>().values.fullscreen = on;
-    engine_.module<UiSystem>().screen_size = drawable_size();
+    publish_screen();
 }
 
 void Window::remember_geometry() {
@@ -282,7 +291,7 @@ bool Window::poll_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     // Pointer hit-testing in the coming input phase needs the screen the UI is laid out on.
-    engine_.module<UiSystem>().screen_size = drawable_size();
+    publish_screen();
     return !close_requested_;
 }
 
@@ -308,7 +317,7 @@ void Window::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MOVED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     // The UI lays out and hit-tests on the new size from this very frame.
-                    engine_.module<UiSystem>().screen_size = drawable_size();
+                    publish_screen();
                     remember_geometry();
                     break;
                 default:

@@ -75,6 +75,8 @@ class Window {
     void apply_swap_interval();
     void handle(const SDL_Event& e);
     Vec2 to_pixels(float window_x, float window_y) const;
+    // Tells the UI the drawable's size and its pixels per window (CSS) pixel.
+    void publish_screen();
     void remember_geometry();
 
     Engine& engine_;

@@ -1,5 +1,7 @@
 #include "engine/ui/ui.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -106,25 +108,49 @@ void Canvas::awake() {
     engine().module<UiSystem>();
 }
 
-UIRect::ScreenRect UIRect::screen_rect(const Vec2& screen) const {
-    const ScreenRect whole{0, 0, screen.x, screen.y};
+ScreenRect ScreenRect::intersect(const ScreenRect& o) const {
+    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+ScreenRect UiScreen::safe_rect() const {
+    const float l = std::max(0.0f, safe.left), r = std::max(0.0f, safe.right);
+    const float b = std::max(0.0f, safe.bottom), t = std::max(0.0f, safe.top);
+    return whole().intersect({l, b, size.x - l - r, size.y - b - t});
+}
+
+float Canvas::scale(const UiScreen& screen) const {
+    if (reference_size.x <= 0 || reference_size.y <= 0) return 1;
+    const ScreenRect safe = screen.safe_rect();
+    return std::max(std::min(safe.w / reference_size.x, safe.h / reference_size.y), 1e-3f);
+}
+
+ScreenRect UIRect::screen_rect(const UiScreen& screen) const {
     const SceneObject& self = object();
-    if (self.get_component<Canvas>()) return whole;
-    float scale = 1;
-    if (const Canvas* canvas = self.get_component_in_parent<Canvas>(); canvas && canvas->reference_size.y > 0)
-        scale = screen.y / canvas->reference_size.y;
-    ScreenRect parent = whole;
-    for (const SceneObject* p = self.parent(); p; p = p->parent()) {
+    if (self.get_component<Canvas>()) return screen.whole();
+    const Canvas* canvas = self.get_component_in_parent<Canvas>();
+    const float scale = canvas ? canvas->scale(screen) : 1;
+    const UIRect* parent = nullptr;
+    for (const SceneObject* p = self.parent(); p && !parent; p = p->parent()) {
         if (p->get_component<Canvas>()) break;
-        if (const UIRect* r = p->get_component<UIRect>()) {
-            parent = r->screen_rect(screen);
-            break;
-        }
+        parent = p->get_component<UIRect>();
     }
+    if (fill) return parent ? parent->screen_rect(screen) : screen.whole();
+    const ScreenRect area = parent ? parent->layout_area(screen) : screen.safe_rect();
     const float w = size.x * scale, h = size.y * scale;
-    const float ax = parent.x + anchor.x * parent.w + offset.x * scale;
-    const float ay = parent.y + anchor.y * parent.h + offset.y * scale;
+    const float ax = area.x + anchor.x * area.w + offset.x * scale;
+    const float ay = area.y + anchor.y * area.h + offset.y * scale;
     return {ax - pivot.x * w, ay - pivot.y * h, w, h};
+}
+
+ScreenRect UIRect::layout_area(const UiScreen& screen) const {
+    const ScreenRect r = screen_rect(screen);
+    return fill ? r.intersect(screen.safe_rect()) : r;
+}
+
+ScreenRect UIRect::screen_rect() const {
+    return screen_rect(engine().module<UiSystem>().screen());
 }
 
 void Button::on_pointer_click() {
@@ -169,7 +195,7 @@ ENGINE_COMPONENT(Canvas, "Canvas") {
         .doc("screen_overlay draws over the screen; camera draws through `camera`");
     t.field("camera", &Canvas::camera).doc("camera a camera-mode canvas is drawn by");
     t.field("reference_size", &Canvas::reference_size)
-        .doc("screen size, reference units, the rects below it are laid out for; scaled by height");
+        .doc("size, reference units, that the rects below are laid out for; fitted into the safe area");
     t.field("sort_order", &Canvas::sort_order)
         .doc("among canvases of one kind, a higher one draws on top and takes the pointer first");
 }
@@ -180,6 +206,8 @@ ENGINE_COMPONENT(UIRect, "UIRect") {
     t.field("offset", &UIRect::offset).doc("offset from the anchor, reference units");
     t.field("size", &UIRect::size).doc("width and height, reference units");
     t.field("pivot", &UIRect::pivot).doc("point of the rect placed at anchor + offset, 0..1 each way");
+    t.field("fill", &UIRect::fill)
+        .doc("covers the parent rect (at the canvas the whole screen); children lay out in its safe part");
 }
 
 ENGINE_COMPONENT(Text, "Text") {

@@ -64,33 +64,66 @@ class Sprite : public Asset {
 
 enum class CanvasMode { screen_overlay, camera };
 
+// A rectangle in screen pixels, origin bottom-left.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(const Vec2& p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    ScreenRect intersect(const ScreenRect& o) const;
+};
+
+// Pixels kept clear along each edge of the screen.
+struct ScreenInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The screen the UI lays out on: its size in pixels, how many of them make one CSS pixel (the
+// display's density) and the insets, in pixels, of its safe area (notches, rounded corners, a banner
+// strip). Controls stay inside the safe area; full-screen rects cover the whole screen.
+struct UiScreen {
+    Vec2 size{1920, 1080};
+    float pixel_ratio = 1;
+    ScreenInsets safe;
+    UiScreen() = default;
+    UiScreen(const Vec2& pixels) : size(pixels) {}  // NOLINT: a screen without insets
+    UiScreen(float width, float height) : size(width, height) {}
+    ScreenRect whole() const { return {0, 0, size.x, size.y}; }
+    ScreenRect safe_rect() const;
+};
+
 class Canvas : public Behaviour {
   public:
     CanvasMode render_mode = CanvasMode::screen_overlay;
     Ref<Camera> camera;               // for CanvasMode::camera
     Vec2 reference_size{1920, 1080};  // reference units of the rects below it
     int sort_order = 0;
+    // Pixels per reference unit: the reference size fitted into the safe area, so a layout made for
+    // the reference size always fits there whatever the screen's shape.
+    float scale(const UiScreen& screen) const;
     // Pointer input reaches screen-overlay canvases above camera canvases; among overlays a higher
     // sort_order is on top, among camera canvases the deeper camera, then the higher sort_order.
     void awake() override;  // starts the UI module, which routes the pointer
 };
 
-// Placement inside the parent rect (or the canvas): anchor 0..1 of the parent, offset and size
-// in reference units, pivot 0..1 of itself. The parent rect is the nearest ancestor's UIRect, or
-// the whole screen at the canvas; an object carrying the Canvas fills the screen. Reference units
-// scale to pixels by screen height over the canvas's reference height, the same on both axes.
+// Placement inside the parent's layout area: anchor 0..1 of it, offset and size in reference units,
+// pivot 0..1 of itself. The layout area is the nearest ancestor UIRect's rect, or the screen's safe
+// area at the canvas; an object carrying the Canvas fills the screen. A `fill` rect covers its
+// parent's rect (at the canvas: the whole screen, edge to edge) and lays its own children out in the
+// part of itself inside the safe area: a panel's backdrop dims everything while its buttons keep
+// clear of notches. Reference units scale to pixels by Canvas::scale, the same on both axes.
 class UIRect : public Behaviour {
   public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0, 0};
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
-    // The rect in screen pixels (origin bottom-left) for a screen of this size.
-    struct ScreenRect {
-        float x, y, w, h;
-        bool contains(const Vec2& p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
-    };
-    ScreenRect screen_rect(const Vec2& screen) const;
+    bool fill = false;
+    using ScreenRect = engine::ScreenRect;
+    // The rect in screen pixels (origin bottom-left) on this screen.
+    ScreenRect screen_rect(const UiScreen& screen) const;
+    // The same on the screen the engine's UI lays out on now.
+    ScreenRect screen_rect() const;
+    // Where this rect's children lay out.
+    ScreenRect layout_area(const UiScreen& screen) const;
 };
 
 enum class TextAlign {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -38,7 +39,7 @@ bool is_target(const SceneObject& o) {
 }
 
 // The last target in hierarchy order under `p`: later elements are drawn over earlier ones.
-void topmost_in(SceneObject& o, const Vec2& p, const Vec2& screen, SceneObject*& found) {
+void topmost_in(SceneObject& o, const Vec2& p, const UiScreen& screen, SceneObject*& found) {
     if (!o.active_in_hierarchy()) return;
     if (is_target(o) && o.get_component<UIRect>()->screen_rect(screen).contains(p)) found = &o;
     for (Transform* c : o.transform().children()) topmost_in(c->object(), p, screen, found);
@@ -68,13 +69,43 @@ void deliver(SceneObject& o, void (PointerHandler::*event)(), const char* what) 
 // A finger that lands on no element moves the robot: the left half is its stick, the right half turns
 // it. The input module is made first and goes last, so the hook never outlives this module in use.
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    Engine::add_dump_section("ui", [](const Engine& e) {
+        const UiSystem* ui = e.find_module<UiSystem>();
+        return ui ? ui->dump() : json();
+    });
     engine.module<InputSystem>().state().touch_role = [this](const Vec2& p) {
         if ((pointer_claimed && pointer_claimed(p)) || receiver(p)) return InputState::TouchRole::ui;
         return p.x < screen_size.x * 0.5f ? InputState::TouchRole::stick : InputState::TouchRole::look;
     };
 }
 
-SceneObject* UiSystem::hit(const Vec2& p) const {
+UiScreen UiSystem::screen() const {
+    UiScreen s(screen_size);
+    s.pixel_ratio = pixel_ratio > 0 ? pixel_ratio : 1;
+    auto edge = [&](float css, float reserved_px) {
+        return std::max(std::max(css, 0.0f) * s.pixel_ratio, reserved_px);
+    };
+    s.safe = {edge(safe_area.left, reserved.left), edge(safe_area.right, reserved.right),
+              edge(safe_area.top, reserved.top), edge(safe_area.bottom, reserved.bottom)};
+    return s;
+}
+
+namespace {
+
+// Tenths of a CSS pixel: enough for a test's comparisons, short in a dump.
+float css(float pixels, float ratio) {
+    return std::round(pixels / ratio * 10.0f) / 10.0f;
+}
+
+json css_rect(const ScreenRect& r, const UiScreen& s) {
+    const float top = s.size.y - (r.y + r.h);
+    return json::array(
+        {css(r.x, s.pixel_ratio), css(top, s.pixel_ratio), css(r.w, s.pixel_ratio), css(r.h, s.pixel_ratio)});
+}
+
+}  // namespace
+
+std::vector<SceneObject*> UiSystem::canvases_in_paint_order() const {
     struct Layer {
         SceneObject* root;
         std::tuple<int, float, int, size_t> key;  // greater is on top
@@ -90,10 +121,72 @@ SceneObject* UiSystem::hit(const Vec2& p) const {
         layers.push_back({&o, {overlay ? 1 : 0, overlay ? 0.0f : cam->depth, c->sort_order, layers.size()}});
         return true;
     });
-    std::sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.key > b.key; });
-    for (const Layer& l : layers) {
+    std::sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.key < b.key; });
+    std::vector<SceneObject*> out;
+    for (const Layer& l : layers) out.push_back(l.root);
+    return out;
+}
+
+json UiSystem::dump() const {
+    const UiScreen s = screen();
+    json out;
+    out["screen"] = {{"width", css(s.size.x, s.pixel_ratio)},
+                     {"height", css(s.size.y, s.pixel_ratio)},
+                     {"pixel_ratio", s.pixel_ratio},
+                     {"safe", css_rect(s.safe_rect(), s)}};
+    json elements = json::array();
+    auto visit = [&](auto& self, SceneObject& o, float scale) -> void {
+        if (!o.active_in_hierarchy()) return;
+        const UIRect* rect = o.get_component<UIRect>();
+        if (rect && rect->is_live() && !o.get_component<Canvas>()) {
+            bool tap = false, shown = false;
+            json entry;
+            for (const auto& c : o.components()) {
+                if (is_handler(*c)) tap = true;
+                if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->is_live())
+                    shown = shown || (img->color.a > 0 && (!img->filled || img->fill_amount > 0));
+                if (const auto* raw = dynamic_cast<const RawImage*>(c.get()); raw && raw->is_live())
+                    shown = shown || raw->color.a > 0;
+                if (const auto* text = dynamic_cast<const Text*>(c.get());
+                    text && text->is_live() && !text->text.empty()) {
+                    shown = true;
+                    entry["text"] = text->text;
+                    entry["font"] = css(static_cast<float>(text->font_size) * scale, s.pixel_ratio);
+                }
+            }
+            if (shown || tap) {
+                entry["path"] = o.path();
+                entry["rect"] = css_rect(rect->screen_rect(s), s);
+                if (tap) entry["tap"] = true;
+                if (rect->fill) entry["fill"] = true;
+                elements.push_back(std::move(entry));
+            }
+        }
+        for (Transform* c : o.transform().children()) self(self, c->object(), scale);
+    };
+    for (SceneObject* root : canvases_in_paint_order())
+        visit(visit, *root, root->get_component<Canvas>()->scale(s));
+    for (const auto& [name, zone] : engine_.module<InputSystem>().state().touch_zones())
+        elements.push_back({{"path", "touch:" + name},
+                            {"rect", css_rect({zone.x, zone.y, zone.w, zone.h}, s)},
+                            {"tap", true}});
+    std::vector<Overlay> over;
+    if (overlays) overlays(over);
+    for (const Overlay& o : over) {
+        json entry = {{"path", o.name}, {"rect", css_rect(o.rect, s)}, {"overlay", true}};
+        if (o.tap) entry["tap"] = true;
+        elements.push_back(std::move(entry));
+    }
+    out["elements"] = std::move(elements);
+    return out;
+}
+
+SceneObject* UiSystem::hit(const Vec2& p) const {
+    const std::vector<SceneObject*> canvases = canvases_in_paint_order();
+    const UiScreen s = screen();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         SceneObject* found = nullptr;
-        topmost_in(*l.root, p, screen_size, found);
+        topmost_in(**it, p, s, found);
         if (found) return found;
     }
     return nullptr;

@@ -13,10 +13,13 @@
 // click); a drag element (keeps_pointer_off_element) keeps it. Fingers on no element move the robot
 // (InputState's touch roles).
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/module.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -29,6 +32,27 @@ class UiSystem : public EngineModule {
 
     // The screen in pixels; the window sets it to its drawable size.
     Vec2 screen_size{1920, 1080};
+    // Pixels per CSS pixel (the window sets it: drawable size over window size).
+    float pixel_ratio = 1;
+    // The safe area's insets in CSS pixels: the page's env(safe-area-inset-*), or a test's.
+    ScreenInsets safe_area;
+    // Pixels kept clear by overlays the UI must not sit under (a banner along an edge), set by
+    // whoever draws them each frame.
+    ScreenInsets reserved;
+    // Elements drawn over the UI by others (shown ads), for the dump: a name, the rect in pixels and
+    // whether a tap there does something. Chained like pointer_claimed.
+    struct Overlay {
+        std::string name;
+        ScreenRect rect;
+        bool tap = false;
+    };
+    std::function<void(std::vector<Overlay>&)> overlays;
+    // The screen the UI lays out on now: its size, density and safe area (the larger of the safe
+    // area's insets and the reserved strips along each edge).
+    UiScreen screen() const;
+    // Every visible UI element with its rect, in CSS pixels from the top-left corner (see the
+    // "ui" section of a dump).
+    json dump() const;
 
     // Set by an overlay drawn above the UI (a shown ad): true for a point (pixels, origin
     // bottom-left) it covers. A press there reaches no element, and a release there clicks none.
@@ -42,6 +66,9 @@ class UiSystem : public EngineModule {
     SceneObject* receiver(const Vec2& p) const;
 
   private:
+    // The live top-level canvases, the one drawn last (on top) last.
+    std::vector<SceneObject*> canvases_in_paint_order() const;
+
     Engine& engine_;
     Ref<SceneObject> pressed_;
 };

@@ -69,7 +69,7 @@ void Joystick::release() {
 void Joystick::follow_pointer() {
     const UIRect* rect = get_component<UIRect>();
     if (!rect) return;
-    const Vec2 screen = engine().module<engine::UiSystem>().screen_size;
+    const engine::UiScreen screen = engine().module<engine::UiSystem>().screen();
     const UIRect::ScreenRect r = rect->screen_rect(screen);
 
     // The rest point is where the handle sits when let go, not where the finger came down.

@@ -94,6 +94,12 @@ std::string readable(const std::string& out) {
     std::string text;
     for (const auto& [key, value] : doc.items()) {
         if (key == "objects") continue;
+        // The UI's elements one a line, as the objects are.
+        if (key == "ui" && value.is_object() && value.contains("elements")) {
+            text += "ui.screen: " + value["screen"].dump() + "\nui.elements:\n";
+            for (const auto& e : value["elements"]) text += " " + e.dump() + "\n";
+            continue;
+        }
         text += key + ": " + value.dump() + "\n";
     }
     text += "objects:\n";

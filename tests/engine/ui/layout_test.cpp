@@ -104,6 +104,63 @@ TEST(UIRect, ANestedRectIsPlacedInItsParentsRect) {
     expect_rect(button.get_component<UIRect>()->screen_rect({2560, 1440}), 900, 560, 100, 40);
 }
 
+// The design frame fits into the safe area whatever the screen's shape; controls hang from the safe
+// area's edges, and a fill rect covers the whole screen while its children keep to the safe area.
+TEST(UIRect, LaysOutInsideTheSafeAreaAndAFillRectCoversTheWholeScreen) {
+    struct Case {
+        const char* what;
+        UiScreen screen;
+        ScreenRect corner, panel, in_panel;  // a top-right control, a fill panel, a bottom-left child of it
+    };
+    auto screen = [](float w, float h, ScreenInsets safe) {
+        UiScreen s(w, h);
+        s.safe = safe;
+        return s;
+    };
+    // The canvas's reference is 1920x1080; the control is 200x100 units, the child 100x50.
+    const Case cases[] = {
+        {"the reference screen",
+         screen(1920, 1080, {}),
+         {1720, 980, 200, 100},
+         {0, 0, 1920, 1080},
+         {0, 0, 100, 50}},
+        {"a 19.5:9 phone with notches on both sides: the height decides, the sides move in",
+         screen(2532, 1170, {132, 132, 0, 0}),
+         {2183.3333f, 1061.6667f, 216.66667f, 108.33334f},
+         {0, 0, 2532, 1170},
+         {132, 0, 108.33334f, 54.166668f}},
+        {"a 4:3 tablet: the width decides, the extra height is above and below",
+         screen(2048, 1536, {}),
+         {2048 - 213.33334f, 1536 - 106.66667f, 213.33334f, 106.66667f},
+         {0, 0, 2048, 1536},
+         {0, 0, 106.66667f, 53.333336f}},
+        {"a banner strip kept clear at the bottom",
+         screen(1920, 1200, {0, 0, 0, 120}),
+         {1720, 1100, 200, 100},
+         {0, 0, 1920, 1200},
+         {0, 120, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        SceneObject& canvas = world.create("Canvas");
+        canvas.add_component<Canvas>();
+        SceneObject& corner = world.create("Corner", &canvas);
+        SceneObject& panel = world.create("Panel", &canvas);
+        place(panel, {}).fill = true;
+        SceneObject& child = world.create("Child", &panel);
+        auto ex = [&](const ScreenRect& r, const ScreenRect& want) {
+            EXPECT_NEAR(r.x, want.x, 0.01f);
+            EXPECT_NEAR(r.y, want.y, 0.01f);
+            EXPECT_NEAR(r.w, want.w, 0.01f);
+            EXPECT_NEAR(r.h, want.h, 0.01f);
+        };
+        ex(place(corner, {{1, 1}, {0, 0}, {200, 100}, {1, 1}}).screen_rect(c.screen), c.corner);
+        ex(panel.get_component<UIRect>()->screen_rect(c.screen), c.panel);
+        ex(place(child, {{0, 0}, {0, 0}, {100, 50}, {0, 0}}).screen_rect(c.screen), c.in_panel);
+    }
+}
+
 TEST(Gui, ThePassCallsEveryLiveBehaviourAndReturnsItsLabels) {
     register_test_types();
     World world;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_system.h"
@@ -308,4 +309,46 @@ TEST(UiSystem, FingersOnElementsPressThemAndOneThatSlidesOffLetsGoWhileAnotherSt
     in.touch(1, at({-600, -200}), false);
     world.step();
     EXPECT_EQ(Input::get_axis("Vertical"), 0.0f);
+}
+
+// The dump lists what a player sees and can tap, in CSS pixels from the top-left corner, so a test
+// checks a layout by numbers: hidden and see-through elements are left out, a backdrop says it fills.
+TEST(UiSystem, TheDumpListsVisibleElementsInCssPixels) {
+    ui_test::register_probes();
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    UiSystem& ui = world.engine().module<UiSystem>();
+    ui.screen_size = {3840, 2160};
+    ui.pixel_ratio = 2;
+    ui.safe_area = {44, 44, 0, 0};
+    SceneObject& backdrop = world.create("Backdrop", &canvas);
+    backdrop.add_component<UIRect>().fill = true;
+    backdrop.add_component<Image>().color = Color{0, 0, 0, 0.5f};
+    element<Pad>(world, backdrop, "Play", {0, 0}, {400, 150});
+    auto& title = element<Text>(world, backdrop, "Title", {0, 300}, {800, 100});
+    title.text = "Robot Forms";
+    title.font_size = 60;
+    element<Text>(world, backdrop, "Empty", {0, -300});
+    element<Image>(world, backdrop, "Clear", {0, -400}).color = Color{1, 1, 1, 0};
+    element<Image>(world, backdrop, "Gone", {0, 400}).object().set_active(false);
+    world.step();
+
+    const json dump = ui.dump();
+    // 1920x1080 CSS pixels, 44 kept clear on each side: 1832 wide for the 1920 units, so a unit is 0.954 px.
+    EXPECT_EQ(dump["screen"]["width"], 1920);
+    EXPECT_EQ(dump["screen"]["safe"], json::array({44, 0, 1832, 1080}));
+    std::map<std::string, json> by_name;
+    for (const json& e : dump["elements"]) by_name[e["path"].get<std::string>()] = e;
+    ASSERT_EQ(by_name.size(), 3u) << dump.dump(1);
+    EXPECT_EQ(by_name["Canvas/Backdrop"]["rect"], json::array({0, 0, 1920, 1080}));
+    EXPECT_EQ(by_name["Canvas/Backdrop"]["fill"], true);
+    EXPECT_FALSE(by_name["Canvas/Backdrop"].contains("tap"));
+    const json& play = by_name["Canvas/Backdrop/Play"];
+    EXPECT_EQ(play["tap"], true);
+    const float unit = 1832.0f / 1920.0f;
+    EXPECT_NEAR(play["rect"][2].get<float>(), 400 * unit, 0.1f);
+    EXPECT_NEAR(play["rect"][0].get<float>(), 960 - 200 * unit, 0.1f);
+    EXPECT_NEAR(play["rect"][1].get<float>(), 540 - 75 * unit, 0.1f);
+    EXPECT_EQ(by_name["Canvas/Backdrop/Title"]["text"], "Robot Forms");
+    EXPECT_NEAR(by_name["Canvas/Backdrop/Title"]["font"].get<float>(), 60 * unit, 0.1f);
 }
