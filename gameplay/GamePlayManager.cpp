@@ -607,6 +607,7 @@ void GamePlayManager::start_game() {
 
 void GamePlayManager::object_btn_pressed() {
     set_active(entry(dron_array, Level_Number), true);
+    GameSounds::play(GameSounds::Cue::portal);  // heard wherever the player is: the way on is open
     // Toward the flying form, the only one the portal admits: from the humanoid directly, from the car by
     // way of the humanoid.
     if (is_shoot_player && humanoid_check()) {
@@ -620,6 +621,15 @@ void GamePlayManager::object_btn_pressed() {
         car_to_humained_btn->reset_trigger("stop");
         car_to_humained_btn->set_trigger("play");
     }
+}
+
+void GamePlayManager::come_out_flying() {
+    Assigne_postion();
+    off_players();
+    place(body_of(Form::flyer), current_pos + kFlyingLift);
+    come_out(Handover::flyer, current_pos + kFlyingLift);
+    retarget_enemies();
+    follow_form_flags();
 }
 
 void GamePlayManager::test() {

@@ -110,6 +110,10 @@ class GamePlayManager : public engine::Behaviour {
     void Assigne_postion();
     void start_game();
     void object_btn_pressed();
+    // A restart from a portal's checkpoint: the Zindle comes out at once where the form that is out
+    // stands, and the portal's notification counts as given.
+    void come_out_flying();
+    void portal_notified() { isNotified = true; }
     void test();
     void CheckPoratal();
 

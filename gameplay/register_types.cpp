@@ -36,6 +36,7 @@
 #include "gameplay/HudFeedback.h"
 #include "gameplay/HudRadar.h"
 #include "gameplay/LevelBounds.h"
+#include "gameplay/PortalCheckpoint.h"
 #include "gameplay/RobotWardrobe.h"
 #include "gameplay/Tutorial.h"
 #include "menu/Audio_pause.h"
@@ -122,6 +123,7 @@ void register_types() {
     engine::register_type<HudFeedback>();
     engine::register_type<HudRadar>();
     engine::register_type<Tutorial>();
+    engine::register_type<PortalCheckpoint>();
 }
 
 }  // namespace game

@@ -80,7 +80,7 @@ LEVELS = [
          start=(0, -45), arena=(-45, 45, -55, 60), kits=2, divider=25,
          buildings=[(-28, -5, 10, 14, 6), (28, -10, 10, 10, 5)],
          cover=[(-10, -25, 4, 1.5), (12, -20, 2, 4), (0, 5, 6, 1.5)],
-         portal=(0, 15), exit=(0, 40),
+         portal=(0, 15), exit=(0, 31),
          enemies=[("machine", -12, -35, [(-12, -35), (-25, -40), (-15, -28)]),
                   ("machine", 15, 0, [(15, 0), (35, 10), (20, 15)]),
                   ("machine", -15, 12, [(-15, 12), (-35, 15), (-25, 5)]),
@@ -116,7 +116,7 @@ LEVELS = [
          buildings=[(-30, -25, 10, 10, 6), (30, -25, 10, 12, 6), (-28, 10, 8, 10, 5), (30, 12, 10, 8, 7)],
          cover=[(-10, -15, 4, 1.5), (10, -10, 4, 1.5), (0, 20, 6, 1.5)],
          ramps=[(0, -30, 0)],
-         portal=(0, 18), exit=(0, 45),
+         portal=(0, 18), exit=(0, 34),
          enemies=[("machine", -15, -38, [(-15, -38), (-5, -45), (-20, -45)]),
                   ("machine", 15, -38, [(15, -38), (25, -45), (10, -45)]),
                   ("machine", -40, -5, [(-40, -5), (-40, 15), (-35, 5)]),
@@ -284,7 +284,13 @@ def level(n, d):
         px, pz = d["portal"]
         ex, ez = d["exit"]
         kids.append({"name": "Portal Enemies", "active": False, "children": portal_group})
-        kids.append({"name": "Exit", "transform": {"position": [ex, 4, ez]}})
+        # The Zindle comes out turned toward the new group, with room before it to see them: it keeps no
+        # heading of its own through the portal, so one that flew in backwards would face the divider.
+        gx = sum(e[1] for e in d["portal_enemies"]) / len(d["portal_enemies"])
+        gz = sum(e[2] for e in d["portal_enemies"]) / len(d["portal_enemies"])
+        exit_yaw = round(math.degrees(math.atan2(gx - ex, gz - ez)), 1)
+        kids.append({"name": "Exit", "comment": "where the Zindle comes out of the portal, facing the flyers",
+                     "transform": {"position": [ex, 4, ez], "rotation": [0, exit_yaw, 0]}})
         kids.append({"name": "Portal", "comment": "only the Zindle passes; it comes out at the level's exit",
                      "transform": {"position": [px, 3, pz]},
                      "components": [{"type": "SphereCollider", "fields": {"radius": 2.5, "is_trigger": True}},

@@ -12,4 +12,7 @@ class Dron_Portal : public engine::Behaviour {
 
     void on_enable() override;
     void on_trigger_enter(engine::Collider& other) override;
+    // The flying form `who` goes through: out at the level's exit facing the new group, which wakes up;
+    // the portal is removed. Also how a restart from the portal puts the Zindle back beyond it.
+    void pass(engine::SceneObject& who);
 };
