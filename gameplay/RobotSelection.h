@@ -1,7 +1,7 @@
 #pragma once
 // The five robots: their names, who owns which, and the one the player plays, saved under
 // "SelectedRobot". Robot 0 is always owned; robots 1 to 4 are owned once their price key
-// ("Char_01" to "Char_04") holds 0. Every robot plays the same; only the looks differ.
+// ("Char_01" to "Char_04") holds 0. Each robot has its own looks and its own traits in play.
 #include <cstdint>
 #include <string>
 
@@ -11,6 +11,17 @@ namespace robots {
 
 constexpr int kCount = 5;
 constexpr const char* kSelectedKey = "SelectedRobot";
+
+// What a robot changes in play, in all three forms. Robot 0's change nothing.
+struct Traits {
+    float armour = 0;   // share of each hit's damage shrugged off
+    float damage = 1;   // factor on the damage of shots and missiles
+    int32_t salvo = 1;  // missile volleys per press of MISSILE
+};
+// The traits of robot n; robot 0's for a number that names no robot.
+Traits traits(int n);
+// The garage card's lines for them, such as "Armour 25%\nDamage +0%\nMissiles x1".
+std::string traits_card(int n);
 
 // "Char_01" to "Char_04" for robots 1 to 4; null for robot 0 and any other number.
 const char* price_key(int n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "combat/weapon/GunFire.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -35,6 +36,13 @@ void RobotWardrobe::wear(int n) {
         const size_t count = std::min<size_t>(holder->transform().child_count(), robots::kCount);
         for (size_t i = 0; i < count; ++i)
             holder->transform().child(i)->object().set_active(static_cast<int>(i) == n);
+        // The form wearing the design fights as that robot does.
+        if (auto* weapon = holder->get_component_in_parent<GunFire>()) {
+            const robots::Traits traits = robots::traits(n);
+            weapon->armour = traits.armour;
+            weapon->damage_scale = traits.damage;
+            weapon->salvo = traits.salvo;
+        }
     }
 }
 

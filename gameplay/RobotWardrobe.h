@@ -1,6 +1,7 @@
 #pragma once
 // Dresses robot forms in one robot's design. Each holder keeps the five designs as its children 0 to
-// 4; only the worn one is active. With `robot` -1 the design is the saved selection, checked once
+// 4; only the worn one is active. A holder inside a form's weapon (GunFire) also gives the weapon the
+// robot's traits in play. With `robot` -1 the design is the saved selection, checked once
 // when the wardrobe wakes (a bad selection is logged and robot 0 worn); with `follow_selection` it is
 // checked again every frame (the menu's preview).
 #include <cstdint>

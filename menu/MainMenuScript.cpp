@@ -41,6 +41,8 @@ ENGINE_COMPONENT(MainMenuScript, "MainMenuScript") {
         .doc("store cards' name texts by robot number (each may be empty)");
     t.field("CardStatus", &MainMenuScript::CardStatus)
         .doc("store cards' price or \"owned\" texts by robot number (each may be empty)");
+    t.field("CardTraits", &MainMenuScript::CardTraits)
+        .doc("store cards' texts of what each robot changes in play, by robot number (each may be empty)");
     t.field("CardHighlights", &MainMenuScript::CardHighlights)
         .doc("store cards' frames shown on the selected card, by robot number");
     t.field("CardInUse", &MainMenuScript::CardInUse)
@@ -336,6 +338,7 @@ void MainMenuScript::show_garage() {
             const int32_t price = i < static_cast<int>(prices.size()) ? prices[i] : 0;
             t->text = price == 0 ? "owned" : std::to_string(price) + " coins";
         }
+        if (engine::Text* t = at(CardTraits, i)) t->text = robots::traits_card(i);
         if (engine::SceneObject* o = at(CardHighlights, i)) o->set_active(i == char_selected);
         if (engine::SceneObject* o = at(CardInUse, i)) o->set_active(i == playing);
     }

@@ -23,10 +23,11 @@ class MainMenuScript : public engine::Behaviour {
     // Robot buttons by robot number, level buttons by level index; child 0 of each is its lock.
     std::vector<engine::Ref<engine::SceneObject>> CharacterBtns;
     std::vector<engine::Ref<engine::SceneObject>> levelsBtns;
-    // The garage cards by robot number: name, price or "owned", the selected card's frame and the
-    // mark on the robot being played. Each may be left out.
+    // The garage cards by robot number: name, price or "owned", what the robot changes in play, the
+    // selected card's frame and the mark on the robot being played. Each may be left out.
     std::vector<engine::Ref<engine::Text>> CardNames;
     std::vector<engine::Ref<engine::Text>> CardStatus;
+    std::vector<engine::Ref<engine::Text>> CardTraits;
     std::vector<engine::Ref<engine::SceneObject>> CardHighlights;
     std::vector<engine::Ref<engine::SceneObject>> CardInUse;
     engine::Ref<engine::Text> selectedRobotText;  // the main panel's line naming the robot played

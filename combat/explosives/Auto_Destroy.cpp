@@ -39,7 +39,7 @@ void Auto_Destroy::on_collision_enter(const engine::Collision& collision) {
     engine::SceneObject* struck = collision.object();
     if (!struck || !struck->compare_tag(PlayerTag)) return;
     if (auto* weapon = struck->get_component<GunFire>()) {
-        weapon->health -= Demag;
+        weapon->take_hit(Demag);
         GameSounds::play_at(GameSounds::Cue::hit_player, struck->transform().position());
     }
 }

@@ -1,5 +1,7 @@
 #include "combat/weapon/GunFire.h"
 
+#include <algorithm>
+
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/enemies/ArrayUtil.h"
 #include "combat/weapon/OnPlayerProjectileHit.h"
@@ -141,18 +143,27 @@ engine::Routine GunFire::Fire() {
 
 engine::Routine GunFire::Mesile_Fire() {
     take_shoot_source();
-    if (Mesile_Pos1) {
-        launch(Mesile.get(), *Mesile_Pos1);
-        aim_missile(Temp_Target.get());
-        if (AS && mesile_Fire_s) AS->play_one_shot(mesile_Fire_s, 1);
-    }
-    if (Mesile_Pose2) {
-        launch(Mesile.get(), *Mesile_Pose2);
-        aim_missile(Temp_Target.get());
+    // One missile from each launcher per volley; the volleys past the first follow a moment apart.
+    for (int32_t volley = 0; volley < salvo; ++volley) {
+        if (volley > 0) co_await engine::seconds(0.2f);
+        if (Mesile_Pos1) {
+            launch_missile(*Mesile_Pos1);
+            if (AS && mesile_Fire_s) AS->play_one_shot(mesile_Fire_s, 1);
+        }
+        if (Mesile_Pose2) launch_missile(*Mesile_Pose2);
     }
     co_await engine::seconds(5);
     if (Mesile_Buton) Mesile_Buton->interactable = true;
     isMesileFire = false;
+}
+
+void GunFire::launch_missile(const engine::Transform& at) {
+    launch(Mesile.get(), at);
+    aim_missile(Temp_Target.get());
+}
+
+void GunFire::take_hit(float damage) {
+    health -= damage * (1 - std::clamp(armour, 0.0f, 0.9f));
 }
 
 void GunFire::take_shoot_source() {
@@ -183,8 +194,12 @@ SceneObject* GunFire::launch(SceneObject* templ, const engine::Transform& at) {
     if (!templ) return nullptr;
     SceneObject* copy = engine::ObjectPool::of(engine()).instantiate(*templ, at.position(), at.rotation());
     // Listeners are not copied with the template, so each copy gets the hit rule exactly once.
-    if (auto* effect = copy->get_component<platform::ProjectileEffect>())
+    if (auto* effect = copy->get_component<platform::ProjectileEffect>()) {
         effect->add_collision_listener(&OnPlayerProjectileHit);
+        // From the template each time: a pooled copy keeps the damage it was last given.
+        if (const auto* own = templ->get_component<platform::ProjectileEffect>())
+            effect->damage = own->damage * damage_scale;
+    }
     return copy;
 }
 
@@ -212,6 +227,15 @@ ENGINE_COMPONENT(GunFire, "GunFire") {
     t.field("Mesile_Pos1", &GunFire::Mesile_Pos1).doc("missile launcher");
     t.field("Mesile_Pose2", &GunFire::Mesile_Pose2).doc("missile launcher");
     t.field("health", &GunFire::health).doc("the form's health; the level fails at 0");
+    t.field("armour", &GunFire::armour)
+        .doc("share of each hit's damage the form shrugs off (the robot played sets it)")
+        .range(0, 0.9);
+    t.field("damage_scale", &GunFire::damage_scale)
+        .doc("factor on the damage of its shots and missiles (the robot played sets it)")
+        .range(0, 10);
+    t.field("salvo", &GunFire::salvo)
+        .doc("missiles one press launches (the robot played sets it)")
+        .range(0, 8);
     t.field("EnemyDistance", &GunFire::EnemyDistance).doc("targeting range");
     t.field("isFiring", &GunFire::isFiring).doc("the fire button is held; set while playing");
     t.field("isMesileFire", &GunFire::isMesileFire).doc("a missile volley is under way; set while playing");

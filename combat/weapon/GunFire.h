@@ -34,6 +34,12 @@ class GunFire : public engine::Behaviour, public WeaponActivation {
     engine::Ref<engine::Transform> pos1, pos2, pos3;
     engine::Ref<engine::Transform> Mesile_Pos1, Mesile_Pose2;
     float health = 100;
+    // What the robot being played adds (the game sets these on the player's forms; the defaults change
+    // nothing): the share of each hit it shrugs off, the factor on its shots' and missiles' damage, and
+    // the volleys one press of the missile button launches (one missile from each launcher a volley).
+    float armour = 0;
+    float damage_scale = 1;
+    int32_t salvo = 1;
     float EnemyDistance = 50;
     bool isFiring = false;
     bool isMesileFire = false;
@@ -49,6 +55,8 @@ class GunFire : public engine::Behaviour, public WeaponActivation {
     void Mesile_Pointer_Down();
     // Empties the target list and rebuilds it 0.5 s later (a dying enemy and the portal call it).
     void Check_Enemi();
+    // A hit of `damage` lowers health by what the armour lets through.
+    void take_hit(float damage);
     // What the weapon does when it starts or its object is activated; the gameplay controller also runs
     // it on the humanoid's weapon when the robot turns back into the humanoid.
     void run_activation_steps() override;
@@ -74,6 +82,7 @@ class GunFire : public engine::Behaviour, public WeaponActivation {
     void aim_missile(engine::SceneObject* target);
     // A copy of a shot or missile template, with the game's hit rule attached once.
     engine::SceneObject* launch(engine::SceneObject* templ, const engine::Transform& at);
+    void launch_missile(const engine::Transform& at);
 
     engine::Ref<engine::AudioSource> AS;
     bool is_back = false;

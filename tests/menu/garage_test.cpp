@@ -38,13 +38,17 @@ class Garage : public MenuTest {
     }
 };
 
-TEST_F(Garage, CardsShowTheirRobotNameAndPriceOrOwned) {
+TEST_F(Garage, CardsShowTheirRobotNamePriceOrOwnedAndTraits) {
     open_garage({3});
     const char* names[] = {"Vanguard", "Cobalt", "Glacier", "Aurora", "Titan"};
     const char* status[] = {"owned", "1500 coins", "2500 coins", "owned", "5000 coins"};
+    const char* traits[] = {"Armour 0%\nDamage +0%\nMissiles x1", "Armour 25%\nDamage +0%\nMissiles x1",
+                            "Armour 10%\nDamage +30%\nMissiles x1", "Armour 15%\nDamage +15%\nMissiles x3",
+                            "Armour 30%\nDamage +35%\nMissiles x2"};
     for (int n = 0; n < 5; ++n) {
         EXPECT_EQ(text(card(n, "Label")), names[n]);
         EXPECT_EQ(text(card(n, "Status")), status[n]);
+        EXPECT_EQ(text(card(n, "Traits")), traits[n]);
     }
     EXPECT_EQ(highlighted(), 0) << "without a saved selection the garage opens on robot 0";
     EXPECT_EQ(in_use(), 0);
