@@ -78,8 +78,9 @@ std::string Tutorial::prompt_text(Lesson lesson, bool touch, bool zindle_out, fl
                                   float landing_height) {
     switch (lesson) {
         case Lesson::move:
-            return touch ? "Put your left thumb down anywhere on the left half and push to drive"
-                         : "Drive with W and S, steer with A and D";
+            if (touch) return "Put your left thumb down anywhere on the left half and push to move";
+            if (zindle_out) return "Fly with W and S, slide with A and D, turn with Q and E";
+            return "Drive with W and S, steer with A and D";
         case Lesson::fire:
             return fmt::format(
                 "Hold FIRE{} to shoot: the gun aims itself at the nearest enemy\n(the red squares on the "

@@ -30,6 +30,7 @@
 #include "engine/core/registry.h"
 #include "gameplay/EnemiValues.h"
 #include "gameplay/FocusPause.h"
+#include "gameplay/FormHealthHud.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GamePlayManager.h"
 #include "gameplay/GameSounds.h"
@@ -38,6 +39,7 @@
 #include "gameplay/LevelBounds.h"
 #include "gameplay/PortalCheckpoint.h"
 #include "gameplay/RobotWardrobe.h"
+#include "gameplay/SwitchButtons.h"
 #include "gameplay/Tutorial.h"
 #include "menu/Audio_pause.h"
 #include "menu/FullscreenSwitch.h"
@@ -124,6 +126,8 @@ void register_types() {
     engine::register_type<HudRadar>();
     engine::register_type<Tutorial>();
     engine::register_type<PortalCheckpoint>();
+    engine::register_type<FormHealthHud>();
+    engine::register_type<SwitchButtons>();
 }
 
 }  // namespace game
