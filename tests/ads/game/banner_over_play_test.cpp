@@ -4,6 +4,7 @@
 
 #include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/NetworkInitialization.h"
+#include "ads/mediation/QuillonAdsMediation.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
@@ -66,6 +67,21 @@ TEST_F(BannerOverPlay, LeavingTheWindowWhilePausedLeavesNoBannerAfterResume) {
     EXPECT_LE(banners(), 1u);
     ASSERT_NO_FATAL_FAILURE(click("UICamera/MenuCanvas/PausePanel/Resume"));
     EXPECT_EQ(banners(), 0u) << "a banner over the level in play";
+}
+
+TEST_F(BannerOverPlay, LeavingTheWindowWhilePausedAsksForNoSecondInterstitial) {
+    ASSERT_NO_FATAL_FAILURE(click("UICamera/MenuCanvas/PlayBtn"));
+    auto requests = [] { return Quillon::QuillonAdsMediation::Instance()->ScreenStats(1).requests; };
+    const auto before = requests();
+    ASSERT_NO_FATAL_FAILURE(click("HUD/PauseBtn"));
+    EXPECT_EQ(requests(), before + 1) << "the pause asks once";
+    // Away and back twice with the pause panel up: the panel stays, nothing asks again.
+    for (int i = 0; i < 2; ++i) {
+        set_focus(false);
+        set_focus(true);
+    }
+    EXPECT_EQ(requests(), before + 1);
+    EXPECT_TRUE(world->find("UICamera/MenuCanvas/PausePanel")->active_in_hierarchy());
 }
 
 }  // namespace
