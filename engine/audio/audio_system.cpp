@@ -227,7 +227,25 @@ void AudioMixer::play(uint64_t source, const std::shared_ptr<AudioClip>& clip, f
                                v.resampler.get());
         }
     }
+    v.once = !loop;
     Mix_PlayChannel(v.channel, v.chunk, loop ? -1 : 0);
+}
+
+void AudioMixer::drop_unheard_sounds() {
+    if (!open_) return;
+    for (auto& [source, v] : voices_) {
+        prune(v);
+        for (const OneShot& s : v.one_shots) Mix_HaltChannel(s.channel);
+        v.one_shots.clear();
+        if (v.once && !v.music && v.channel >= 0) Mix_HaltChannel(v.channel);
+    }
+}
+
+int AudioMixer::one_shots_sounding(uint64_t source) {
+    auto it = voices_.find(source);
+    if (!open_ || it == voices_.end()) return 0;
+    prune(it->second);
+    return static_cast<int>(it->second.one_shots.size());
 }
 
 void AudioMixer::set_pitch(uint64_t source, float pitch) {

@@ -80,9 +80,15 @@ class AudioMixer : public EngineModule {
     void unpause(uint64_t source);
     void set_volume(uint64_t source, float volume);  // scales the source's one-shots with it
     void release(uint64_t source);                   // the source is gone: silence it, free its channel
+    // Sounds started while nothing could be heard (a browser holds its audio until the player's first
+    // touch, and while the page is hidden) would sound late: the one-shots and the clips that play
+    // once are dropped. Looping sounds and music go on.
+    void drop_unheard_sounds();
 
     // The channel play() uses for the source is sounding (tests).
     bool sounding(uint64_t source) const;
+    // The source's one-shots that are sounding (tests).
+    int one_shots_sounding(uint64_t source);
     // Mixer volume 0..128 of that channel, or -1 (tests).
     int channel_volume(uint64_t source) const;
     // Playback rate of the source's looping clip, or 0 when it has none (tests).
@@ -111,6 +117,7 @@ class AudioMixer : public EngineModule {
         std::vector<OneShot> one_shots;
         std::unique_ptr<Resampler> resampler;
         bool music = false;
+        bool once = false;  // the dedicated channel's clip plays once
     };
     // The mixer's 0..128 volume for a source volume of `v` on this voice.
     int level_of(const Voice& voice, float v) const;

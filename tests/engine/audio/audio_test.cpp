@@ -442,6 +442,33 @@ TEST_F(WindowedAudio, TheMixerPlaysSourcesAtTheirVolume) {
     EXPECT_EQ(of_kind(e, Kind::play).size(), 1u) << "the recorder keeps the calls in a window too";
 }
 
+// Audio held back (a browser's, until the first touch) resumes without the sounds queued meanwhile,
+// which would sound late; what loops goes on.
+TEST_F(WindowedAudio, DroppingUnheardSoundsKeepsOnlyTheLoops) {
+    Engine& e = start("dummy");
+    AudioMixer* mixer = e.module<AudioSystem>().mixer();
+    if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    std::string error;
+    auto clip = load_asset<AudioClip>("sounds/car_engine_loop.wav", error);
+    ASSERT_TRUE(clip) << error;
+    auto& hum = e.create_object("Hum").add_component<AudioSource>();
+    auto& shot = e.create_object("Shot").add_component<AudioSource>();
+    hum.clip = shot.clip = clip;
+    hum.loop = true;
+    e.step();
+    hum.play();
+    shot.play();
+    shot.play_one_shot(clip);
+    ASSERT_TRUE(mixer->sounding(shot.instance_id()));
+    ASSERT_EQ(mixer->one_shots_sounding(shot.instance_id()), 1);
+    mixer->drop_unheard_sounds();
+    EXPECT_TRUE(mixer->sounding(hum.instance_id()));
+    EXPECT_FALSE(mixer->sounding(shot.instance_id())) << "a clip that plays once";
+    EXPECT_EQ(mixer->one_shots_sounding(shot.instance_id()), 0);
+    shot.play_one_shot(clip);
+    EXPECT_EQ(mixer->one_shots_sounding(shot.instance_id()), 1) << "later sounds play";
+}
+
 TEST_F(WindowedAudio, ALoopsPitchReachesTheMixerEveryFrame) {
     Engine& e = start("dummy");
     AudioMixer* mixer = e.module<AudioSystem>().mixer();
