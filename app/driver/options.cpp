@@ -53,6 +53,9 @@ void add_run_options(CLI::App& cli, Options& opt, NumberTexts& numbers) {
         ->type_name("FLOAT")
         ->excludes(frames);
     cli.add_option("--prefs", opt.prefs, "Preferences file (default: the user's data folder)");
+    cli.add_flag("--own-saves", opt.own_saves,
+                 "The demo run plays on the player's saves (the default preferences file) instead of a "
+                 "fresh save in memory");
     cli.add_option("--seed", numbers.seed, "Seed of the random source, 0 to 18446744073709551615 (default 1)")
         ->type_name("UINT");
     cli.add_option("--script", opt.script, "Run the timed steps of this JSON script")

@@ -14,6 +14,7 @@ struct Options {
     int64_t frames = -1;
     double seconds = -1;
     std::string prefs;
+    bool own_saves = false;  // the demo plays on the default saves file, not on a fresh save in memory
     uint64_t seed = 1;
     std::string script;
     bool dump = false;

@@ -97,8 +97,8 @@ bool GameSession::open_engine() {
     config.seed = opt_.seed;
     config.prefs_path = opt_.prefs.empty() ? engine::default_prefs_path() : std::filesystem::path(opt_.prefs);
     // The demo starts from a first run and must not spend the player's own saves: in memory, unless a
-    // file is named.
-    if (demo_ && opt_.prefs.empty()) config.prefs_path.clear();
+    // file is named or the player's own are asked for.
+    if (demo_ && opt_.prefs.empty() && !opt_.own_saves) config.prefs_path.clear();
     // The bot plays from a fresh save with its level open, kept in memory, as its headless runs do.
     if (bot_) config.prefs_path.clear();
     if (!opt_.assets.empty()) config.assets_dir = opt_.assets;

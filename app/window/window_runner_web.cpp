@@ -13,6 +13,7 @@
 
 #include "app/driver/session.h"
 #include "app/driver/window_runner.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -29,6 +30,8 @@ constexpr double kMaxFrameSeconds = 0.25;
 constexpr double kFallbackFrameSeconds = 1.0 / 60.0;
 // A headless run plays frames for this long per callback, then lets the page breathe.
 constexpr double kHeadlessSliceMs = 50;
+// Changed settings (a volume slider held down, a window resized) are written at most this often.
+constexpr double kSettingsSaveMs = 1000;
 
 struct BrowserRun {
     std::unique_ptr<GameSession> session;
@@ -36,6 +39,8 @@ struct BrowserRun {
     double last_ms = 0;
     int frames = 0;
     std::string scene;
+    engine::DesktopValues saved_settings;
+    double settings_due_ms = 0;
 };
 
 // The page hears of each frame shown and of each scene the game enters (its tests wait for them).
@@ -107,6 +112,17 @@ void headless_frames(void* arg) {
     } while (emscripten_get_now() - start < kHeadlessSliceMs);
 }
 
+// The page is never closed the way a window is, and may be gone at any moment: settings are written
+// soon after they change, and at once when the page is hidden.
+void save_settings(BrowserRun& run, bool now) {
+    auto& settings = run.session->engine().module<engine::DesktopSettings>();
+    if (settings.values == run.saved_settings) return;
+    const double ms = emscripten_get_now();
+    if (!now && ms < run.settings_due_ms) return;
+    run.settings_due_ms = ms + kSettingsSaveMs;
+    if (settings.save()) run.saved_settings = settings.values;
+}
+
 void window_frame(void* arg) {
     auto* run = static_cast<BrowserRun*>(arg);
     const double now = emscripten_get_now();
@@ -123,6 +139,7 @@ void window_frame(void* arg) {
     }
     note_frame(++run->frames);
     if (!more) end_run(run);
+    save_settings(*run, false);
 }
 
 // The canvas fills the page: the window is the size the page gives it, in CSS pixels.
@@ -153,6 +170,7 @@ void run_in_browser(std::unique_ptr<GameSession> session) {
         emscripten_set_main_loop_arg(&headless_frames, run, 0, 0);
         return;
     }
+    run->saved_settings = run->session->engine().module<engine::DesktopSettings>().values;
     emscripten_set_main_loop_arg(&window_frame, run, 0, 0);
 }
 
@@ -182,6 +200,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_ui_dump() {
     EM_ASM({ Module["uiDump"] = null; });
     if (!g_run) return;
     answer_dump(g_run->session->engine().module<engine::UiSystem>().dump().dump().c_str());
+}
+
+// The page was hidden (another app, another tab, the phone locked) or shown again (web/site/
+// launch.js). A hidden page gets no frames, so the game hears of it here and plays one frame now: a
+// level in play pauses with its pause panel as on the desktop when the window loses the focus, and
+// the saves and settings are written. Coming back resumes nothing; the player does.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_page_hidden(int hidden) {
+    if (!g_run || !g_run->window) return;
+    g_run->session->engine().app().focused = hidden == 0;
+    if (hidden == 0) return;
+    // The run's end, if this frame brings it, is left to the next displayed frame.
+    g_run->session->frame(kFallbackFrameSeconds);
+    save_settings(*g_run, true);
+}
+
+// The page is about to let its audio be heard (the player's first touch, or the page shown again):
+// what was started meanwhile and plays once would only sound late.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_audio_starting() {
+    if (!g_run) return;
+    if (auto* audio = g_run->session->engine().find_module<engine::AudioSystem>())
+        if (engine::AudioMixer* mixer = audio->mixer()) mixer->drop_unheard_sounds();
 }
 
 void install_window_runner() {

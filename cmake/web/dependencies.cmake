@@ -38,7 +38,7 @@ function(robot_game_web_program target assets)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web,node
-    "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall']"
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','addRunDependency','removeRunDependency']"
     # SDL 2's audio needs the two of this file and does not ask for them on this runtime (a file,
     # because a '$' would not survive the shell).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web/library_funcs.json"

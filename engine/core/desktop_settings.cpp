@@ -165,6 +165,7 @@ bool DesktopSettings::save() {
         std::filesystem::remove(temp, ec);
         return false;
     }
+    file_saved(target_);
     return true;
 }
 

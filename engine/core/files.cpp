@@ -7,11 +7,28 @@
 
 #include <fmt/format.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 namespace engine {
+
+#if defined(__EMSCRIPTEN__)
+// The page keeps the saves' folders in IndexedDB (web/site/saves.js); a page without it keeps nothing.
+EM_JS(void, page_file_saved, (const char* path), {
+    if (Module["robotGameFileSaved"]) Module["robotGameFileSaved"](UTF8ToString(path));
+});
+
+void file_saved(const std::filesystem::path& path) {
+    page_file_saved(path.c_str());
+}
+#else
+void file_saved(const std::filesystem::path&) {}
+#endif
 
 std::string size_text(uint64_t bytes) {
     if (bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0)

@@ -50,6 +50,11 @@ std::string kind_of_special_file(const std::filesystem::path& path);
 // The same for a mode as stat() gives it ("a file" for a regular one).
 const char* kind_of_mode(unsigned mode);
 
+// Tells the platform that a saves or settings file was written, replaced or moved. Where files live
+// in memory only (the browser), it copies the saves' folders to lasting storage; elsewhere the file
+// system already keeps them and nothing happens.
+void file_saved(const std::filesystem::path& path);
+
 // "32 MB", "512 KB", "100 bytes".
 std::string size_text(uint64_t bytes);
 

@@ -89,7 +89,10 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& pat
             if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
             rc = std::rename(path.c_str(), target.c_str());
         }
-        if (rc == 0) return target;
+        if (rc == 0) {
+            file_saved(target);
+            return target;
+        }
         if (errno != EEXIST) {
             error = errno_text(errno);
             return std::nullopt;
@@ -122,6 +125,7 @@ std::optional<std::filesystem::path> copy_aside(const std::filesystem::path& pat
         if (!ok) error = errno_text(errno);
         ::close(fd);
         if (!ok) return std::nullopt;
+        file_saved(target);
         return target;
     }
     error = "too many damaged copies already";
@@ -356,6 +360,7 @@ bool Prefs::commit() {
     }
     std::string sync_error;
     if (!sync_folder(folder, sync_error)) return fail(sync_error);
+    file_saved(file);
     if (failing_) log_message(fmt::format("preferences saved to {} again", path_.string()));
     failing_ = false;
     retry_delay_ = 0;

@@ -33,15 +33,17 @@ function serve(dir = SITE) {
   });
 }
 
-async function launch() {
+// `userDataDir`: a profile folder kept between browsers (saves, caches); `autoplay: false` keeps the
+// browser's own rule that audio waits for the player's first gesture.
+async function launch({ userDataDir, autoplay = true } = {}) {
   const args = [
     // WebGL 2 in software: the test machines have no GPU.
     "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
-    "--autoplay-policy=no-user-gesture-required",
   ];
+  args.push(autoplay ? "--autoplay-policy=no-user-gesture-required" : "--autoplay-policy=document-user-activation-required");
   // Chromium's sandbox cannot start as root (CI runs as root); elsewhere it stays on.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: 240000 });
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: 240000, userDataDir });
 }
 
 // A phone-profile page that records its console lines and page errors.
