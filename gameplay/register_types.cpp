@@ -54,6 +54,7 @@
 #include "menu/cut_Scene.h"
 #include "menu/spirite_change.h"
 #include "track/LineRendererShader.h"
+#include "track/RaceTrackSession.h"
 #include "track/TrackManager.h"
 
 namespace game {
@@ -102,6 +103,7 @@ void register_types() {
     engine::register_type<spirite_change>();
     engine::register_type<LineRendererShader>();
     engine::register_type<TrackManager>();
+    engine::register_type<RaceTrackSession>();
     engine::register_type<Spinner>();
     engine::register_type<WalkCycle>();
     engine::register_type<Hover>();
