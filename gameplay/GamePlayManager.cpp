@@ -17,6 +17,7 @@
 #include "engine/core/registry.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/rigidbody.h"
+#include "gameplay/Coins.h"
 #include "gameplay/EnemyTarget.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManager_1.h"
@@ -323,9 +324,7 @@ engine::Routine GamePlayManager::Compelet() {
     const int64_t score = Level_Number >= 0 && Level_Number < static_cast<int32_t>(Per_Level_Score.size())
                               ? Per_Level_Score[static_cast<size_t>(Level_Number)]
                               : 0;
-    // Summed wide: a damaged balance must not overflow.
-    const int64_t earnings = static_cast<int64_t>(prefs.get_int("TotalEarnings")) + score;
-    prefs.set_int("TotalEarnings", static_cast<int32_t>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX)));
+    const int32_t balance = coins::pay(prefs, score);
     const int32_t unlocked = prefs.get_int("UnlockedLevels");
     if (prefs.get_int("Level") == unlocked) {
         // Play never unlocks beyond the last level of the list.
@@ -334,7 +333,7 @@ engine::Routine GamePlayManager::Compelet() {
         const int64_t next = static_cast<int64_t>(unlocked) + 1;
         prefs.set_int("UnlockedLevels", next >= last ? last : static_cast<int32_t>(next));
     }
-    set_text(Reward_text, fmt::format("+{} coins paid   balance {}", score, prefs.get_int("TotalEarnings")));
+    set_text(Reward_text, fmt::format("+{} coins paid   balance {}", score, balance));
     engine::log_message(fmt::format("Level {} complete: {} coins paid", Level_Number, score));
 
     const std::optional<LevelList> goals_list = LevelList::load();
@@ -376,10 +375,9 @@ void GamePlayManager::Double_Coins() {
 void GamePlayManager::on_reward(int screen) {
     if (double_owed_ <= 0 || screen < 0 || screen != double_screen_) return;
     engine::Prefs& prefs = engine().prefs();
-    const int64_t earnings = static_cast<int64_t>(prefs.get_int("TotalEarnings")) + double_owed_;
-    prefs.set_int("TotalEarnings", static_cast<int32_t>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX)));
+    const int32_t balance = coins::pay(prefs, double_owed_);
     set_text(Reward_text, fmt::format("+{} coins paid, doubled by the video   balance {}",
-                                      int64_t{double_owed_} * 2, prefs.get_int("TotalEarnings")));
+                                      int64_t{double_owed_} * 2, balance));
     engine::log_message(fmt::format("Level {}: the video paid {} coins more", Level_Number, double_owed_));
     double_owed_ = 0;
     follow_double_offer();

@@ -7,6 +7,7 @@
 #include "ads/mediation/QuillonAdsMediation.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "gameplay/Coins.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
 
@@ -70,18 +71,16 @@ void RaceTrackSession::lap_finished() {
     if (best) prefs.set_float(kBestLapKey, lap);
 
     const int32_t paid = std::clamp(prefs.get_int(kMedalKey), 0, 3);
-    int64_t coins = 0;
+    int64_t earned = 0;
     const int32_t tiers[] = {0, lap_coins, silver_coins, gold_coins};
-    for (int32_t m = paid + 1; m <= medal; ++m) coins += std::max(0, tiers[m]);
+    for (int32_t m = paid + 1; m <= medal; ++m) earned += std::max(0, tiers[m]);
     std::string line;
     if (medal > paid) {
         prefs.set_int(kMedalKey, medal);
-        const int64_t earnings = static_cast<int64_t>(prefs.get_int("TotalEarnings")) + coins;
-        prefs.set_int("TotalEarnings",
-                      static_cast<int32_t>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX)));
+        const int32_t balance = coins::pay(prefs, earned);
         GameSounds::play(GameSounds::Cue::coin);
-        line = fmt::format("{} lap, {:.2f} sec: +{} coins   balance {}", kMedalNames[medal], lap, coins,
-                           prefs.get_int("TotalEarnings"));
+        line = fmt::format("{} lap, {:.2f} sec: +{} coins   balance {}", kMedalNames[medal], lap, earned,
+                           balance);
     } else {
         line = fmt::format("Lap {:.2f} sec{}   {}", lap, best ? ", a new best" : "", medal_text(paid));
     }
