@@ -293,6 +293,22 @@ std::string run_touch(StepRun& r) {
     return "";
 }
 
+// A key goes down or comes up as the window reports it ("w", "left ctrl", "1": the input map's names).
+std::string check_key(const json& v, const std::string&) {
+    std::string unknown;
+    if (!v.is_object() || !only_keys(v, {"name", "held"}, unknown) || !v.contains("name") ||
+        !v["name"].is_string() || v["name"].get<std::string>().empty() || !v.contains("held") ||
+        !v["held"].is_boolean())
+        return "\"key\" is {\"name\": a key's name, \"held\": true or false}";
+    return "";
+}
+
+std::string run_key(StepRun& r) {
+    r.engine.module<engine::InputSystem>().key_event(r.value["name"].get<std::string>(),
+                                                     r.value["held"].get<bool>());
+    return "";
+}
+
 // false sends the game to the background (the window loses its focus), true brings it back.
 std::string run_focus(StepRun& r) {
     r.engine.app().focused = r.value.get<bool>();
@@ -381,6 +397,7 @@ const StepKind kKinds[] = {
     {"load", check_text, run_load},       {"screenshot", check_text, run_screenshot},
     {"bot", check_bot, run_bot},          {"place", check_nothing, run_place},
     {"spawn", check_nothing, run_spawn},  {"touch", check_touch, run_touch},
+    {"key", check_key, run_key},
 };
 
 std::string kind_names() {

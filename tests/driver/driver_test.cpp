@@ -234,6 +234,8 @@ TEST(Driver, ScriptStepsThatCouldNotFailAreRefusedAndAMissingObjectFailsItsStep)
         {R"({"at": 0.1, "click": 5})", 2, "\"click\" is a text"},
         {R"({"at": 0.1, "touch": {"finger": 1, "x": 1.5, "y": 0.5, "held": true}})", 2, "\"touch\" is"},
         {R"({"at": 0.1, "touch": {"finger": 1, "x": 0.5, "y": 0.5}})", 2, "\"touch\" is"},
+        {R"({"at": 0.1, "key": {"name": "", "held": true}})", 2, "\"key\" is"},
+        {R"({"at": 0.1, "key": {"name": "w"}})", 2, "\"key\" is"},
         {R"({"at": 0.1, "load": "Yard", "quit": true})", 2, "exactly one"},
         {R"({"at": 0.1, "quit": true, "when": 3})", 2, "a step has no \"when\""},
         {R"({"at": 0.1, "call": {"object": "Robot", "component": "X"}})", 2, "a call names a \"method\""},

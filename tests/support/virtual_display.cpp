@@ -51,6 +51,10 @@ VirtualDisplay::VirtualDisplay(std::string screen) : screen_(std::move(screen)) 
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    if (wm_pid_ > 0) {
+        ::kill(wm_pid_, SIGTERM);
+        ::waitpid(wm_pid_, nullptr, 0);
+    }
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
@@ -59,6 +63,26 @@ VirtualDisplay::~VirtualDisplay() {
         ::setenv("DISPLAY", old_display_.c_str(), 1);
     else
         ::unsetenv("DISPLAY");
+}
+
+bool VirtualDisplay::start_window_manager() {
+    const auto openbox = find_program("openbox");
+    if (pid_ <= 0 || !openbox || wm_pid_ > 0) return wm_pid_ > 0;
+    std::vector<std::string> args = {"openbox"};
+    std::vector<char*> argv = {args[0].data(), nullptr};
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, openbox->c_str(), &io, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&io);
+    if (rc != 0) return false;
+    // It takes the display over in a moment; a window opened before that is simply placed later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    wm_pid_ = pid;
+    return true;
 }
 
 bool VirtualDisplay::start(const fs::path& xvfb, int number) {

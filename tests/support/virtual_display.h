@@ -17,12 +17,16 @@ class VirtualDisplay {
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     // Why there is no display, or "".
     const std::string& failure() const { return failure_; }
+    // Runs openbox on the display, so windows are placed and focused as on a desktop; false when it is
+    // not installed or did not start. It ends with the display.
+    bool start_window_manager();
 
   private:
     bool start(const std::filesystem::path& xvfb, int number);
 
     std::string screen_;
     pid_t pid_ = -1;
+    pid_t wm_pid_ = -1;
     std::string failure_;
     bool had_display_ = false;
     std::string old_display_;
