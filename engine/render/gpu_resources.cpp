@@ -340,6 +340,14 @@ void GpuResources::draw_batch(const RenderList& list, const MeshBatch& b) {
     glDrawElementsInstanced(GL_TRIANGLES, mb->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
 }
 
+bool GpuResources::may_draw(uint64_t combination) {
+    if (drawn_.contains(combination)) return true;
+    if (first_draws_left_ <= 0) return false;
+    --first_draws_left_;
+    drawn_.insert(combination);
+    return true;
+}
+
 void GpuResources::sweep() {
     for (auto it = meshes_.begin(); it != meshes_.end();)
         if (it->second.owner.expired()) {

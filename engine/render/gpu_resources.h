@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -88,6 +89,17 @@ class GpuResources {
     // Drops the buffers of meshes nobody holds any more.
     void sweep();
 
+    // A driver compiles code of its own for each program and state that a draw meets first (a
+    // software rasteriser about a tenth of a second each), so a scene's first frame would pay for all
+    // of them at once. A frame draws at most this many combinations it has not drawn before; a batch
+    // that would meet another one waits for a later frame, so a scene's start shows its batches over
+    // a few frames instead of stalling on one.
+    static constexpr int kFirstDrawsPerFrame = 1;
+    void begin_frame() { first_draws_left_ = kFirstDrawsPerFrame; }
+    // True when `combination` (a program with its state and target) was drawn before, or may be
+    // drawn for the first time in this frame (which counts it).
+    bool may_draw(uint64_t combination);
+
     // A shadow map of this many texels a side from now on; 0 drops it (no shadows).
     void set_shadow_size(int size);
 
@@ -120,6 +132,8 @@ class GpuResources {
     void release_scene_target();
 
     std::unordered_map<int, LitProgram> lit_;
+    std::unordered_set<uint64_t> drawn_;  // combinations drawn at least once
+    int first_draws_left_ = kFirstDrawsPerFrame;
     GLuint scene_fbo_ = 0, scene_color_ = 0, scene_depth_ = 0;
     int scene_width_ = 0, scene_height_ = 0;
     GLuint color_vao_ = 0, color_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0, instance_vbo_ = 0, empty_vao_ = 0;

@@ -83,6 +83,7 @@ void Renderer::draw() {
     const Vec2 screen = window_->drawable_size();
     if (screen.x < 1 || screen.y < 1) return;
     const QualityProfile quality = engine_.module<RenderQuality>().profile();
+    gpu_->begin_frame();
     gpu_->set_shadow_size(quality.shadow_size);
     builder_.shadow_map_size = gpu_->shadow_fbo ? gpu_->shadow_size : 0;
     // Below full resolution the scene goes to a smaller target stretched over the window; the UI

@@ -47,7 +47,8 @@ bool CameraPasses::shadow(const Vec2& screen) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(gpu_.shadow);
     glUniformMatrix4fv(gpu_.shadow_light_vp, 1, GL_FALSE, &list_.light_view_projection[0][0]);
-    for (const MeshBatch& b : list_.shadow_batches) gpu_.draw_batch(list_, b);
+    for (const MeshBatch& b : list_.shadow_batches)
+        if (gpu_.may_draw(combination(kShadowPass, b))) gpu_.draw_batch(list_, b);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
@@ -74,6 +75,12 @@ float gloss_of(const Material& m, const RenderSettings* settings) {
 }
 
 }  // namespace
+
+// What a driver compiles its own code for: the program (a lit variant, or the shadow pass's), the
+// vertex layout (merged or instanced), blending and depth writes, and the target's kind.
+uint64_t CameraPasses::combination(uint64_t program, const MeshBatch& b) const {
+    return program << 3 | (b.merged ? 4u : 0u) | (b.transparent ? 2u : 0u) | (target_ ? 1u : 0u);
+}
 
 GpuResources::Variant CameraPasses::variant_of(const Material& m, bool shadowed) const {
     GpuResources::Variant v;
@@ -162,7 +169,9 @@ void CameraPasses::main(bool shadowed) {
     glActiveTexture(GL_TEXTURE0);
     for (const MeshBatch& b : list_.batches) {
         if (b.transparent) sky();
-        GpuResources::LitProgram* p = gpu_.lit_program(variant_of(*b.material, shadowed));
+        const GpuResources::Variant v = variant_of(*b.material, shadowed);
+        if (!gpu_.may_draw(combination(static_cast<uint64_t>(v.key()), b))) continue;
+        GpuResources::LitProgram* p = gpu_.lit_program(v);
         if (!p || (!b.merged && !gpu_.buffers(b.mesh_ref))) continue;
         if (p->id != bound_) {
             glUseProgram(p->id);

@@ -57,6 +57,8 @@ class CameraPasses {
     void overlay(const std::vector<LineRenderer*>& lines, const DebugDraw& debug);
 
   private:
+    static constexpr uint64_t kShadowPass = uint64_t{1} << 20;  // above every lit variant's key
+    uint64_t combination(uint64_t program, const MeshBatch& b) const;
     GpuResources::Variant variant_of(const Material& m, bool shadowed) const;
     void share(GpuResources::LitProgram& p);
     void material_values(const GpuResources::LitProgram& p, const Material& m) const;
