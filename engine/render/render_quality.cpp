@@ -31,9 +31,9 @@ std::optional<QualityLevel> parse_quality(std::string_view name) {
 QualityProfile quality_profile(QualityLevel q) {
     switch (q) {
         case QualityLevel::low:
-            return {0, false, 0.4f, 0.6f};
+            return {0, false, 0.4f, 0.5f};
         case QualityLevel::medium:
-            return {512, true, 0.7f, 0.8f};
+            return {512, true, 0.7f, 0.75f};
         case QualityLevel::high:
             return {};
     }
