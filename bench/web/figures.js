@@ -1,7 +1,8 @@
 // The web build's figures beside the native release build's, in one run (docs/PERFORMANCE.md):
 // the bot's simulated seconds per wall second, the .wasm and .data bytes after gzip -9, navigation to
 // the first frame on loopback, and the longest frame of level 0's start at 844×390, device pixel
-// ratio 1, medium quality. Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build)
+// ratio 1, medium quality. Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build);
+// BOT_RUNS=N sets the number of bot pairs (5), the pair with the median ratio is the one shown.
 "use strict";
 const path = require("node:path");
 const fs = require("node:fs");
@@ -90,8 +91,17 @@ async function levelStart(browser, url) {
   const server = await serve();
   const browser = await launch();
   try {
-    const n = nativeBot();
-    const w = await webBot(browser, server.url);
+    // The bot's runs are a second or two each, so the machine's load moves a single pair by 10 % or
+    // more: native and web in turn, the ratio taken pair by pair, medians reported.
+    const pairs = [];
+    const runs = Number(process.env.BOT_RUNS || 5);
+    for (let i = 0; i < runs; ++i) {
+      const native = nativeBot();
+      const page = await webBot(browser, server.url);
+      pairs.push({ native, page, ratio: (page.play / page.wall) / (native.play / native.wall) });
+    }
+    const mid = [...pairs].sort((a, b) => a.ratio - b.ratio)[Math.floor(pairs.length / 2)];
+    const n = mid.native, w = mid.page;
     const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(SITE, f)), { level: 9 }).length;
     const raw = (f) => fs.statSync(path.join(SITE, f)).size;
     const firsts = [];
@@ -101,7 +111,10 @@ async function levelStart(browser, url) {
       bot: {
         native: { play_s: n.play, wall_s: n.wall, sim_per_wall: n.play / n.wall },
         chromium: { play_s: w.play, wall_s: w.wall, sim_per_wall: w.play / w.wall },
-        ratio: (w.play / w.wall) / (n.play / n.wall),
+        ratio: mid.ratio,
+        ratios: pairs.map((q) => q.ratio),
+        native_sim_per_wall_runs: pairs.map((q) => q.native.play / q.native.wall),
+        chromium_sim_per_wall_runs: pairs.map((q) => q.page.play / q.page.wall),
         same_lines: JSON.stringify(n.lines) === JSON.stringify(w.lines),
         differing: w.lines.filter((l, i) => l !== n.lines[i]).map((l) => [l, n.lines[w.lines.indexOf(l)]]),
       },
