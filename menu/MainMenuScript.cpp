@@ -102,6 +102,7 @@ void MainMenuScript::start() {
     engine::Prefs& saved = engine().prefs();
     if (saved.get_int("FirstTime") != 1) FirstTime();
     if (saved.open_elsewhere()) show_saves_notice();
+    if (!engine().app().can_quit) drop_quit();
 
     if (GameManager_1::is_level) {
         set_active(main_menu_panel, false);
@@ -152,7 +153,7 @@ void MainMenuScript::show_level_record(engine::SceneObject& button, int level) {
     engine::Text* line = line_below(engine(), label->object(), "Record");
     if (!line) return;
     line->text = record.line();
-    line->font_size = std::max(12, line->font_size * 3 / 5);
+    line->font_size = engine::kSmallestFont;
 }
 
 // The scene holds the first buttons; a level past them gets a copy of the last, carrying its own index,
@@ -206,9 +207,11 @@ void MainMenuScript::make_page_buttons(const engine::SceneObject& model) {
         if (engine::Transform* label = b->transform().find("Label"))
             if (auto* text = label->object().get_component<engine::Text>()) text->text = arrows[k].second;
         if (auto* rect = b->get_component<engine::UIRect>()) {
-            rect->size = rect->size * 0.5f;
-            rect->offset = {k == 0 ? -120.0f : 120.0f, -330.0f};
+            rect->size = {200, 150};  // a thumb's width, a row below the grid
+            rect->offset = {k == 0 ? -130.0f : 130.0f, -345.0f};
         }
+        if (engine::Transform* label = b->transform().find("Label"))
+            if (auto* rect = label->object().get_component<engine::UIRect>()) rect->offset = {0, 0};
         page_buttons_.emplace_back(b);
     }
 }
@@ -251,14 +254,31 @@ void MainMenuScript::show_saves_notice() {
     if (!canvas) return;
     engine::SceneObject& notice = engine().create_object("SavesNotice", &canvas->object());
     auto& rect = notice.add_component<engine::UIRect>();
-    rect.anchor = {0.5f, 1.0f};
-    rect.pivot = {0.5f, 1.0f};
-    rect.offset = {0, -150};  // under the title, over the free space above the buttons
-    rect.size = {1600, 56};
+    // At the bottom, between the corner buttons and below the middle column.
+    rect.anchor = {0.5f, 0.0f};
+    rect.pivot = {0.5f, 0.0f};
+    rect.size = {720, 120};
     auto& text = notice.add_component<engine::Text>();
     text.text = kOpenElsewhere;
-    text.font_size = 30;
+    text.font_size = engine::kSmallestFont;
     text.color = {1.0f, 0.82f, 0.29f, 1.0f};
+}
+
+// A page cannot quit: Quit goes, and Story takes the whole row.
+void MainMenuScript::drop_quit() {
+    engine::SceneObject* panel = main_menu_panel.get();
+    engine::Transform* quit = panel ? panel->transform().find("Quit") : nullptr;
+    engine::Transform* story = panel ? panel->transform().find("Story") : nullptr;
+    if (!quit || !story) return;
+    quit->object().set_active(false);
+    auto* row = story->object().get_component<engine::UIRect>();
+    auto* other = quit->object().get_component<engine::UIRect>();
+    if (!row || !other) return;
+    const float right = other->offset.x + other->size.x * 0.5f, left = row->offset.x - row->size.x * 0.5f;
+    row->offset.x = (left + right) * 0.5f;
+    row->size.x = right - left;
+    if (engine::Transform* label = story->transform().find("Label"))
+        if (auto* r = label->object().get_component<engine::UIRect>()) r->size.x = row->size.x - 16;
 }
 
 void MainMenuScript::show_balance() {

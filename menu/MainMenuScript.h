@@ -78,6 +78,7 @@ class MainMenuScript : public engine::Behaviour {
     void FirstTime();
     void show_balance();
     void show_saves_notice();
+    void drop_quit();
     void set_canvas_mode(engine::CanvasMode mode);
     bool robot_in_range(const char* operation) const;
     void show_garage();

@@ -1,6 +1,7 @@
 #include "engine/core/app_services.h"
 
 #include "engine/core/log.h"
+#include "engine/core/platform.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -120,6 +121,8 @@ bool is_openable_url(const std::string& url) {
     if (starts_with_nocase(v, "market:")) return v.size() > 7;
     return false;
 }
+
+AppServices::AppServices() : can_quit(!platform::in_browser) {}
 
 bool AppServices::open_url(const std::string& url) {
     if (!is_openable_url(url)) {

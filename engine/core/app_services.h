@@ -32,7 +32,7 @@ struct FetchResult {
 
 class AppServices {
   public:
-    AppServices() = default;
+    AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
     // Waits for the fetches still running; each gives up after its own time-out.
@@ -57,6 +57,8 @@ class AppServices {
     int target_frame_rate() const { return target_frame_rate_; }
     void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
 
+    // A program can quit; a page cannot (the browser's tab is the player's to close), so it offers no Quit.
+    bool can_quit;
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
 

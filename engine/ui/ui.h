@@ -126,6 +126,14 @@ class UIRect : public Behaviour {
     ScreenRect layout_area(const UiScreen& screen) const;
 };
 
+// Sizes in the units of a 1920x1080 reference frame. The frame fits into the safe area, so on the
+// smallest landscape phone (360 CSS pixels high) a unit is a third of a CSS pixel: a tap target of
+// kSmallestTap is 50 CSS pixels there, kTapGap is 10 between two targets, and text of kSmallestFont
+// is 12.7 CSS pixels high.
+inline constexpr int kSmallestTap = 150;
+inline constexpr int kTapGap = 30;
+inline constexpr int kSmallestFont = 38;
+
 enum class TextAlign {
     upper_left,
     upper_center,

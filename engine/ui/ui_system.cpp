@@ -139,12 +139,14 @@ json UiSystem::dump() const {
         if (!o.active_in_hierarchy()) return;
         const UIRect* rect = o.get_component<UIRect>();
         if (rect && rect->is_live() && !o.get_component<Canvas>()) {
-            bool tap = false, shown = false;
+            bool tap = false, shown = false, blocks = false;
             json entry;
             for (const auto& c : o.components()) {
                 if (is_handler(*c)) tap = true;
-                if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->is_live())
+                if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->is_live()) {
                     shown = shown || (img->color.a > 0 && (!img->filled || img->fill_amount > 0));
+                    blocks = blocks || img->raycast_target;
+                }
                 if (const auto* raw = dynamic_cast<const RawImage*>(c.get()); raw && raw->is_live())
                     shown = shown || raw->color.a > 0;
                 if (const auto* text = dynamic_cast<const Text*>(c.get());
@@ -154,11 +156,13 @@ json UiSystem::dump() const {
                     entry["font"] = css(static_cast<float>(text->font_size) * scale, s.pixel_ratio);
                 }
             }
-            if (shown || tap) {
+            // A backdrop that swallows taps is listed even when clear: what lies under it is out of reach.
+            if (shown || tap || (rect->fill && blocks)) {
                 entry["path"] = o.path();
                 entry["rect"] = css_rect(rect->screen_rect(s), s);
                 if (tap) entry["tap"] = true;
                 if (rect->fill) entry["fill"] = true;
+                if (blocks && !tap) entry["blocks"] = true;
                 elements.push_back(std::move(entry));
             }
         }

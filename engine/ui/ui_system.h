@@ -50,8 +50,10 @@ class UiSystem : public EngineModule {
     // The screen the UI lays out on now: its size, density and safe area (the larger of the safe
     // area's insets and the reserved strips along each edge).
     UiScreen screen() const;
-    // Every visible UI element with its rect, in CSS pixels from the top-left corner (see the
-    // "ui" section of a dump).
+    // Every visible UI element, in paint order (the last on top), with its rect in CSS pixels from the
+    // top-left corner: "tap" for one that takes taps, "blocks" for one that swallows them, "fill" for
+    // one that covers its parent (a backdrop), its text and font size; then the touch buttons
+    // ("touch:NAME") and the overlays. The "ui" section of a dump.
     json dump() const;
 
     // Set by an overlay drawn above the UI (a shown ad): true for a point (pixels, origin

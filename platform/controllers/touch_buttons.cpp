@@ -9,8 +9,11 @@ namespace platform {
 
 namespace {
 
-// Shares of the screen's height, from the bottom: the fire buttons end below 0.28.
-constexpr float kSide = 0.17f, kLowerBottom = 0.28f, kGap = 0.04f, kRightMargin = 0.03f;
+// In the HUD's 1920x1080 frame fitted into the safe area, as its buttons are laid out: a thumb's
+// square at the right edge, the lower one above FIRE (24 + 240 from the bottom) with a gap.
+constexpr engine::Vec2 kFrame{1920, 1080};
+constexpr float kSide = engine::kSmallestTap, kMargin = 24, kGap = engine::kTapGap;
+constexpr float kLowerBottom = kMargin + 240 + kGap;
 
 engine::InputState& input(engine::Engine& e) {
     return e.module<engine::InputSystem>().state();
@@ -18,14 +21,16 @@ engine::InputState& input(engine::Engine& e) {
 
 }  // namespace
 
-engine::InputState::Zone touch_button_area(const engine::Vec2& screen, TouchSlot slot) {
-    const float side = screen.y * kSide;
-    const float bottom = screen.y * (kLowerBottom + (slot == TouchSlot::upper ? kSide + kGap : 0.0f));
-    return {screen.x * (1 - kRightMargin) - side, bottom, side, side};
+engine::InputState::Zone touch_button_area(const engine::UiScreen& screen, TouchSlot slot) {
+    const engine::ScreenRect safe = screen.safe_rect();
+    const float unit = std::max(std::min(safe.w / kFrame.x, safe.h / kFrame.y), 1e-3f);
+    const float side = kSide * unit;
+    const float bottom = (kLowerBottom + (slot == TouchSlot::upper ? kSide + kGap : 0.0f)) * unit;
+    return {safe.x + safe.w - kMargin * unit - side, safe.y + bottom, side, side};
 }
 
 void show_touch_button(engine::Engine& e, const std::string& name, TouchSlot slot) {
-    input(e).set_touch_zone(name, touch_button_area(e.module<engine::UiSystem>().screen_size, slot));
+    input(e).set_touch_zone(name, touch_button_area(e.module<engine::UiSystem>().screen(), slot));
 }
 
 void hide_touch_button(engine::Engine& e, const std::string& name) {
@@ -34,10 +39,12 @@ void hide_touch_button(engine::Engine& e, const std::string& name) {
 
 void draw_touch_button(engine::Engine& e, engine::Gui& gui, const std::string& label, TouchSlot slot) {
     if (!input(e).touch_in_use()) return;
-    const auto a = touch_button_area({gui.screen_width(), gui.screen_height()}, slot);
+    engine::UiScreen screen = e.module<engine::UiSystem>().screen();
+    screen.size = {gui.screen_width(), gui.screen_height()};
+    const auto a = touch_button_area(screen, slot);
     engine::GuiStyle style;
     style.align = engine::GuiStyle::Align::middle_center;
-    style.font_size = std::max(16, static_cast<int>(a.h * 0.22f));
+    style.font_size = std::max(16, static_cast<int>(a.h * 0.28f));
     // The label's rect is from the top-left corner.
     gui.label(a.x, gui.screen_height() - a.y - a.h, a.w, a.h, label, style);
 }

@@ -7,13 +7,14 @@
 
 #include "engine/engine.h"
 #include "engine/input/input_system.h"
+#include "engine/ui/ui.h"
 
 namespace platform {
 
 enum class TouchSlot { upper, lower };
 
-// The button's area in pixels from the bottom-left corner of a screen of this size.
-engine::InputState::Zone touch_button_area(const engine::Vec2& screen, TouchSlot slot);
+// The button's area in pixels from the bottom-left corner of this screen, inside its safe area.
+engine::InputState::Zone touch_button_area(const engine::UiScreen& screen, TouchSlot slot);
 
 // Puts the button `name` in its place (again: the screen may have changed) or takes it away.
 void show_touch_button(engine::Engine& e, const std::string& name, TouchSlot slot);
