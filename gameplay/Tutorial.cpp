@@ -29,6 +29,7 @@ const LessonInfo kLessons[] = {
     {Tutorial::Lesson::to_robot, "ToRobot", "TutorialToRobot", true},
     {Tutorial::Lesson::to_zindle, "ToZindle", "TutorialToZindle", true},
     {Tutorial::Lesson::landing, "Landing", "TutorialLanding", true},
+    {Tutorial::Lesson::to_car, "ToCar", "TutorialToCar", true},
     {Tutorial::Lesson::health_kit, "HealthKit", "TutorialHealthKit", true},
     {Tutorial::Lesson::portal, "Portal", "TutorialPortal", false},
 };
@@ -105,6 +106,9 @@ std::string Tutorial::prompt_text(Lesson lesson, bool touch, bool zindle_out, fl
                 h, limit, touch ? "Tap" : "Press", touch ? "" : key("ToHumanoid"), touch ? "" : key("ToCar"),
                 touch ? "UP" : key("Climb").substr(1));
         }
+        case Lesson::to_car:
+            return fmt::format("{} CAR{} to drive again: the car is the quickest on the ground",
+                               touch ? "Tap" : "Press", touch ? "" : key("ToCar"));
         case Lesson::health_kit:
             return "Each form has its own health (bottom left): when one runs low, switch\nor drive over a "
                    "green-cross kit to repair the form you are in";
@@ -201,6 +205,8 @@ bool Tutorial::lesson_done_now(const GamePlayManager& gm, Lesson lesson, SceneOb
             // Done once the Zindle has turned back into another form.
             if (zindle) was_zindle_ = true;
             return was_zindle_ && body && !zindle;
+        case Lesson::to_car:
+            return body && body == entry(gm.car_player, 1);
         case Lesson::health_kit:
             return GameManager::healthKitPicked != kits_at_start_;
         case Lesson::portal:

@@ -15,7 +15,7 @@ class GamePlayManager;
 
 class Tutorial : public engine::Behaviour {
   public:
-    enum class Lesson { move, fire, to_robot, to_zindle, landing, health_kit, portal };
+    enum class Lesson { move, fire, to_robot, to_zindle, landing, to_car, health_kit, portal };
 
     engine::Ref<engine::SceneObject> skip;  // the skip button, shown with a prompt
     float gap_seconds = 0.8f;               // between one prompt going and the next showing

@@ -46,7 +46,7 @@ TEST(NewcomerReplay, InAWindowTheTutorialPromptsComeInTurnAndStopOnceDone) {
     std::ifstream saved(dir.path() / "prefs.json");
     const nlohmann::json prefs = nlohmann::json::parse(saved);
     for (const char* key : {"TutorialMove", "TutorialFire", "TutorialToRobot", "TutorialToZindle",
-                            "TutorialLanding", "TutorialHealthKit"})
+                            "TutorialLanding", "TutorialToCar", "TutorialHealthKit"})
         EXPECT_EQ(prefs["values"][key]["int"], 1) << key;
     EXPECT_FALSE(prefs["values"].contains("TutorialPortal")) << "level 3's lesson waits for level 3";
 }

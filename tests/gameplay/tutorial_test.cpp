@@ -97,6 +97,8 @@ TEST_F(TutorialScene, LevelZeroTeachesEachStepInTurnAndEachPromptGoesOnceDone) {
     gm->back_dron_to_humain();
     world->step();
 
+    EXPECT_EQ(next_prompt(), "ToCar");
+    switch_and_wait(&GamePlayManager::humnaid_to_kelto_car);
     EXPECT_EQ(next_prompt(), "HealthKit");
     GameManager::healthKitPicked += 1;  // as a kit counts itself when touched
     world->step();
@@ -174,6 +176,7 @@ TEST(TutorialTexts, KeyNamesShowForTheKeyboardAndTheButtonsForTouch) {
         {Tutorial::Lesson::fire, "FIRE [Ctrl]", "Hold FIRE to shoot"},
         {Tutorial::Lesson::to_robot, "Press ROBOT [1]", "Tap ROBOT to"},
         {Tutorial::Lesson::to_zindle, "Press ZINDLE [3]", "Tap ZINDLE to"},
+        {Tutorial::Lesson::to_car, "Press CAR [2]", "Tap CAR to"},
         {Tutorial::Lesson::portal, "ZINDLE [3]", "Tap ZINDLE and"},
     };
     for (const Case& c : cases) {
