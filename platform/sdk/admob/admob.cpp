@@ -45,8 +45,9 @@ std::string size_text(const AdSize& size) {
     return ", size=" + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-ad_sim::ScreenRect banner_rect(const AdSize& size, AdPosition p, engine::Vec2 screen) {
-    const double w = size.full_width ? screen.x : size.width, h = size.height;
+// Sizes are in CSS pixels (a phone's density-independent ones), so `css` screen pixels each.
+ad_sim::ScreenRect banner_rect(const AdSize& size, AdPosition p, engine::Vec2 screen, double css) {
+    const double w = size.full_width ? screen.x : size.width * css, h = size.height * css;
     const double left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
     const double top = 0, middle = (screen.y - h) / 2, bottom = screen.y - h;
     switch (p) {
@@ -176,7 +177,8 @@ void BannerView::update_screen() {
         shown_id_ = 0;
         return;
     }
-    const ad_sim::ScreenRect rect = banner_rect(size_, position_, sim->screen_size());
+    const ad_sim::ScreenRect rect =
+        banner_rect(size_, position_, sim->screen_size(), sim->screen_pixel_ratio());
     if (shown_id_ && sim->is_shown(shown_id_)) {
         sim->move(shown_id_, position_name(position_), rect);
         return;

@@ -140,7 +140,7 @@ bool AdView::ShowAd(AdPosition position, double width, double xposition) {
                             "' is not loaded; nothing is shown");
         return false;
     }
-    const double height = height_of(size_);
+    const double height = height_of(size_) * sim->screen_pixel_ratio();  // CSS pixels high
     double y = 0;
     if (position == AdPosition::BOTTOM)
         y = sim->screen_size().y - height;

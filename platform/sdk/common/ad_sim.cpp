@@ -39,6 +39,25 @@ AdSim::AdSim(engine::Engine& engine) : engine_(engine) {
             if (alive.expired()) return false;
             return ad_at(p.x, screen_size().y - p.y) != 0;
         };
+        // The UI dump lists the ads on screen: a banner's strip, a full-screen ad and its button.
+        ui.overlays = [this, alive, earlier = ui.overlays](std::vector<engine::UiSystem::Overlay>& out) {
+            if (earlier) earlier(out);
+            if (alive.expired()) return;
+            const double height = screen_size().y;
+            auto up = [&](const ScreenRect& r) {
+                return engine::ScreenRect{static_cast<float>(r.x),
+                                          static_cast<float>(height - r.y - r.height),
+                                          static_cast<float>(r.width), static_cast<float>(r.height)};
+            };
+            for (const auto& s : shown_) {
+                if (s.request.life.expired()) continue;
+                const std::string name = std::string("ad:") + format_title(s.ad.format);
+                if (s.ad.format == Format::banner) out.push_back({name, up(s.ad.rect), true});
+                if (!s.ad.full_screen()) continue;
+                out.push_back({name, up(s.ad.rect), false});
+                out.push_back({name + "/button", up(corner_button()), true});
+            }
+        };
     }
 }
 
@@ -279,6 +298,11 @@ void AdSim::record(Network n, std::string operation, std::string unit, std::stri
 
 void AdSim::post(std::function<void()> task) {
     engine_.post(std::move(task));
+}
+
+double AdSim::screen_pixel_ratio() const {
+    if (auto* ui = engine_.find_module<engine::UiSystem>()) return ui->screen().pixel_ratio;
+    return 1;
 }
 
 engine::Vec2 AdSim::screen_size() const {

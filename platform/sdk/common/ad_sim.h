@@ -185,8 +185,9 @@ class AdSim : public engine::EngineModule {
     // The latest ad of this network and format on screen, if any.
     std::optional<ShownAd> latest_shown(Network n, Format f) const;
 
-    // Where a rewarded overlay on `screen` has its skip button.
-    static ScreenRect skip_button(const ScreenRect& screen);
+    // Where a full-screen ad has its one button (Skip during a rewarded video's countdown, Close
+    // otherwise): the top-right corner of the screen's safe area, a thumb's size in CSS pixels.
+    ScreenRect corner_button() const;
 
     // The SDK calls made so far, oldest first (at most kMaxCalls; the oldest half goes when full).
     static constexpr size_t kMaxCalls = 10000;
@@ -247,6 +248,8 @@ class AdSim : public engine::EngineModule {
     void post(std::function<void()> task);
     // The screen in pixels (the UI's screen size).
     engine::Vec2 screen_size() const;
+    // Screen pixels per CSS pixel (a banner's size is in CSS pixels, as a phone's is in its own).
+    double screen_pixel_ratio() const;
     double now() const;  // unscaled seconds
     engine::Engine& engine() const { return engine_; }
     OrbelService& orbel();
@@ -285,7 +288,7 @@ class AdSim : public engine::EngineModule {
     std::shared_ptr<OrbelService> orbel_;
     SdkState sdk_state_;
     uint64_t pressed_ = 0;  // the ad a window press landed on
-    bool pressed_skip_ = false;
+    bool pressed_corner_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -61,27 +61,30 @@ void AdSim::draw() {
         list->AddRectFilled(pt(r.x, r.y + r.height / 2 - band), pt(r.x + r.width, r.y + r.height / 2 + band),
                             accent(a.network));
         const float big = static_cast<float>(std::max(24.0, r.height * 0.07)) / sy;
-        const float small = static_cast<float>(std::max(16.0, r.height * 0.035)) / sy;
+        // No text under 14 CSS pixels.
+        const double css = screen_pixel_ratio();
+        const float small = static_cast<float>(std::max(16.0 * css, r.height * 0.035)) / sy;
+        const float button_size = static_cast<float>(22.0 * css) / sy;
         centred(network, big, r.x + r.width / 2, r.y + r.height / 2 - band * 0.45, white);
         centred(std::string("Test ") + format_title(a.format), small, r.x + r.width / 2,
                 r.y + r.height / 2 + band * 0.35, white);
-        // Worded for the input in use: a phone's player taps.
-        std::string hint =
-            (engine::Input::touch_in_use() ? "Tap" : "Click") + std::string(" anywhere to close");
+        // Worded for the input in use: a phone's player taps. Only the corner button ends the ad.
+        const std::string press = engine::Input::touch_in_use() ? "Tap" : "Click";
+        std::string hint = press + " Close to go back to the game";
+        std::string button = "Close";
         if (a.format == Format::rewarded) {
             const double left = settings_.rewarded_countdown - (t - a.opened_at);
             if (left > 0) {
                 hint = "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
-                const ScreenRect b = skip_button(r);
-                list->AddRectFilled(pt(b.x, b.y), pt(b.x + b.width, b.y + b.height),
-                                    IM_COL32(60, 60, 70, 255));
-                list->AddRect(pt(b.x, b.y), pt(b.x + b.width, b.y + b.height), grey);
-                centred("Skip", small, b.x + b.width / 2, b.y + b.height / 2, white);
+                button = "Skip";
             } else {
-                hint = "Reward earned - " + std::string(engine::Input::touch_in_use() ? "tap" : "click") +
-                       " to close";
+                hint = "Reward earned - " + press + " Close";
             }
         }
+        const ScreenRect b = corner_button();
+        list->AddRectFilled(pt(b.x, b.y), pt(b.x + b.width, b.y + b.height), IM_COL32(60, 60, 70, 255));
+        list->AddRect(pt(b.x, b.y), pt(b.x + b.width, b.y + b.height), grey);
+        centred(button, button_size, b.x + b.width / 2, b.y + b.height / 2, white);
         centred(hint, small, r.x + r.width / 2, r.y + r.height * 0.85, grey);
     }
     window->end_ui_frame();

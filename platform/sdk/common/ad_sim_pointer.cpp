@@ -1,16 +1,24 @@
-// Window pointer input on shown ads: a click closes an interstitial, earns or skips a rewarded video
-// once its countdown allows, and reaches a banner's or native ad's click event.
+// Window pointer input on shown ads. A full-screen ad ends only by its own corner button (Close, or
+// Skip during a rewarded video's countdown): a touch meant for the game underneath never closes it.
+// A banner's or native ad's strip reaches its click event.
 #include <algorithm>
 #include <utility>
 
 #include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 #include "platform/sdk/common/ad_sim.h"
 
 namespace ad_sim {
 
-ScreenRect AdSim::skip_button(const ScreenRect& screen) {
-    const double w = std::max(120.0, screen.width * 0.1), h = std::max(48.0, screen.height * 0.07);
-    return {screen.x + screen.width - w - 24, screen.y + 24, w, h};
+ScreenRect AdSim::corner_button() const {
+    engine::UiScreen ui(screen_size());
+    if (auto* u = engine_.find_module<engine::UiSystem>()) ui = u->screen();
+    const engine::ScreenRect safe = ui.safe_rect();
+    const double css = ui.pixel_ratio;
+    const double w = 132 * css, h = 64 * css, margin = 16 * css;
+    // The overlay counts from the top; the safe rect from the bottom.
+    const double top = ui.size.y - (safe.y + safe.h);
+    return {safe.x + safe.w - w - margin, top + margin, w, h};
 }
 
 uint64_t AdSim::ad_at(double x, double y) const {
@@ -36,28 +44,30 @@ void AdSim::handle_pointer() {
             if (s.ad.id == id) return &s;
         return nullptr;
     };
+    const bool on_corner = corner_button().contains(x, y);
     if (down) {
         pressed_ = hit;
         const Shown* s = find(hit);
-        pressed_skip_ = s && s->ad.format == Format::rewarded && skip_button(s->ad.rect).contains(x, y);
+        pressed_corner_ = s && s->ad.full_screen() && on_corner;
     }
     if (!up) return;
-    // A click is a press and a release on the same ad.
+    // A click is a press and a release on the same ad; on a full-screen one, both on its button.
     const uint64_t pressed = std::exchange(pressed_, 0);
+    const bool corner = std::exchange(pressed_corner_, false) && on_corner;
     if (!hit || hit != pressed) return;
     Shown* s = find(hit);
     if (!s) return;
-    const bool on_skip = skip_button(s->ad.rect).contains(x, y);
     const auto index = static_cast<size_t>(s - shown_.data());
     switch (s->ad.format) {
         case Format::interstitial:
-            finish(index, Outcome::closed, {});
+            if (corner) finish(index, Outcome::closed, {});
             break;
         case Format::rewarded:
-            if (pressed_skip_ && on_skip)
-                finish(index, Outcome::skipped, {});
-            else if (now() - s->ad.opened_at >= settings_.rewarded_countdown)
+            if (!corner) break;
+            if (now() - s->ad.opened_at >= settings_.rewarded_countdown)
                 finish(index, Outcome::watched, {});
+            else
+                finish(index, Outcome::skipped, {});
             break;
         case Format::banner:
         case Format::native:

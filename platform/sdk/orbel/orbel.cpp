@@ -92,8 +92,9 @@ const char* position_name(BannerPosition p) {
 
 constexpr double kBannerWidth = 320, kBannerHeight = 50;
 
-ad_sim::ScreenRect banner_rect(BannerPosition p, engine::Vec2 screen) {
-    const double w = kBannerWidth, h = kBannerHeight;
+// The strip's size is in CSS pixels, `css` screen pixels each.
+ad_sim::ScreenRect banner_rect(BannerPosition p, engine::Vec2 screen, double css) {
+    const double w = kBannerWidth * css, h = kBannerHeight * css;
     const double left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
     const double top = 0, middle = (screen.y - h) / 2, bottom = screen.y - h;
     switch (p) {
@@ -267,7 +268,8 @@ void OrbelAds::Banner::SetPosition(BannerPosition position) {
     OrbelService& s = sim->orbel();
     s.banner_position = position;
     if (s.banner_shown)
-        sim->move(s.banner_shown, position_name(position), banner_rect(position, sim->screen_size()));
+        sim->move(s.banner_shown, position_name(position),
+                  banner_rect(position, sim->screen_size(), sim->screen_pixel_ratio()));
 }
 
 void OrbelAds::Banner::Load(const std::string& placementId, std::shared_ptr<BannerLoadOptions> options) {
@@ -314,7 +316,7 @@ void OrbelAds::Banner::Show(const std::string& placementId, std::shared_ptr<Bann
     if (s.banner_shown) sim->remove_shown(s.banner_shown);
     auto show = ad_sim::show_request(kNetwork, Format::banner, placementId, &s, s.life);
     show.position = position_name(s.banner_position);
-    show.rect = banner_rect(s.banner_position, sim->screen_size());
+    show.rect = banner_rect(s.banner_position, sim->screen_size(), sim->screen_pixel_ratio());
     show.clicked = [options] { options->ClickedCallback.invoke(); };
     s.banner_shown = sim->show(std::move(show));
     later(*sim, [options](OrbelService&) { options->ShownCallback.invoke(); });

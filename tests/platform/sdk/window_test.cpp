@@ -1,6 +1,7 @@
-// Shown ads in a windowed game: a click closes an interstitial, a rewarded video waits for its
-// countdown or its skip button, a banner takes its clicks, and none of those clicks reaches the
-// game's UI underneath. The drawing itself is checked only where a display is available.
+// Shown ads in a windowed game: only its own corner button closes an interstitial (a tap meant for the
+// game does not), a rewarded video's button skips it during its countdown and closes it after, a banner
+// takes its clicks, and none of those clicks reaches the game's UI underneath. The drawing itself is checked
+// only where a display is available.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -61,13 +62,20 @@ class WindowedAdsTest : public ::testing::Test {
         return ad;
     }
 
+    // The middle of the shown ad's corner button, in the pointer's pixels (origin bottom-left).
+    Vec2 on_button() const {
+        const auto b = sim->corner_button();
+        return {static_cast<float>(b.x + b.width / 2),
+                static_cast<float>(sim->screen_size().y - (b.y + b.height / 2))};
+    }
+
     std::unique_ptr<engine::Engine> engine_;
     AdSim* sim = nullptr;
     int game_clicks = 0;
     std::string events;
 };
 
-TEST_F(WindowedAdsTest, AClickClosesAnInterstitialAndDoesNotReachTheGame) {
+TEST_F(WindowedAdsTest, OnlyItsCloseButtonClosesAnInterstitialAndNoClickReachesTheGame) {
     click({300, 300});
     EXPECT_EQ(game_clicks, 1);
 
@@ -76,7 +84,15 @@ TEST_F(WindowedAdsTest, AClickClosesAnInterstitialAndDoesNotReachTheGame) {
     step(5);
     step();
     EXPECT_EQ(sim->shown().size(), 1u);
-    click({300, 300});
+    // Where FIRE would be, and a press that starts on the button but ends elsewhere: still open.
+    click({1800, 150});
+    Input::set_pointer(on_button(), true);
+    step();
+    Input::set_pointer({300, 300}, false);
+    step();
+    EXPECT_EQ(events, "");
+    EXPECT_EQ(sim->shown().size(), 1u);
+    click(on_button());
     EXPECT_EQ(events, "close ");
     EXPECT_TRUE(sim->shown().empty());
     EXPECT_EQ(game_clicks, 1);
@@ -87,10 +103,6 @@ TEST_F(WindowedAdsTest, AClickClosesAnInterstitialAndDoesNotReachTheGame) {
 
 TEST_F(WindowedAdsTest, ARewardedVideoClosesAfterItsCountdownOrOnSkip) {
     sim->settings().rewarded_countdown = 5;
-    const Vec2 screen = sim->screen_size();
-    const auto skip = AdSim::skip_button({0, 0, screen.x, screen.y});
-    const Vec2 on_skip{static_cast<float>(skip.x + skip.width / 2),
-                       static_cast<float>(screen.y - (skip.y + skip.height / 2))};
 
     for (const bool skipped : {false, true}) {
         auto ad = std::make_shared<an::RewardedVideoAd>("rewarded");
@@ -106,11 +118,13 @@ TEST_F(WindowedAdsTest, ARewardedVideoClosesAfterItsCountdownOrOnSkip) {
         click({300, 300});
         EXPECT_EQ(seen, "");
         if (skipped) {
-            click(on_skip);
+            click(on_button());
             EXPECT_EQ(seen, "close ");
         } else {
             step(5);
-            click({300, 300});
+            click({300, 300});  // earned, but the video ends by its button
+            EXPECT_EQ(seen, "");
+            click(on_button());
             EXPECT_EQ(seen, "succeed close ");
         }
         EXPECT_TRUE(sim->shown().empty());
