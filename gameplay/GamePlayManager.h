@@ -114,6 +114,10 @@ class GamePlayManager : public engine::Behaviour {
     // stands, and the portal's notification counts as given.
     void come_out_flying();
     void portal_notified() { isNotified = true; }
+    // Seconds of play since START in this attempt; a restart from the portal carries the failed try's on,
+    // so the time the stars count is the whole level's.
+    float play_seconds() const { return time - started_at_; }
+    void carry_play_seconds(float seconds) { started_at_ -= seconds; }
     void test();
     void CheckPoratal();
 

@@ -64,6 +64,8 @@ void PortalCheckpoint::update() {
         const bool on = held() && !gm->attempt_running();
         if (button->active_self() != on) button->set_active(on);
     }
+    // Until the failure: the seconds on the fail panel are no play.
+    if (held() && gm->attempt_running() && !record().pending) record().seconds = gm->play_seconds();
     // Play has begun (START pressed) and the start form is out: the restart from the portal applies.
     if (record().pending && gm->attempt_running() && level_root(*gm) &&
         level_root(*gm)->active_in_hierarchy() && gm->body_out())
@@ -101,6 +103,7 @@ void PortalCheckpoint::restore() {
     for (size_t i = 0; i < counters.size(); ++i) *counters[i] = r.killed[i];
     GameManager::EnemyDied = r.died;
     gm->Update_EnmyKilledCOunter();
+    gm->carry_play_seconds(r.seconds);
     gm->come_out_flying();
     gm->portal_notified();
     Dron_Portal* portal = nullptr;

@@ -32,6 +32,7 @@ class PortalCheckpoint : public engine::Behaviour {
         bool pending = false;  // the reload that restarts from the portal has not come out yet
         std::array<int32_t, 5> killed{};
         int32_t died = 0;
+        float seconds = 0;               // of play in the failed try
         std::vector<std::string> alive;  // paths of the level's units still alive at the failure
     };
     static Record& record();

@@ -85,6 +85,7 @@ TEST_F(PortalCheckpointScene, AFailureBeyondThePortalPlaysOnFromItsExitWithTheKi
     const int died = GameManager::EnemyDied;
     const int zindles = GameManager::killed_zindel;
     ASSERT_EQ(died, 5);
+    const float played = gm().play_seconds();
     fail();
     ASSERT_NE(button(), nullptr) << "the fail panel offers the checkpoint";
 
@@ -97,6 +98,8 @@ TEST_F(PortalCheckpointScene, AFailureBeyondThePortalPlaysOnFromItsExitWithTheKi
     EXPECT_EQ(GameManager::EnemyDied, died);
     EXPECT_EQ(GameManager::killed_zindel, zindles);
     EXPECT_EQ(GameManager::killed_machine_rebort, 3);
+    EXPECT_GT(gm().play_seconds(), played) << "the time the stars count goes on from the failed try's";
+    EXPECT_LT(gm().play_seconds(), played + 1) << "not counting the seconds on the fail panel";
     ASSERT_NE(gm().body_out(), nullptr);
     EXPECT_EQ(gm().body_out(), flyer()) << "the Zindle is out";
     EXPECT_NEAR(flyer()->transform().position().z, 31, 0.5f);
