@@ -54,6 +54,7 @@ void PortalCheckpoint::start() {
     const GamePlayManager* gm = GamePlayManager::GM.get();
     // A fresh attempt of any other kind starts with no checkpoint.
     if (!r.pending || !gm || r.level != gm->Level_Number) r = Record{};
+    restoring_ = r.pending;
     if (button) button->set_active(false);
 }
 
@@ -70,6 +71,11 @@ void PortalCheckpoint::update() {
     if (record().pending && gm->attempt_running() && level_root(*gm) &&
         level_root(*gm)->active_in_hierarchy() && gm->body_out())
         restore();
+}
+
+// A restart from the portal left before START (home, or the level restarted) is not kept for later.
+void PortalCheckpoint::on_destroy() {
+    if (restoring_ && record().pending) record() = Record{};
 }
 
 void PortalCheckpoint::Restart_At_Portal() {

@@ -16,6 +16,7 @@ class PortalCheckpoint : public engine::Behaviour {
 
     void start() override;
     void update() override;
+    void on_destroy() override;
 
     // The flying form has passed the portal of `level` in this attempt.
     static void passed(int32_t level);
@@ -37,4 +38,5 @@ class PortalCheckpoint : public engine::Behaviour {
     };
     static Record& record();
     void restore();
+    bool restoring_ = false;  // this load is the restart from the portal
 };

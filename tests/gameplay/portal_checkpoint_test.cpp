@@ -141,4 +141,23 @@ TEST_F(PortalCheckpointScene, NoCheckpointBeforeThePortalNorAfterAPlainRestart) 
     EXPECT_EQ(button(), nullptr) << "the checkpoint went with the restart";
 }
 
+TEST_F(PortalCheckpointScene, ARestartFromThePortalLeftBeforeStartIsNotKeptForLater) {
+    start();
+    kill_all("Enemies");
+    fly_through_portal_facing(0);
+    fail();
+    ASSERT_NE(button(), nullptr);
+    button()->get_component<engine::Button>()->click();
+    world->step(2);
+    gm().Home();  // from the objective panel, before START
+    world->step(2);
+    ASSERT_EQ(world->load_scene("gameplay_new"), "");
+    world->step();
+    start();
+    world->step(2);
+    EXPECT_EQ(GameManager::EnemyDied, 0);
+    EXPECT_EQ(alive("Enemies"), 4) << "the level from its start";
+    EXPECT_FALSE(world->log().contains("restarted from the portal"));
+}
+
 }  // namespace
