@@ -6,6 +6,7 @@
 
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/pickups/Dron_Portal.h"
+#include "combat/pickups/Item_Pickup.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/core/registry.h"
 #include "engine/render/camera.h"
@@ -80,6 +81,9 @@ void HudRadar::update() {
         for (Dron_Portal* p : engine().find_objects_of_type<Dron_Portal>())
             show_blip(shown_++, radar_point(here, yaw, p->transform().position(), range, radius),
                       portal_color);
+        // Where to repair: the kits not yet taken.
+        for (Item_Pickup* k : engine().find_objects_of_type<Item_Pickup>())
+            show_blip(shown_++, radar_point(here, yaw, k->transform().position(), range, radius), kit_color);
     }
     for (size_t i = static_cast<size_t>(shown_); i < blips_.size(); ++i)
         if (blips_[i] && blips_[i]->active_self()) blips_[i]->set_active(false);
@@ -146,4 +150,5 @@ ENGINE_COMPONENT(HudRadar, "HudRadar") {
         .nonzero();
     t.field("enemy_color", &HudRadar::enemy_color).doc("colour of an enemy's blip");
     t.field("portal_color", &HudRadar::portal_color).doc("colour of the portal's blip");
+    t.field("kit_color", &HudRadar::kit_color).doc("colour of a health kit's blip");
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Finding the fight: a radar of the live enemies and the portal around the form that is out (those
-// beyond its range sit on its rim, pointing the way), a lock marker over the enemy the weapon aims at,
+// Finding the fight: a radar of the live enemies, the portal and the health kits around the form that is out
+// (those beyond its range sit on its rim, pointing the way), a lock marker over the enemy the weapon aims at,
 // and a marker on a ring round the screen's centre toward whoever hit the robot last.
 #include <vector>
 
@@ -18,6 +18,7 @@ class HudRadar : public engine::Behaviour {
     float damage_seconds = 1.2f;
     engine::Color enemy_color{1.0f, 0.188f, 0.251f, 1};
     engine::Color portal_color{0.36f, 0.95f, 1.0f, 1};
+    engine::Color kit_color{0.24f, 0.78f, 0.31f, 1};
 
     void start() override;
     void update() override;
@@ -26,7 +27,7 @@ class HudRadar : public engine::Behaviour {
     // ahead is up. Beyond `range` it is held on the rim.
     static engine::Vec2 radar_point(const engine::Vec3& here, float yaw, const engine::Vec3& there,
                                     float range, float radius);
-    int blips_shown() const { return shown_; }
+    int blips_shown() const { return shown_; }  // enemies, portal and kits
     bool locked() const { return locked_; }
     float damage_level() const { return damage_; }
 

@@ -110,8 +110,8 @@ std::string Tutorial::prompt_text(Lesson lesson, bool touch, bool zindle_out, fl
             return fmt::format("{} CAR{} to drive again: the car is the quickest on the ground",
                                touch ? "Tap" : "Press", touch ? "" : key("ToCar"));
         case Lesson::health_kit:
-            return "Each form has its own health (bottom left): when one runs low, switch\nor drive over a "
-                   "green-cross kit to repair the form you are in";
+            return "Each form has its own health (bottom left): when one runs low, switch, or\nrun over a "
+                   "green-cross kit (green on the radar) to repair the form you are in";
         case Lesson::portal:
             if (zindle_out) return "The portal is open: fly into the cyan light (cyan on the radar)";
             return fmt::format(

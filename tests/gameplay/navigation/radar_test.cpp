@@ -1,8 +1,9 @@
-// Finding the fight on the shipped scene: the radar shows each live enemy round the form that is out,
+// Finding the fight on the shipped scene: the radar shows each live enemy and kit round the form that is out,
 // the lock marker sits over the enemy the weapon aims at, and a hit turns the damage marker toward
 // the shooter.
 #include <gtest/gtest.h>
 
+#include "combat/pickups/Item_Pickup.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
@@ -37,7 +38,9 @@ TEST_F(NavigationScene, TheRadarLockAndDamageMarkersFollowTheFight) {
     ASSERT_NO_FATAL_FAILURE(start());
     world->step(2);
     auto& radar = *at("HUD").get_component<HudRadar>();
-    EXPECT_EQ(radar.blips_shown(), 3) << "level 0's three enemies";
+    const size_t kits = world->engine().find_objects_of_type<Item_Pickup>().size();
+    EXPECT_GT(kits, 0u);
+    EXPECT_EQ(radar.blips_shown(), static_cast<int>(3 + kits)) << "level 0's three enemies and its kits";
     EXPECT_FALSE(active("HUD/DamageMarker"));
 
     // Next to the machine robot that walks the gate, the weapon locks on.
