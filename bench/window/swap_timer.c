@@ -22,7 +22,7 @@ static int g_draws[MAX_FRAMES]; /* scene draw calls of the frame that ends at th
 static int g_count;
 static int g_frame_draws;
 /* Draws that took 10 ms or more (a driver compiling its code for a new program or state), by frame. */
-static int g_slow[MAX_FRAMES], g_frame_slow;
+static int g_slow[MAX_FRAMES], g_frame_slow, g_slow_arrays[MAX_FRAMES], g_frame_slow_arrays;
 static double g_slow_ms[MAX_FRAMES], g_frame_slow_ms;
 static double now(void);
 static void timed_end(double began) {
@@ -46,7 +46,9 @@ static void counted_arrays(unsigned mode, int first, int count) {
     ++g_frame_draws;
     const double began = now();
     g_real_arrays(mode, first, count);
+    const int before = g_frame_slow;
     timed_end(began);
+    g_frame_slow_arrays += g_frame_slow - before;
 }
 
 /* GLEW looks the entry points up by name; the scene's two kinds of draw come back wrapped. */
@@ -93,12 +95,14 @@ void SDL_GL_SwapWindow(void* window) {
     if (g_count < MAX_FRAMES) {
         g_draws[g_count] = g_frame_draws;
         g_slow[g_count] = g_frame_slow;
+        g_slow_arrays[g_count] = g_frame_slow_arrays;
         g_slow_ms[g_count] = g_frame_slow_ms;
         g_cpu[g_count] = clock_s(CLOCK_PROCESS_CPUTIME_ID);
         g_stamps[g_count++] = t - g_start;
     }
     g_frame_draws = 0;
     g_frame_slow = 0;
+    g_frame_slow_arrays = 0;
     g_frame_slow_ms = 0;
 }
 
@@ -142,9 +146,9 @@ __attribute__((destructor)) static void report(void) {
     if (t) {
         for (int i = 1; i < g_count; ++i)
             if (g_stamps[i] >= peak_from && g_stamps[i] <= peak_to)
-                fprintf(t, "%.3f s: %.1f ms, cpu %.1f ms, %d slow draws %.1f ms\n", g_stamps[i],
-                        (g_stamps[i] - g_stamps[i - 1]) * 1000.0, (g_cpu[i] - g_cpu[i - 1]) * 1000.0, g_slow[i],
-                        g_slow_ms[i]);
+                fprintf(t, "%.3f s: %.1f ms, cpu %.1f ms, %d slow draws (%d of them array draws) %.1f ms\n",
+                        g_stamps[i], (g_stamps[i] - g_stamps[i - 1]) * 1000.0, (g_cpu[i] - g_cpu[i - 1]) * 1000.0,
+                        g_slow[i], g_slow_arrays[i], g_slow_ms[i]);
         fclose(t);
     }
     FILE* f = out ? fopen(out, "w") : stderr;

@@ -180,9 +180,10 @@ GpuResources::~GpuResources() {
     for (auto& [_, b] : meshes_) release(b);
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
-    for (GLuint b : {color_vbo_, quad_vbo_, instance_vbo_, merged_vbo_, merged_ibo_, identity_vbo_})
+    for (GLuint b : {color_vbo_, quad_vbo_, instance_vbo_, merged_vbo_, merged_ibo_, identity_vbo_, warm_vbo_,
+                     warm_ibo_})
         if (b) glDeleteBuffers(1, &b);
-    for (GLuint a : {color_vao_, quad_vao_, empty_vao_, merged_vao_})
+    for (GLuint a : {color_vao_, quad_vao_, empty_vao_, merged_vao_, warm_vao_})
         if (a) glDeleteVertexArrays(1, &a);
     for (auto& [_, p] : lit_)
         if (p.id) glDeleteProgram(p.id);
@@ -309,6 +310,24 @@ void GpuResources::create_merged_buffers() {
     glBindVertexArray(merged_vao_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, merged_ibo_);
     mesh_layout(merged_vbo_, identity_vbo_);
+    // Three vertices at one point, in the same layout, for drawing a combination ahead of its use.
+    const MergedVertex point[3]{};
+    const uint32_t corners[3]{0, 1, 2};
+    glGenVertexArrays(1, &warm_vao_);
+    glGenBuffers(1, &warm_vbo_);
+    glGenBuffers(1, &warm_ibo_);
+    glBindVertexArray(warm_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, warm_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof point, point, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, warm_ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    mesh_layout(warm_vbo_, identity_vbo_);
+    glBindVertexArray(0);
+}
+
+void GpuResources::draw_warm_triangle() {
+    glBindVertexArray(warm_vao_);
+    glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
     glBindVertexArray(0);
 }
 

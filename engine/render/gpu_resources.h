@@ -85,6 +85,9 @@ class GpuResources {
     void draw_quads(const std::vector<QuadVertex>& vertices, const glm::mat4& view_projection);
     // The sky's one triangle over the screen, with the sky program bound.
     void draw_screen_triangle();
+    // A triangle of no area in the mesh layout, with whatever program and state are set: the driver
+    // compiles its code for them now, and nothing shows.
+    void draw_warm_triangle();
 
     // Drops the buffers of meshes nobody holds any more.
     void sweep();
@@ -99,6 +102,7 @@ class GpuResources {
     // True when `combination` (a program with its state and target) was drawn before, or may be
     // drawn for the first time in this frame (which counts it).
     bool may_draw(uint64_t combination);
+    bool drawn(uint64_t combination) const { return drawn_.contains(combination); }
 
     // A shadow map of this many texels a side from now on; 0 drops it (no shadows).
     void set_shadow_size(int size);
@@ -139,6 +143,7 @@ class GpuResources {
     GLuint color_vao_ = 0, color_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0, instance_vbo_ = 0, empty_vao_ = 0;
     // Merged geometry: world-space vertices drawn as one instance under the identity matrix.
     GLuint merged_vao_ = 0, merged_vbo_ = 0, merged_ibo_ = 0, identity_vbo_ = 0;
+    GLuint warm_vao_ = 0, warm_vbo_ = 0, warm_ibo_ = 0;
     std::unordered_map<const Mesh*, MeshBuffers> meshes_;
     std::vector<std::shared_ptr<Mesh>> rejected_;  // reported once each
 };

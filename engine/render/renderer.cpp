@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/render/camera.h"
 #include "engine/render/gpu_resources.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
@@ -94,6 +97,13 @@ void Renderer::draw() {
         scene == screen ? 0 : gpu_->scene_target(static_cast<int>(scene.x), static_cast<int>(scene.y));
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     draw_scene(target ? scene : screen, target, quality);
+    // After the scene, so that what it shows comes first; a triangle of no area changes no pixel.
+    if (warm_up(target, quality)) {
+        glUseProgram(0);
+        glDisable(GL_DEPTH_TEST);
+        const Vec2 size = target ? scene : screen;
+        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    }
     if (target) gpu_->present_scene(static_cast<int>(screen.x), static_cast<int>(screen.y));
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     window_->begin_ui_frame();
@@ -102,6 +112,39 @@ void Renderer::draw() {
     if (debug_view) ui_->draw_debug_overlay(engine_, screen);
     window_->end_ui_frame();
     gpu_->sweep();
+}
+
+bool Renderer::warm_up(unsigned target, const QualityProfile& quality) {
+    if (!warm_listed_) {
+        warm_listed_ = true;
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(assets_dir() / "materials", ec))
+            if (entry.path().extension() == ".json") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            std::string error;  // a broken file is reported where a scene uses it
+            if (auto m = Material::load(f.string(), error)) warm_materials_.push_back(std::move(m));
+        }
+    }
+    const uint64_t now_for = (target ? 1u : 0u) | static_cast<uint64_t>(quality.shadow_size) << 1 |
+                             (quality.per_pixel_patterns ? uint64_t{1} << 40 : 0);
+    if (now_for != warm_for_) {
+        warm_for_ = now_for;
+        warm_next_ = 0;
+    }
+    if (warm_next_ >= warm_materials_.size()) return false;
+    if (quality.shadow_size > 0) {
+        const WarmResult r = warm_shadow_pass(*gpu_, target);
+        if (r != WarmResult::drawn_before) return r == WarmResult::drawn_now;
+    }
+    while (warm_next_ < warm_materials_.size()) {
+        const WarmResult r = warm_level_material(*gpu_, *warm_materials_[warm_next_], quality, target);
+        if (r == WarmResult::no_room) return false;
+        ++warm_next_;
+        if (r == WarmResult::drawn_now) return true;
+    }
+    return false;
 }
 
 void Renderer::draw_scene(const Vec2& screen, GLuint target, const QualityProfile& quality) {

@@ -21,6 +21,8 @@ class UiPainter;
 class GpuResources;
 struct QualityProfile;
 
+class Material;
+
 class Renderer : public EngineModule {
   public:
     explicit Renderer(Engine& engine);
@@ -48,6 +50,11 @@ class Renderer : public EngineModule {
 
   private:
     void draw_scene(const Vec2& screen, unsigned target, const QualityProfile& quality);
+    // The materials the levels are made of (assets/materials), each drawn once and invisibly as a
+    // level draws it, in the room for first draws that frames leave, one a frame from the window's
+    // first frames (the opening screens) on, so that a level's start finds the driver's code for
+    // them compiled. Started again when the quality changes. True when it drew.
+    bool warm_up(unsigned target, const QualityProfile& quality);
     Engine& engine_;
     Window* window_ = nullptr;
     std::unique_ptr<GpuResources> gpu_;
@@ -56,6 +63,10 @@ class Renderer : public EngineModule {
     RenderList list_;
     RenderStats stats_;
     uint64_t frame_number_ = 0;  // counts camera passes, so programs know when their shared values are stale
+    std::vector<std::shared_ptr<Material>> warm_materials_;
+    bool warm_listed_ = false;
+    size_t warm_next_ = 0;
+    uint64_t warm_for_ = 0;  // the target and quality the warm-up draws for
 };
 
 }  // namespace engine

@@ -48,7 +48,8 @@ bool CameraPasses::shadow(const Vec2& screen) {
     glUseProgram(gpu_.shadow);
     glUniformMatrix4fv(gpu_.shadow_light_vp, 1, GL_FALSE, &list_.light_view_projection[0][0]);
     for (const MeshBatch& b : list_.shadow_batches)
-        if (gpu_.may_draw(combination(kShadowPass, b))) gpu_.draw_batch(list_, b);
+        if (gpu_.may_draw(draw_combination(kShadowProgram, b.transparent, target_)))
+            gpu_.draw_batch(list_, b);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
@@ -76,23 +77,81 @@ float gloss_of(const Material& m, const RenderSettings* settings) {
 
 }  // namespace
 
-// What a driver compiles its own code for: the program (a lit variant, or the shadow pass's), the
-// vertex layout (merged or instanced), blending and depth writes, and the target's kind.
-uint64_t CameraPasses::combination(uint64_t program, const MeshBatch& b) const {
-    return program << 3 | (b.merged ? 4u : 0u) | (b.transparent ? 2u : 0u) | (target_ ? 1u : 0u);
+// Merged and instanced batches share one vertex layout, so the layout is not part of it.
+uint64_t draw_combination(uint64_t program, bool transparent, GLuint target) {
+    return program << 2 | (transparent ? 2u : 0u) | (target ? 1u : 0u);
 }
 
-GpuResources::Variant CameraPasses::variant_of(const Material& m, bool shadowed) const {
+GpuResources::Variant lit_variant(const Material& m, bool shadowed, bool fog, bool lights, bool sun,
+                                  const QualityProfile& quality) {
     GpuResources::Variant v;
     v.unlit = m.shader.rfind("Unlit", 0) == 0;
     v.flat = !v.unlit && m.get_float("_Flat") != 0;
     v.pattern = std::clamp(static_cast<int>(m.get_float("_Pattern")), 0, 5);
     v.shadows = !v.unlit && shadowed;
-    v.fog = settings_ != nullptr;
-    v.lights = !v.unlit && !lights_.points.empty();
-    v.gloss = !v.unlit && gloss_of(m, settings_) > 0 && lights_.sun;
-    v.vertex_pattern = !quality_.per_pixel_patterns && v.pattern != 0;
+    v.fog = fog;
+    v.lights = !v.unlit && lights;
+    v.gloss = !v.unlit && fog && (m.has_float("_Gloss") ? m.get_float("_Gloss") : 0.15f) > 0 && sun;
+    v.vertex_pattern = !quality.per_pixel_patterns && v.pattern != 0;
     return v;
+}
+
+GpuResources::Variant CameraPasses::variant_of(const Material& m, bool shadowed) const {
+    return lit_variant(m, shadowed, settings_ != nullptr, !lights_.points.empty(), lights_.sun, quality_);
+}
+
+namespace {
+
+// The main pass's state, on a one-pixel viewport.
+void warm_state(bool transparent) {
+    glViewport(0, 0, 1, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+WarmResult warm_level_material(GpuResources& gpu, const Material& m, const QualityProfile& quality,
+                               GLuint target) {
+    const bool shadowed = gpu.shadow_fbo != 0 && quality.shadow_size > 0;
+    const GpuResources::Variant v = lit_variant(m, shadowed, true, true, true, quality);
+    const bool transparent = m.color().a < 0.999f;
+    const uint64_t key = draw_combination(static_cast<uint64_t>(v.key()), transparent, target);
+    if (gpu.drawn(key)) return WarmResult::drawn_before;
+    if (!gpu.may_draw(key)) return WarmResult::no_room;
+    GpuResources::LitProgram* p = gpu.lit_program(v);
+    if (!p) return WarmResult::drawn_now;
+    warm_state(transparent);
+    glUseProgram(p->id);
+    // The driver's code depends on the texture units a program reads, so the shadow map's is set as
+    // the pass sets it.
+    glUniform1i(p->u.shadow_map, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gpu.shadow_tex);
+    glActiveTexture(GL_TEXTURE0);
+    gpu.draw_warm_triangle();
+    glDepthMask(GL_TRUE);
+    return WarmResult::drawn_now;
+}
+
+WarmResult warm_shadow_pass(GpuResources& gpu, GLuint target) {
+    const uint64_t key = draw_combination(kShadowProgram, false, target);
+    if (!gpu.shadow_fbo || gpu.drawn(key)) return WarmResult::drawn_before;
+    if (!gpu.may_draw(key)) return WarmResult::no_room;
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.shadow_fbo);
+    warm_state(false);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(gpu.shadow);
+    gpu.draw_warm_triangle();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    return WarmResult::drawn_now;
 }
 
 // The uniforms every lit program shares this pass, set when a program is first used in it.
@@ -170,7 +229,8 @@ void CameraPasses::main(bool shadowed) {
     for (const MeshBatch& b : list_.batches) {
         if (b.transparent) sky();
         const GpuResources::Variant v = variant_of(*b.material, shadowed);
-        if (!gpu_.may_draw(combination(static_cast<uint64_t>(v.key()), b))) continue;
+        if (!gpu_.may_draw(draw_combination(static_cast<uint64_t>(v.key()), b.transparent, target_)))
+            continue;
         GpuResources::LitProgram* p = gpu_.lit_program(v);
         if (!p || (!b.merged && !gpu_.buffers(b.mesh_ref))) continue;
         if (p->id != bound_) {

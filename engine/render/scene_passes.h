@@ -32,6 +32,25 @@ struct SceneLights {
     static SceneLights gather(Engine& engine);
 };
 
+// The lit variant of a material: `fog` when the scene has render settings, `lights` with point or spot
+// lights live, `sun` with a directional light.
+GpuResources::Variant lit_variant(const Material& m, bool shadowed, bool fog, bool lights, bool sun,
+                                  const QualityProfile& quality);
+
+// What a driver compiles its own code for: the program (a lit variant's key, or kShadowProgram), the
+// blending and depth writes, and the target's kind (0: the window's).
+inline constexpr uint64_t kShadowProgram = uint64_t{1} << 20;  // above every lit variant's key
+uint64_t draw_combination(uint64_t program, bool transparent, GLuint target);
+
+enum class WarmResult { drawn_before, drawn_now, no_room };
+// Draws `m` once, invisibly, as a level draws it (fog, a sun, lights around, shadows when the quality
+// has them), into `target`, so that the level's first frames do not wait for the driver's compile:
+// drawn_now when it used this frame's room for a first draw.
+WarmResult warm_level_material(GpuResources& gpu, const Material& m, const QualityProfile& quality,
+                               GLuint target);
+// The same for the sun's shadow pass.
+WarmResult warm_shadow_pass(GpuResources& gpu, GLuint target);
+
 class CameraPasses {
   public:
     // `pass_number` is unique to this camera's passes: lit programs set their shared values once per
@@ -57,8 +76,6 @@ class CameraPasses {
     void overlay(const std::vector<LineRenderer*>& lines, const DebugDraw& debug);
 
   private:
-    static constexpr uint64_t kShadowPass = uint64_t{1} << 20;  // above every lit variant's key
-    uint64_t combination(uint64_t program, const MeshBatch& b) const;
     GpuResources::Variant variant_of(const Material& m, bool shadowed) const;
     void share(GpuResources::LitProgram& p);
     void material_values(const GpuResources::LitProgram& p, const Material& m) const;
