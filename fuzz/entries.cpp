@@ -180,7 +180,7 @@ const std::map<std::string, Entry>& entries() {
         {"wav",
          [](const std::string& t) {
              std::string error;
-             engine::AudioClip::from_wav(std::vector<uint8_t>(t.begin(), t.end()), "fuzz.wav", error);
+             engine::AudioClip::from_bytes(std::vector<uint8_t>(t.begin(), t.end()), "fuzz.wav", error);
          }},
     };
     return all;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -64,6 +65,58 @@ bool wav_length(const std::vector<uint8_t>& b, float& length, std::string& error
     return true;
 }
 
+// The clip's length from an Ogg Vorbis file's pages: its sample rate from the identification header,
+// its sample count from the last page's granule position. Every page must fit in the file, one after
+// the other to its end, so a damaged file is refused here rather than half played.
+bool ogg_length(const std::vector<uint8_t>& b, float& length, std::string& error) {
+    auto le = [&](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
+        return v;
+    };
+    uint64_t rate = 0, samples = 0;
+    size_t pages = 0;
+    for (size_t at = 0; at < b.size(); ++pages) {
+        if (at + 27 > b.size() || std::memcmp(&b[at], "OggS", 4) != 0 || b[at + 4] != 0) {
+            error = "not an Ogg Vorbis file the game can read: no page at byte " + std::to_string(at);
+            return false;
+        }
+        const size_t segments = b[at + 26];
+        if (at + 27 + segments > b.size()) {
+            error = "not an Ogg Vorbis file the game can read: the file ends inside a page";
+            return false;
+        }
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
+        const size_t data = at + 27 + segments;
+        if (data + body > b.size()) {
+            error = "not an Ogg Vorbis file the game can read: the file ends inside a page";
+            return false;
+        }
+        if (pages == 0) {
+            if (body < 16 || b[data] != 1 || std::memcmp(&b[data + 1], "vorbis", 6) != 0) {
+                error = "not an Ogg Vorbis file the game can read: its first page is not a Vorbis header";
+                return false;
+            }
+            const unsigned channels = b[data + 11];
+            rate = le(data + 12, 4);
+            if (channels == 0 || channels > 8 || rate == 0 || rate > 192000) {
+                error = "bad sample format (" + std::to_string(channels) + " channels, " +
+                        std::to_string(rate) + " Hz)";
+                return false;
+            }
+        }
+        if (const uint64_t granule = le(at + 6, 8); granule != ~uint64_t{0}) samples = granule;
+        at = data + body;
+    }
+    if (pages < 2 || samples == 0) {
+        error = "not an Ogg Vorbis file the game can read: it holds no sound";
+        return false;
+    }
+    length = static_cast<float>(static_cast<double>(samples) / static_cast<double>(rate));
+    return true;
+}
+
 AudioMixer* mixer_of(const Component& c) {
     AudioSystem* s = c.engine().find_module<AudioSystem>();
     return s ? s->mixer() : nullptr;
@@ -88,6 +141,23 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::vector<uint8_t> bytes, const
     return c;
 }
 
+std::shared_ptr<AudioClip> AudioClip::from_ogg(std::vector<uint8_t> bytes, const std::string& name,
+                                               std::string& error) {
+    float length = 0;
+    if (!ogg_length(bytes, length, error)) return nullptr;
+    auto c = std::make_shared<AudioClip>();
+    c->name = name;
+    c->length = length;
+    c->wav = std::move(bytes);
+    return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::from_bytes(std::vector<uint8_t> bytes, const std::string& name,
+                                                 std::string& error) {
+    const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+    return ogg ? from_ogg(std::move(bytes), name, error) : from_wav(std::move(bytes), name, error);
+}
+
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& full_path, std::string& error) {
     const auto text = read_file(full_path);
     if (!text) {
@@ -96,7 +166,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& full_path, std::st
     }
     std::vector<uint8_t> bytes(text->begin(), text->end());
     std::string why;
-    auto c = from_wav(std::move(bytes), std::filesystem::path(full_path).stem().string(), why);
+    auto c = from_bytes(std::move(bytes), std::filesystem::path(full_path).stem().string(), why);
     if (!c) error = full_path + ": " + why;
     return c;
 }

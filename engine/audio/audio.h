@@ -1,5 +1,5 @@
 #pragma once
-// Audio clips (WAV files under assets/sounds/) and sources. In a window the mixer plays them;
+// Audio clips (WAV and Ogg Vorbis files under assets/sounds/) and sources. In a window the mixer plays them;
 // headless, the recorder keeps what was played, when and how loud. The recorder keeps every call in
 // a window too, so a run reads the same either way (audio_system.h has the modules behind it).
 #include <cstdint>
@@ -16,11 +16,16 @@ class AudioClip : public Asset {
   public:
     std::string name;
     float length = 0;          // seconds
-    std::vector<uint8_t> wav;  // the file's bytes, for the mixer
-    // RIFF WAV with PCM or float samples; anything else fails with a reason in `error`.
+    std::vector<uint8_t> wav;  // the file's bytes (WAV or Ogg), for the mixer
+    // RIFF WAV with PCM or float samples, or Ogg Vorbis (the music: small to download, decoded by the
+    // mixer when first played); anything else fails with a reason in `error`.
     static std::shared_ptr<AudioClip> load(const std::string& full_path, std::string& error);
-    // The same from bytes already in memory; `name` only labels the clip.
+    // The same from bytes already in memory, by what the bytes are; `name` only labels the clip.
+    static std::shared_ptr<AudioClip> from_bytes(std::vector<uint8_t> bytes, const std::string& name,
+                                                 std::string& error);
     static std::shared_ptr<AudioClip> from_wav(std::vector<uint8_t> bytes, const std::string& name,
+                                               std::string& error);
+    static std::shared_ptr<AudioClip> from_ogg(std::vector<uint8_t> bytes, const std::string& name,
                                                std::string& error);
 };
 

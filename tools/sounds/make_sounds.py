@@ -2,8 +2,10 @@
 """Synthesises every sound effect and both music loops of the game into assets/sounds/.
 
 Run it again after changing a recipe:  python3 tools/sounds/make_sounds.py
-Only the standard library is used, and the noise comes from a fixed seed, so a run writes the same
-files byte for byte. Everything is 22,050 Hz mono 16-bit PCM; the mixer resamples on load.
+Only the standard library and Debian's oggenc (vorbis-tools) are used, and the noise comes from a fixed
+seed, so a run writes the same files byte for byte. Everything is 22,050 Hz mono; the effects are
+16-bit PCM WAV, the two music loops Ogg Vorbis (a tenth of the bytes to download; the mixer decodes
+them when first played). The mixer resamples on load.
 
 Loudness: every file peaks at -1 dBFS. Effects are mixed under the music by the sources' volumes in
 the scenes, not here.
@@ -13,7 +15,9 @@ import math
 import os
 import random
 import struct
+import subprocess
 import sys
+import tempfile
 import wave
 
 RATE = 22050
@@ -159,6 +163,19 @@ def write(path, samples):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
+
+
+# Music quality for oggenc (-1 to 10): 3 keeps the loops clean at a tenth of their PCM size.
+OGG_QUALITY = 3
+
+
+def write_ogg(path, samples):
+    """Encodes through a WAV file of the same samples; a fixed stream serial keeps the bytes the same."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "music.wav")
+        write(wav, samples)
+        subprocess.run(["oggenc", "--quiet", "-q", str(OGG_QUALITY), "--serial", "20261224",
+                        "--discard-comments", "-o", path, wav], check=True)
 
 
 def note_hz(midi):
@@ -401,10 +418,14 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     rng = random.Random(20261224)
     sounds = recipes(rng)
-    sounds.update(music(rng))
+    songs = music(rng)
     for name, samples in sorted(sounds.items()):
         path = os.path.join(out_dir, name + ".wav")
         write(path, samples)
+        print(f"{path}: {len(samples) / RATE:.2f} s")
+    for name, samples in sorted(songs.items()):
+        path = os.path.join(out_dir, name + ".ogg")
+        write_ogg(path, samples)
         print(f"{path}: {len(samples) / RATE:.2f} s")
 
 

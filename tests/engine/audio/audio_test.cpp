@@ -177,6 +177,43 @@ TEST(AudioClip, RejectsWhatIsNotAPlainWav) {
     }
 }
 
+// The music loops are Ogg Vorbis: their lengths come from the pages (the tool writes 32 s and 38.4 s
+// at 22,050 Hz), and a damaged file is refused with its reason, never half read.
+TEST(AudioClip, ReadsOggVorbisLengthsAndRefusesDamagedOnes) {
+    std::string error;
+    const auto level = load_asset<AudioClip>("sounds/music_level.ogg", error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_NEAR(level->length, 32.0f, 0.01f);
+    const auto menu = load_asset<AudioClip>("sounds/music_menu.ogg", error);
+    ASSERT_TRUE(menu) << error;
+    EXPECT_NEAR(menu->length, 38.4f, 0.01f);
+
+    const std::vector<uint8_t> good = level->wav;
+    auto changed = [&](auto edit) {
+        std::vector<uint8_t> b = good;
+        edit(b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", changed([](auto& b) { b.resize(b.size() - 100); }), "ends inside a page"},
+        {"cut inside a page header", changed([](auto& b) { b.resize(40); }), "ends inside a page"},
+        {"bytes after the last page", changed([](auto& b) { b.push_back(0); }), "no page at byte"},
+        {"not a Vorbis stream", changed([](auto& b) { b[29] = 'X'; }), "not a Vorbis header"},
+        {"no sample rate", changed([](auto& b) { std::fill(b.begin() + 40, b.begin() + 44, 0); }), "0 Hz"},
+        {"the header page alone", changed([](auto& b) { b.resize(27 + b[26] + b[27]); }), "holds no sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(AudioClip::from_bytes(c.bytes, "clip", error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 TEST(AudioClip, LoadsFromTheAssetsAndNamesTheFileItCannotRead) {
     std::string error;
     auto clip = load_asset<AudioClip>("sounds/click.wav", error);

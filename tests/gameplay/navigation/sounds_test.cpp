@@ -37,7 +37,7 @@ class GameplaySounds : public NavigationScene {
 };
 
 TEST_F(GameplaySounds, TheLevelMusicPlaysFromTheStart) {
-    const auto music = heard("sounds/music_level.wav");
+    const auto music = heard("sounds/music_level.ogg");
     ASSERT_FALSE(music.empty());
     EXPECT_GT(music.front(), 0.5f);
 }
