@@ -153,6 +153,9 @@ engine::WindowOptions page_window() {
     return o;
 }
 
+// The benchmark's "before": loads in the frame that asks, as the desktop does (bench/web/figures.js).
+EM_JS(int, one_frame_loads, (), { return window.robotGameOneFrameLoads ? 1 : 0; });
+
 void run_in_browser(std::unique_ptr<GameSession> session) {
     auto* run = new BrowserRun{};
     run->session = std::move(session);
@@ -171,6 +174,8 @@ void run_in_browser(std::unique_ptr<GameSession> session) {
         return;
     }
     run->saved_settings = run->session->engine().module<engine::DesktopSettings>().values;
+    // A level's load must not hold one frame's callback: the page would freeze for its whole length.
+    run->session->engine().set_staged_loads(!one_frame_loads());
     emscripten_set_main_loop_arg(&window_frame, run, 0, 0);
 }
 

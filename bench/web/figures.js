@@ -1,7 +1,8 @@
 // The web build's figures beside the native release build's, in one run (docs/PERFORMANCE.md):
 // the bot's simulated seconds per wall second, the .wasm and .data bytes after gzip -9, navigation to
 // the first frame on loopback, and the longest frame of level 0's start at 844×390, device pixel
-// ratio 1, medium quality. Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build);
+// ratio 1, medium quality (spread over frames, and in one frame as before).
+// Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build);
 // BOT_RUNS=N sets the number of bot pairs (5), the pair with the median ratio is the one shown.
 "use strict";
 const path = require("node:path");
@@ -56,9 +57,11 @@ async function firstFrame(browser, url) {
   return ms;
 }
 
-// Frame times from tapping level 0 on the level list through six seconds of the level.
-async function levelStart(browser, url) {
+// Frame times from tapping level 0 on the level list through six seconds of the level; with
+// `oneFrame` the level loads in the frame that asks, as it did before loads were spread over frames.
+async function levelStart(browser, url, oneFrame = false) {
   const { p } = await page(browser, { width: 844, height: 390, deviceScaleFactor: 1, hasTouch: true });
+  if (oneFrame) await p.evaluateOnNewDocument(() => { window.robotGameOneFrameLoads = true; });
   await p.evaluateOnNewDocument(() => {
     window.robotGameFrameTimes = [];
     let last = 0;
@@ -107,6 +110,7 @@ async function levelStart(browser, url) {
     const firsts = [];
     for (let i = 0; i < 3; ++i) firsts.push(await firstFrame(browser, server.url));
     const start = await levelStart(browser, server.url);
+    const before = await levelStart(browser, server.url, true);
     const out = {
       bot: {
         native: { play_s: n.play, wall_s: n.wall, sim_per_wall: n.play / n.wall },
@@ -125,6 +129,7 @@ async function levelStart(browser, url) {
       },
       first_frame_ms: { runs: firsts, median: median(firsts) },
       level_start: { ...start, limit_ms: Math.max(1.5 * start.median, 50) },
+      level_start_in_one_frame: { ...before, limit_ms: Math.max(1.5 * before.median, 50) },
     };
     out.bytes.wasm_data_gzip9 = out.bytes.wasm_gzip9 + out.bytes.data_gzip9;
     console.log(JSON.stringify(out, null, 2));

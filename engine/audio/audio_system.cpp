@@ -161,6 +161,17 @@ AudioMixer::~AudioMixer() {
     if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioMixer::prepare_staged(const std::vector<std::unique_ptr<SceneObject>>& objects) {
+    for (const auto& o : objects)
+        for (const auto& c : o->components())
+            if (const auto* source = dynamic_cast<const AudioSource*>(c.get());
+                source && source->play_on_awake && source->clip && !chunks_.count(source->clip.get())) {
+                chunk_of(source->clip);
+                return false;
+            }
+    return true;
+}
+
 Mix_Chunk* AudioMixer::chunk_of(const std::shared_ptr<AudioClip>& clip) {
     auto it = chunks_.find(clip.get());
     if (it != chunks_.end()) return it->second.chunk;

@@ -58,6 +58,9 @@ class AudioSystem : public EngineModule {
 class AudioMixer : public EngineModule {
   public:
     explicit AudioMixer(Engine& engine);
+    // The clips a staged scene's sources play as they come on, decoded one a frame before they are
+    // needed: a music loop takes longer to decode than a frame lasts.
+    bool prepare_staged(const std::vector<std::unique_ptr<SceneObject>>& objects) override;
     ~AudioMixer() override;
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;

@@ -233,8 +233,15 @@ void Engine::end_of_frame() {
     if (pending_load_) {
         SceneInfo next = *pending_load_;
         pending_load_.reset();
-        if (const Result<> loaded = load_scene_file(next.file, next.name); !loaded)
+        if (staged_loads_) {
+            staged_ = std::make_unique<StagedLoad>();
+            staged_->info = std::move(next);
+            advance_staged_load();
+        } else if (const Result<> loaded = load_scene_file(next.file, next.name); !loaded) {
             log_error("scene '" + next.name + "' was not loaded: " + loaded.message());
+        }
+    } else if (staged_) {
+        advance_staged_load();
     }
     if (prefs_->dirty()) prefs_->commit_when_due(clock_.unscaled_time);
     if (behaviours_dirty_) {

@@ -160,6 +160,11 @@ class Engine {
     // Queue a load; it happens at the end of the frame. False (and logged) for an unknown scene.
     bool load_scene(const std::string& name);
     bool load_scene(int build_index);
+    // Queued loads in steps over frames instead (the browser's window, where one frame's callback holds
+    // the page): the file is read and parsed at the end of the frame that asked, its objects are built
+    // a slice of time at a time at the end of the next frames, and the new scene replaces the old one
+    // in the frame after the last. Off (headless runs, replays), a load happens in the frame that asked.
+    void set_staged_loads(bool on) { staged_loads_ = on; }
     // Loads at once, replacing the running scene.
     Result<> load_scene_now(const std::string& name);
     // Loads a scene file that need not be in the build index (tests, tools).
@@ -264,6 +269,9 @@ class Engine {
     std::vector<std::string> build_scenes_;
     SceneInfo scene_;
     std::optional<SceneInfo> pending_load_;
+    bool staged_loads_ = false;
+    std::unique_ptr<struct StagedLoad> staged_;
+    void advance_staged_load();
     struct Listener {
         ListenerId id;
         std::function<void(const SceneInfo&)> fn;

@@ -112,6 +112,46 @@ Result<> Engine::load_scene_file(const std::filesystem::path& file, const std::s
     return {};
 }
 
+// One step of a staged load a frame: read and parse, build slices, the modules' preparations, then
+// replace the scene.
+void Engine::advance_staged_load() {
+    // A slice of building per frame: well inside a frame's time beside the frame's own work.
+    constexpr double kBuildSlice = 0.012;
+    StagedLoad& load = *staged_;
+    auto fail = [&](const std::string& message) {
+        log_error("scene '" + load.info.name + "' was not loaded: " + message);
+        staged_.reset();
+    };
+    try {
+        if (!load.builder) {
+            const Result<std::string> text = read_text(load.info.file, file_limit::scene);
+            if (!text) return fail(text.message());
+            Result<json> doc = parse_document(*text, load.info.file.string());
+            if (!doc) return fail(doc.message());
+            load.doc = std::move(*doc);
+            load.builder = std::make_unique<SceneBuilder>(*this, load.info.file.string());
+            load.builder->begin_scene(load.doc);
+            return;
+        }
+        if (!load.built) {
+            if (load.builder->build_roots(kBuildSlice)) {
+                load.tree = load.builder->finish_scene();
+                load.built = true;
+            }
+            return;
+        }
+    } catch (const LoadError& e) {
+        return fail(e.error().message());
+    }
+    while (load.prepared_modules < modules_.size()) {
+        if (!modules_[load.prepared_modules]->prepare_staged(load.tree.objects)) return;
+        ++load.prepared_modules;
+    }
+    const std::unique_ptr<StagedLoad> done = std::move(staged_);
+    make_current();
+    replace_scene(std::move(done->tree), std::move(done->info));
+}
+
 void Engine::unload_scene() {
     std::vector<SceneObject*> roots;
     for (SceneObject* r : roots_)

@@ -1,6 +1,9 @@
 #pragma once
 // Engine modules (physics, navigation, audio, input, UI, drawing...) hook into the frame. A module
 // is created on first use through Engine::module<M>() and lives as long as the engine.
+#include <memory>
+#include <vector>
+
 namespace engine {
 
 class Engine;
@@ -26,6 +29,10 @@ class EngineModule {
     virtual void scene_loaded(const SceneInfo&) {}
     // An object is about to be destroyed.
     virtual void object_destroyed(SceneObject&) {}
+    // A scene loaded in steps (Engine::set_staged_loads) is built but not yet in place: the module may
+    // get ready for its objects, one slice of work a call and one call a frame, before they come on.
+    // True once it has nothing more to do.
+    virtual bool prepare_staged(const std::vector<std::unique_ptr<SceneObject>>& /*objects*/) { return true; }
 };
 
 }  // namespace engine

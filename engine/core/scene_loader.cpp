@@ -1,6 +1,9 @@
 #include "engine/core/scene_loader.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -74,13 +77,36 @@ void SceneBuilder::defer(const json& ref, ReadContext ctx, std::function<std::st
 }
 
 StagedTree SceneBuilder::build_scene(const json& doc) {
+    begin_scene(doc);
+    while (!build_roots(std::numeric_limits<double>::infinity())) {
+    }
+    return finish_scene();
+}
+
+void SceneBuilder::begin_scene(const json& doc) {
     ReadContext ctx = context(file_, "", this);
     if (!doc.is_object()) ctx.fail("a scene is an object with a list \"objects\"");
     check_keys(doc, {"format", "objects", "comment"}, ctx, "a scene");
     check_format(doc, ctx);
     if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.fail("a scene needs a list \"objects\"");
-    for (const auto& entry : doc["objects"])
+    scene_objects_ = &doc["objects"];
+    next_root_ = 0;
+}
+
+bool SceneBuilder::build_roots(double seconds) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(seconds, 3600.0));
+    const json& list = *scene_objects_;
+    do {
+        if (next_root_ >= list.size()) return true;
+        const json& entry = list[next_root_++];
         attempt([&] { tree_.roots.push_back(build_object(entry, nullptr, "")); });
+    } while (std::chrono::steady_clock::now() < until);
+    return next_root_ >= list.size();
+}
+
+StagedTree SceneBuilder::finish_scene() {
+    scene_objects_ = nullptr;
     resolve();
     report_unset_required();
     return std::move(tree_);

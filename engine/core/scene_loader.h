@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 
@@ -33,6 +34,12 @@ class SceneBuilder {
     StagedTree build_scene(const nlohmann::json& doc);
     // A prefab document: one object entry.
     StagedTree build_prefab(const nlohmann::json& doc);
+    // A scene document in parts, for a load spread over frames: begin checks it (the document must
+    // outlive the build), each build_roots builds the next top-level objects, at least one, until
+    // `seconds` have passed, and is true once every one is built; finish resolves the references.
+    void begin_scene(const nlohmann::json& doc);
+    bool build_roots(double seconds);
+    StagedTree finish_scene();
 
     // Go on past errors: each one is added to `errors`, the part of the file it is in is left out, and
     // the build returns what it could make. For checking a file, never for running it.
@@ -73,7 +80,19 @@ class SceneBuilder {
     std::vector<Pending> pending_;
     std::vector<std::string>* errors_ = nullptr;
     std::set<const Component*> failed_;
-    std::set<std::string> referenced_;  // fields whose reference the file names (field_key)
+    std::set<std::string> referenced_;               // fields whose reference the file names (field_key)
+    const nlohmann::json* scene_objects_ = nullptr;  // the scene's list while it is built in parts
+    size_t next_root_ = 0;
+};
+
+// A queued scene load under way in steps over frames (Engine::set_staged_loads).
+struct StagedLoad {
+    SceneInfo info;
+    nlohmann::json doc;
+    std::unique_ptr<SceneBuilder> builder;
+    StagedTree tree;
+    bool built = false;
+    size_t prepared_modules = 0;  // the modules done with prepare_staged
 };
 
 // Copies `original` and its children into `into` with every registered component's field values.

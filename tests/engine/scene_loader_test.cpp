@@ -357,3 +357,44 @@ TEST(SceneLoader, LoadsByNameAndIndexAtTheEndOfTheFrame) {
     EXPECT_FALSE(world.engine().load_scene(7));
     EXPECT_TRUE(world.log().contains("Third"));
 }
+
+// Staged, as the browser loads: the old scene runs on while the new one is read and built over the
+// next frames, and the new one comes up whole, objects and references, as a direct load makes it; a
+// broken file is the same logged reason and the old scene stays.
+TEST(SceneLoader, AStagedLoadBuildsOverFramesAndEndsAsADirectLoad) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes");
+    write(dir, "scenes/build.json", R"({"scenes": ["First", "Second", "Broken"]})");
+    write(dir, "scenes/First.json", R"({"objects": [{"name": "One"}]})");
+    std::string second = R"({"objects": [)";
+    for (int i = 0; i < 300; ++i)
+        second += (i ? "," : "") + std::string(R"({"name": "Two)") + std::to_string(i) +
+                  R"(", "children": [{"name": "Kid"}]})";
+    write(dir, "scenes/Second.json", second + "]}");
+    write(dir, "scenes/Broken.json", R"({"objects": [{"name": "Half", "components": [{"type": "Nope"}]}]})");
+    testing_support::WorldOptions options;
+    options.assets_dir = dir.path();
+    World direct(options);
+    ASSERT_EQ(direct.load_scene("Second"), "");
+
+    World world(options);
+    ASSERT_EQ(world.load_scene("First"), "");
+    world.engine().set_staged_loads(true);
+    EXPECT_TRUE(world.engine().load_scene("Second"));
+    world.step();
+    EXPECT_NE(world.find("One"), nullptr) << "read and parsed only";
+    int frames = 1;
+    while (world.find("One") && frames < 1000) {
+        world.step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 3) << "parse, build, replace: at least a frame each";
+    EXPECT_EQ(world.engine().active_scene().name, "Second");
+    EXPECT_EQ(world.engine().dump_state(false)["objects"], direct.engine().dump_state(false)["objects"]);
+
+    EXPECT_TRUE(world.engine().load_scene("Broken"));
+    world.step(5);
+    EXPECT_EQ(world.engine().active_scene().name, "Second");
+    EXPECT_NE(world.find("Two7/Kid"), nullptr);
+    EXPECT_TRUE(world.log().contains("scene 'Broken' was not loaded: "));
+}
