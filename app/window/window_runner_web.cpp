@@ -13,10 +13,12 @@
 
 #include "app/driver/session.h"
 #include "app/driver/window_runner.h"
+#include "combat/weapon/GunFire.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
@@ -153,6 +155,11 @@ engine::WindowOptions page_window() {
     return o;
 }
 
+// A phone or tablet, whose main pointer is a finger: touch is the input in use from the start, so no
+// key hint shows before the first touch.
+EM_JS(int, coarse_pointer, (),
+      { return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
+
 // The benchmark's "before": loads in the frame that asks, as the desktop does (bench/web/figures.js).
 EM_JS(int, one_frame_loads, (), { return window.robotGameOneFrameLoads ? 1 : 0; });
 
@@ -174,6 +181,7 @@ void run_in_browser(std::unique_ptr<GameSession> session) {
         return;
     }
     run->saved_settings = run->session->engine().module<engine::DesktopSettings>().values;
+    if (coarse_pointer()) run->session->engine().module<engine::InputSystem>().state().assume_touch();
     // A level's load must not hold one frame's callback: the page would freeze for its whole length.
     run->session->engine().set_staged_loads(!one_frame_loads());
     emscripten_set_main_loop_arg(&window_frame, run, 0, 0);
@@ -226,6 +234,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_audio_starting() {
     if (!g_run) return;
     if (auto* audio = g_run->session->engine().find_module<engine::AudioSystem>())
         if (engine::AudioMixer* mixer = audio->mixer()) mixer->drop_unheard_sounds();
+}
+
+EM_JS(void, answer_text, (const char* text), { Module["uiText"] = text ? UTF8ToString(text) : null; });
+EM_JS(void, answer_play, (double frame, float h, float v, int firing, int touch), {
+    Module["playState"] = {frame : frame, horizontal : h, vertical : v, firing : !!firing, touch : !!touch};
+});
+
+// What a Text object of the UI says, as Module.uiText (null when there is no such object): the page's
+// tests read a button's key hint.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_ui_text(const char* path) {
+    engine::SceneObject* o = g_run && path ? g_run->session->engine().find(path) : nullptr;
+    auto* text = o ? o->get_component<engine::Text>() : nullptr;
+    answer_text(text ? text->text.c_str() : nullptr);
+}
+
+// What the player's input does in the frame now, as Module.playState: the engine's frame, the movement
+// axes, whether a gun of a form on screen is firing, and whether touch is the input in use.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_play_state() {
+    if (!g_run) return;
+    engine::Engine& engine = g_run->session->engine();
+    const engine::InputState& in = engine.module<engine::InputSystem>().state();
+    bool firing = false;
+    for (const GunFire* gun : engine.find_objects_of_type<GunFire>()) firing = firing || gun->isFiring;
+    answer_play(static_cast<double>(engine.clock().frame), in.axis("Horizontal"), in.axis("Vertical"),
+                firing ? 1 : 0, in.touch_in_use() ? 1 : 0);
 }
 
 void install_window_runner() {

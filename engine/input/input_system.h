@@ -66,6 +66,8 @@ class InputState {
     const std::map<std::string, Zone, std::less<>>& touch_zones() const { return zones_; }
     // The latest input was a touch (not a key, mouse button or controller): what the hints show.
     bool touch_in_use() const { return touch_in_use_; }
+    // A device whose main pointer is a finger starts with touch in use, before its first touch.
+    void assume_touch() { touch_in_use_ = true; }
     // Where the touch stick is centred and where its finger is, when one is down.
     bool touch_stick(Vec2& centre, Vec2& finger) const;
 
