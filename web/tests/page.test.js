@@ -52,12 +52,9 @@ test("taps go from the menu to level 0 and its START", async () => {
   await tapObject(page, "Canvas/MainPanel/Play");
   await tapObject(page, "Canvas/LevelSelection/Level 0");
   await scene(page, "gameplay_new");
-  // An interstitial may come first; a tap anywhere closes it.
+  // Fresh saves: the shipped pacing shows no interstitial before the first completed level, so the
+  // objective panel is the first thing on screen.
   await frame(page, (await frames(page)) + 30);
-  const vp = page.viewport();
-  await page.touchscreen.touchStart(vp.width / 2, vp.height * 0.85);
-  await new Promise((r) => setTimeout(r, 120));
-  await page.touchscreen.touchEnd();
   assert.ok(await uiRect(page, "UICamera/MenuCanvas/ObjectivePanel"), "the objective panel waits for START");
   await tapObject(page, "UICamera/MenuCanvas/PlayBtn");
   // Soon after: the level runs at the page's frame rate, and a robot left alone does not last.
