@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 #include "platform/sdk/common/ad_sim.h"
