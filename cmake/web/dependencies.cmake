@@ -23,6 +23,8 @@ set_target_properties(SDL2::SDL2 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_pr
 set_target_properties(SDL2_mixer::SDL2_mixer PROPERTIES INTERFACE_LINK_LIBRARIES
   "${_prefix}/lib/libSDL2_mixer.a;SDL2::SDL2")
 robot_game_web_library(tinyobjloader::tinyobjloader tinyobjloader)
+robot_game_web_library(PkgConfig::SODIUM sodium)
+set_target_properties(PkgConfig::SODIUM PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_prefix}/include")
 add_library(OpenGL::GL INTERFACE IMPORTED)
 add_library(GLEW::GLEW INTERFACE IMPORTED)
 set(RECAST_LIB "${_prefix}/lib/libRecast.a")
@@ -38,6 +40,7 @@ function(robot_game_web_program target assets)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web,node
+    # FS also lets the browser tests put files in place before the program starts (web/site/launch.js).
     "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','addRunDependency','removeRunDependency']"
     # SDL 2's audio needs the two of this file and does not ask for them on this runtime (a file,
     # because a '$' would not survive the shell).

@@ -38,10 +38,10 @@ class AppServices {
     // Waits for the fetches still running; each gives up after its own time-out.
     ~AppServices();
 
-    // Fetches an https link on a worker thread, giving up after timeout_s seconds, and calls done there
-    // (never on the caller's thread). Certificates are checked against the system's authorities, or only
-    // against trusted_authority when it is set. A build without an HTTP client answers at once with an
-    // error.
+    // Fetches an https link in the background, giving up after timeout_s seconds, and calls done later,
+    // never from inside this call: on a worker thread on the desktop (certificates checked against the
+    // system's authorities, or only against trusted_authority when it is set), on the main thread from
+    // the page's own fetch in the browser.
     void fetch(const std::string& url, double timeout_s, std::function<void(FetchResult)> done);
     // A certificate-authority file to trust instead of the system's (tests run their own).
     std::string trusted_authority;

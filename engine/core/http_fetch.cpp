@@ -1,6 +1,10 @@
 #include "engine/core/app_services.h"
 
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include <unordered_map>
+#else
 #include <curl/curl.h>
 #endif
 
@@ -8,12 +12,54 @@ namespace engine {
 
 namespace {
 
-#if !defined(__EMSCRIPTEN__)
+// A configuration is small; a server that sends megabytes is cut off.
+constexpr size_t kMostBytes = 1 << 20;
+
+#if defined(__EMSCRIPTEN__)
+// The browser's fetch: no redirects (as the desktop client follows none), no cookies, nothing cached,
+// abandoned after the time-out. The page keeps the answer until the game takes it.
+// clang-format off
+EM_JS(void, browser_fetch, (int id, const char* url, double timeout_ms, double most_bytes), {
+    var answers = Module["robotGameFetches"] = Module["robotGameFetches"] || {};
+    var controller = new AbortController();
+    var late = false;
+    var timer = setTimeout(function() { late = true; controller.abort(); }, timeout_ms);
+    function finish(status, bytes, error) {
+        clearTimeout(timer);
+        answers[id] = { bytes: bytes, error: error };
+        Module["_robot_game_fetch_done"](id, status, bytes ? bytes.length : 0);
+    }
+    fetch(UTF8ToString(url), { signal: controller.signal, cache: "no-store", credentials: "omit", redirect: "error" })
+        .then(function(r) {
+            if (!r.ok) return finish(r.status, null, "the server answered " + r.status);
+            return r.arrayBuffer().then(function(b) {
+                if (b.byteLength > most_bytes) finish(r.status, null, "the answer is larger than it may be");
+                else finish(r.status, new Uint8Array(b), "");
+            });
+        })
+        .catch(function(e) {
+            finish(0, null, late ? "timed out after " + timeout_ms + " ms" : "the fetch failed: " + e.message);
+        });
+});
+// clang-format on
+
+// Copies answer `id`'s body to `body` (its length was told) and its error to `error`, then forgets it.
+EM_JS(void, browser_fetch_take, (int id, char* body, char* error, int error_size), {
+    const answers = Module["robotGameFetches"];
+    const answer = answers[id];
+    delete answers[id];
+    if (answer.bytes) HEAPU8.set(answer.bytes, body);
+    stringToUTF8(answer.error, error, error_size);
+});
+
+std::unordered_map<int, std::function<void(FetchResult)>>& waiting() {
+    static std::unordered_map<int, std::function<void(FetchResult)>> w;
+    return w;
+}
+#else
 size_t append_body(char* data, size_t size, size_t count, void* out) {
     auto* body = static_cast<std::string*>(out);
-    // A configuration is small; a server that sends megabytes is cut off.
-    constexpr size_t most = 1 << 20;
-    if (body->size() + size * count > most) return 0;
+    if (body->size() + size * count > kMostBytes) return 0;
     body->append(data, size * count);
     return size * count;
 }
@@ -58,11 +104,26 @@ FetchResult http_get(const std::string& url, double timeout_s, const std::string
 
 void AppServices::fetch(const std::string& url, double timeout_s, std::function<void(FetchResult)> done) {
 #if defined(__EMSCRIPTEN__)
-    (void)url;
-    (void)timeout_s;
-    FetchResult result;
-    result.error = "not available in this build";
-    if (done) done(std::move(result));
+    if (url.rfind("https://", 0) != 0) {
+        FetchResult result;
+        result.error = "only https links are fetched";
+        // Later, never on the caller's stack, as on the desktop.
+        auto* later = new std::function<void()>([done = std::move(done), result]() mutable {
+            if (done) done(std::move(result));
+        });
+        emscripten_async_call(
+            [](void* f) {
+                auto* call = static_cast<std::function<void()>*>(f);
+                (*call)();
+                delete call;
+            },
+            later, 0);
+        return;
+    }
+    static int next_id = 0;
+    const int id = ++next_id;
+    waiting()[id] = std::move(done);
+    browser_fetch(id, url.c_str(), timeout_s > 0 ? timeout_s * 1000 : 5000, static_cast<double>(kMostBytes));
 #else
     std::lock_guard lock(fetches_mutex_);
     fetches_.emplace_back([url, timeout_s, authority = trusted_authority, done = std::move(done)] {
@@ -79,3 +140,22 @@ AppServices::~AppServices() {
 }
 
 }  // namespace engine
+
+#if defined(__EMSCRIPTEN__)
+// The page's fetch has answered: the body and error are taken from the page and handed on.
+extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_fetch_done(int id, int status, int length) {
+    engine::FetchResult result;
+    result.status = status;
+    result.body.resize(static_cast<size_t>(length));
+    char error[256] = {};
+    engine::browser_fetch_take(id, result.body.data(), error, sizeof error);
+    result.error = error;
+    if (!result.error.empty()) result.body.clear();
+    auto& waiting = engine::waiting();
+    const auto found = waiting.find(id);
+    if (found == waiting.end()) return;
+    auto done = std::move(found->second);
+    waiting.erase(found);
+    if (done) done(std::move(result));
+}
+#endif

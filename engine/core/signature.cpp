@@ -1,14 +1,12 @@
 #include "engine/core/signature.h"
 
-#if !defined(__EMSCRIPTEN__)
 #include <sodium.h>
-#endif
 
 namespace engine {
 
 namespace {
 
-[[maybe_unused]] std::string trimmed(const std::string& text) {
+std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
@@ -18,13 +16,6 @@ namespace {
 
 bool verify_ed25519(const std::string& body, const std::string& signature, const std::string& key_hex,
                     std::string& error) {
-#if defined(__EMSCRIPTEN__)
-    (void)body;
-    (void)signature;
-    (void)key_hex;
-    error = "signatures cannot be checked in this build";
-    return false;
-#else
     if (sodium_init() < 0) {
         error = "the signature library could not start";
         return false;
@@ -49,7 +40,6 @@ bool verify_ed25519(const std::string& body, const std::string& signature, const
         return false;
     }
     return true;
-#endif
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 namespace engine {
 
 // Whether signature_hex (128 hex digits) is key_hex's (64 hex digits) signature of body; `error` says why
-// not. A build without the signature library always answers false.
+// not.
 bool verify_ed25519(const std::string& body, const std::string& signature_hex, const std::string& key_hex,
                     std::string& error);
 

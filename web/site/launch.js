@@ -124,6 +124,9 @@ if (typeof window !== "undefined") {
       show("");
       if (progress) progress.style.display = "none";
       window.robotGameStarted = performance.now();
+      // The browser tests' way to put files in place (a configuration of their own); only code already
+      // running in the page can set it, never its address.
+      if (typeof window.robotGameBeforeMain === "function") window.robotGameBeforeMain(window.Module);
       window.Module.callMain(parsed.args);
       saves.started();
       watchPage();

@@ -34,11 +34,12 @@ function serve(dir = SITE) {
 }
 
 // `userDataDir`: a profile folder kept between browsers (saves, caches); `autoplay: false` keeps the
-// browser's own rule that audio waits for the player's first gesture.
-async function launch({ userDataDir, autoplay = true } = {}) {
+// browser's own rule that audio waits for the player's first gesture; `extra`: more of Chromium's
+// switches for one test's browser.
+async function launch({ userDataDir, autoplay = true, extra = [] } = {}) {
   const args = [
     // WebGL 2 in software: the test machines have no GPU.
-    "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
+    "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist", ...extra,
   ];
   args.push(autoplay ? "--autoplay-policy=no-user-gesture-required" : "--autoplay-policy=document-user-activation-required");
   // Chromium's sandbox cannot start as root (CI runs as root); elsewhere it stays on.
