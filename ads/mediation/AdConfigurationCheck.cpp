@@ -129,6 +129,10 @@ void check_values(std::vector<std::string>& out, const SO::AdSequence& asset) {
             fmt::format("_url: '{}' would be refused when the icon ad is clicked (only http, https "
                         "and market: links open)",
                         asset._url));
+    if (asset.consentScreen.enable && asset.Init != SO::AdSequence::NetworkType::InitializiationType::OnDemad)
+        out.push_back(
+            "consentScreen.enable: the privacy screen asks before the networks start, which needs \"Init\": "
+            "\"OnDemad\" (with Auto they start at once)");
     // The optional fields: times are seconds and never negative.
     auto at_least = [&](const char* where, double value, double lo, const char* what) {
         if (!(value >= lo)) out.push_back(fmt::format("{}: {} is not {}", where, value, what));

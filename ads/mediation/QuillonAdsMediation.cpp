@@ -74,6 +74,87 @@ void QuillonAdsMediation::awake() {
         DefaultConsent();
         Initialize();
     }
+    if (asset && asset->Init == NetworkType::InitializiationType::OnDemad && asset->consentScreen.enable &&
+        !asset->hideAds && live_instance() == this) {
+        engine::Ref<QuillonAdsMediation> self(this);
+        // Every scene load, this one included, gets the settings' button.
+        engine().add_scene_loaded_listener(
+            [self](const engine::SceneInfo&) {
+                if (self) self->AddConsentSettingsEntry();
+            },
+            this);
+        if (HasSavedPrivacy()) {
+            Initialize();
+        } else {
+            awaitingConsent = true;
+            OpenConsentScreen();
+        }
+    }
+}
+
+bool QuillonAdsMediation::HasSavedPrivacy() const {
+    const auto file = PrivacyFile();
+    std::error_code ec;
+    return !file.empty() && std::filesystem::exists(file, ec);
+}
+
+void QuillonAdsMediation::OpenConsentScreen() {
+    if (consentScreen) return;
+    auto prefab = engine().load_prefab("ConsentScreen");
+    if (!prefab) {
+        engine::log_error("The privacy screen cannot be shown: " + prefab.message());
+        return;
+    }
+    engine::SceneObject* screen = engine().instantiate(**prefab);
+    if (!screen) return;
+    // It stays up over a scene change until the player has chosen.
+    engine().keep_across_loads(*screen);
+    consentScreen = screen;
+}
+
+void QuillonAdsMediation::StartAfterConsent() {
+    if (!awaitingConsent) return;
+    awaitingConsent = false;
+    Initialize();
+    if (!isInitialized) return;
+    // The scene loaded before the choice: its ads are asked for now.
+    LoadAds();
+    if (pendingBanner >= 0) {
+        const int id = pendingBanner;
+        pendingBanner = -1;
+        ShowBanner(id);
+    }
+}
+
+void QuillonAdsMediation::AddConsentSettingsEntry() {
+    const AdSequence* asset = AdSequence::Instance();
+    if (!asset || asset->consentScreen.settingsPanel.empty()) return;
+    // The panel may be closed (inactive) when the scene loads.
+    const std::string& path = asset->consentScreen.settingsPanel;
+    const auto slash = path.find('/');
+    engine::SceneObject* panel = nullptr;
+    for (engine::SceneObject* root : engine().roots()) {
+        if (root->name != path.substr(0, slash)) continue;
+        if (slash == std::string::npos) {
+            panel = root;
+        } else if (engine::Transform* t = root->transform().find(path.substr(slash + 1))) {
+            panel = &t->object();
+        }
+        if (panel) break;
+    }
+    if (!panel || panel->transform().find("PrivacyChoices")) return;
+    auto prefab = engine().load_prefab("ConsentSettingsButton");
+    if (!prefab) {
+        engine::log_error("The Privacy choices button cannot be added: " + prefab.message());
+        return;
+    }
+    engine::SceneObject* entry = engine().instantiate(**prefab, panel);
+    if (!entry) return;
+    entry->name = "PrivacyChoices";
+    if (auto* button = entry->get_component<engine::Button>())
+        button->on_click.add_listener([] {
+            if (auto* m = Instance()) m->OpenConsentScreen();
+        });
 }
 
 std::filesystem::path QuillonAdsMediation::PrivacyFile() const {
@@ -292,7 +373,8 @@ void QuillonAdsMediation::TakeRemote() {
 void QuillonAdsMediation::LoadAds() {
     if (ads_off()) return;
     if (!isInitialized) {
-        not_initialised();
+        // Waiting for the player's privacy choices is no fault: the loads follow the choice.
+        if (!awaitingConsent) not_initialised();
         return;
     }
     // A new round of loads: retries start again from the first delay.
@@ -319,7 +401,7 @@ void QuillonAdsMediation::OnAdCompleted() {
 const NetworkType::SceneSequence* QuillonAdsMediation::EntryChecks(int id) const {
     if (ads_off()) return nullptr;
     if (!isInitialized) {
-        not_initialised();
+        if (!awaitingConsent) not_initialised();
         return nullptr;
     }
     const auto& screens = AdSequence::Instance()->sequence;
@@ -447,6 +529,10 @@ void QuillonAdsMediation::ShowRewardedAd(int id) {
 }
 
 void QuillonAdsMediation::ShowBanner(int id) {
+    if (awaitingConsent && !ads_off()) {
+        pendingBanner = id;
+        return;
+    }
     const auto* screen = EntryChecks(id);
     if (!screen) return;
     sceneId = id;
@@ -483,6 +569,7 @@ void QuillonAdsMediation::ShowBanner(int id) {
 
 void QuillonAdsMediation::HideBanner() {
     if (ads_off()) return;
+    pendingBanner = -1;
     bannerCandidates.clear();
     bannerOut = false;
     if (auto banner = bannerAdNetwork.lock()) {
@@ -554,4 +641,5 @@ ENGINE_COMPONENT(Quillon::QuillonAdsMediation, "QuillonAdsMediation") {
     t.method("ShowBanner", &QuillonAdsMediation::ShowBanner);
     t.method("HideBanner", &QuillonAdsMediation::HideBanner);
     t.method("HideNativeAd", &QuillonAdsMediation::HideNativeAd);
+    t.method("OpenConsentScreen", &QuillonAdsMediation::OpenConsentScreen);
 }

@@ -45,6 +45,16 @@ class QuillonAdsMediation : public engine::Behaviour {
     void SetPrivacy(const Base::PrivacySignals& signals);
     const Base::PrivacySignals& Privacy() const { return Base::Privacy().signals; }
 
+    // The game's privacy screen (consentScreen in the configuration, with Init OnDemad): at start-up it
+    // asks a player who has not chosen yet and the networks wait; with saved choices they start at
+    // once. Open shows it again (the settings' "Privacy choices" button); StartAfterConsent is the
+    // screen's answer, which starts the networks the first time and shows the banner asked for meanwhile.
+    void OpenConsentScreen();
+    void StartAfterConsent();
+    bool AwaitingConsent() const { return awaitingConsent; }
+    // Whether the saves hold the player's privacy choices.
+    bool HasSavedPrivacy() const;
+
     // Consent is read only when adapters are initialised; a later change reaches none of them.
     void GrantConsent();
     void RevokeConsent();
@@ -94,6 +104,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     // The wall clock the daily caps count by, in seconds since 1970 (UTC); tests set their own.
     // Null: the system clock.
     static void SetWallClock(std::function<int64_t()> clock);
+    static int64_t WallClockNow();
 
     // The rewards the player earns from rewarded videos, with the type and amount the screen
     // configures. Show a video with ShowRewardedAd(screen); IsRewardedReady(screen) tells whether one
@@ -179,6 +190,11 @@ class QuillonAdsMediation : public engine::Behaviour {
     RemoteAdConfiguration remoteConfiguration;
     int64_t bundledVersion = 0;
     void LoadSavedPrivacy();
+    // Puts the "Privacy choices" button into the configured settings panel of a scene just loaded.
+    void AddConsentSettingsEntry();
+    bool awaitingConsent = false;
+    int pendingBanner = -1;  // the banner asked for while the consent screen waits
+    engine::Ref<engine::SceneObject> consentScreen;
     void OnAdLoaded();
     void OnAdCompleted();
 

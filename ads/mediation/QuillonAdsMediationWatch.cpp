@@ -471,11 +471,7 @@ std::function<int64_t()>& wall_clock() {
 }
 
 int32_t today() {
-    const int64_t now = wall_clock() ? wall_clock()()
-                                     : std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count();
-    return static_cast<int32_t>(now / 86400);
+    return static_cast<int32_t>(QuillonAdsMediation::WallClockNow() / 86400);
 }
 
 // The saves hold each screen's count of the day it was counted on, so a new day starts from 0.
@@ -490,6 +486,13 @@ std::string count_key(const std::string& screen, const char* format) {
 
 void QuillonAdsMediation::SetWallClock(std::function<int64_t()> clock) {
     wall_clock() = std::move(clock);
+}
+
+int64_t QuillonAdsMediation::WallClockNow() {
+    return wall_clock() ? wall_clock()()
+                        : std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
 }
 
 std::optional<std::string> QuillonAdsMediation::CappedOut(int id, const char* format,

@@ -1,5 +1,6 @@
 #include "ads/mediation/register_types.h"
 
+#include "ads/mediation/ConsentScreen.h"
 #include "ads/mediation/IconAd.h"
 #include "ads/mediation/NativeAdArea.h"
 #include "ads/mediation/QuillonAdsMediation.h"
@@ -11,6 +12,8 @@ namespace Quillon {
 
 void register_types() {
     if (!engine::TypeRegistry::instance().begin_layer("ads_mediation")) return;
+    engine::register_type<Quillon::ConsentScreen::Age>();
+    engine::register_type<Quillon::ConsentScreen>();
     engine::register_type<Quillon::IconAd>();
     engine::register_type<Quillon::NativeAdArea>();
     engine::register_type<Quillon::QuillonAdsMediation>();

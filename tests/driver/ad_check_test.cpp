@@ -182,6 +182,10 @@ TEST(AdConfigurationCheck, ReportsValuesTheReaderTakesButTheMediationCannotUse) 
          "screen 0: interstitial cap.perDay: -1 is not a count"},
         {file("", ok + R"(, "rewarded": {"failOver": "Admob", "rewardAmount": -5})"),
          "screen 0: rewarded rewardAmount: -5 is not an amount"},
+        // The privacy screen asks before the networks start, which Auto does at once.
+        {file(R"("consentScreen": {"enable": true})", ok), "consentScreen.enable: the privacy screen asks"},
+        {file(R"("Init": "OnDemad", "consentScreen": {"enable": true, "cmpId": 5000})", ok),
+         "consentScreen.cmpId"},
     };
     EXPECT_EQ(check_text(file("", ok)), std::vector<std::string>{});
     for (const auto& c : cases) {

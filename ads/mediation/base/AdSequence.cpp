@@ -247,4 +247,6 @@ ENGINE_RECORD(Quillon::SO::AdSequence, "Quillon.SO.AdSequence") {
         .doc("this file's version; a fetched configuration is used only when its version is higher");
     t.field("remote", &AdSequence::remote)
         .doc("where a newer, signed configuration may be fetched from; an empty url fetches none");
+    t.field("consentScreen", &AdSequence::consentScreen)
+        .doc("the game's own privacy screen, asked before the networks start");
 }

@@ -48,6 +48,7 @@ class AdSequence {
     // This file's version: a fetched configuration is used only when its version is higher.
     int64_t version = 0;
     NetworkType::Remote remote;
+    NetworkType::ConsentScreen consentScreen;
 
     // Whether any of the optional fields above asks for more than the plain behaviour.
     bool UsesWatchedLoads() const { return loadRetry.maxTries > 0 || loadTimeout > 0 || bannerFailOver; }

@@ -105,6 +105,21 @@ ENGINE_RECORD(NetworkType::Remote, "Quillon.Base.NetworkType.Remote") {
         .doc("Ed25519 public key the signature is checked with, 64 hex digits");
 }
 
+ENGINE_RECORD(NetworkType::ConsentScreen, "Quillon.Base.NetworkType.ConsentScreen") {
+    t.field("enable", &NetworkType::ConsentScreen::enable)
+        .doc("the privacy screen asks first-time players before any network starts (needs Init OnDemad)");
+    t.field("settingsPanel", &NetworkType::ConsentScreen::settingsPanel)
+        .doc("path of the game's settings panel, which gets a Privacy choices button");
+    t.field("childDirected", &NetworkType::ConsentScreen::childDirected)
+        .doc("the game is made for children: every player is treated as a child");
+    t.field("cmpId", &NetworkType::ConsentScreen::cmpId).doc("the consent string's CMP id").range(0, 4095);
+    t.field("vendorListVersion", &NetworkType::ConsentScreen::vendorListVersion)
+        .doc("the consent string's vendor list version")
+        .range(0, 4095);
+    t.field("vendors", &NetworkType::ConsentScreen::vendors)
+        .doc("vendor ids the player's yes consents to")
+        .range(1, 65535);
+}
 ENGINE_RECORD(NetworkType::AppOpen, "Quillon.Base.NetworkType.AppOpen") {
     t.field("enable", &NetworkType::AppOpen::enable)
         .doc("shows an ad when the player comes back to the game from the background");

@@ -129,6 +129,17 @@ struct NetworkType {
         double timeout = 5;     // seconds before a fetch gives up
         std::string publicKey;  // the Ed25519 public key, 64 hex digits
     };
+    // The game's own first-run privacy screen, shown before the mediation starts (with Init OnDemad): it
+    // asks for consent, the player's age and the US sale of data, and passes the choices on. The
+    // settings panel named here gets a "Privacy choices" button that opens it again.
+    struct ConsentScreen {
+        bool enable = false;
+        std::string settingsPanel;   // path of the game's settings panel; empty: no button
+        bool childDirected = false;  // the game is made for children (COPPA), whatever the answers
+        int32_t cmpId = 0;           // the consent string's CMP id and vendor list version
+        int32_t vendorListVersion = 0;
+        std::vector<int32_t> vendors;  // the networks' vendor ids, consented to with the player's yes
+    };
     // Kept for the in-house interstitial, which this build does not have.
     struct Quillon {
         engine::Ref<engine::SceneObject> Interstitial;

@@ -32,6 +32,7 @@ void register_types() {
     engine::register_type<NetworkType::InterstitialPacing>();
     engine::register_type<NetworkType::AppOpen>();
     engine::register_type<NetworkType::Remote>();
+    engine::register_type<NetworkType::ConsentScreen>();
     engine::register_type<Quillon::Base::AdmobIDs>();
     engine::register_type<Quillon::Base::AudienceNetworkIDs>();
     engine::register_type<Quillon::Base::OrbelAdsIDs>();
