@@ -25,7 +25,20 @@ int form_out() {
 
 }  // namespace
 
-std::string ControlsHint::controls_of(int form) {
+std::string ControlsHint::controls_of(int form, bool touch) {
+    if (touch) {
+        switch (form) {
+            case 0:
+                return "ZINDLE: your left thumb flies and slides, drag on the right to turn, UP and DOWN "
+                       "climb "
+                       "and sink\nHold FIRE, tap MISSILE; tap ROBOT (below 9 m) or CAR to switch";
+            case 1:
+                return "ROBOT: your left thumb walks and turns, drag on the right to aim, tap JUMP\nHold "
+                       "FIRE, tap MISSILE; tap CAR or ZINDLE to switch";
+            default:
+                return "CAR: your left thumb drives and steers\nHold FIRE, tap MISSILE; tap ROBOT to switch";
+        }
+    }
     const std::string common =
         "Fire " + key("Fire") + " (hold)   Missile " + key("Missile") + "   Pause " + key("Pause");
     switch (form) {
@@ -42,13 +55,14 @@ std::string ControlsHint::controls_of(int form) {
 }
 
 void ControlsHint::on_enable() {
-    if (text) text->text = controls_of(form_out());
+    if (text) text->text = controls_of(form_out(), engine::Input::touch_in_use());
 }
 
 void ControlsHint::update() {
-    if (text) text->text = controls_of(form_out());
+    if (text) text->text = controls_of(form_out(), engine::Input::touch_in_use());
 }
 
 ENGINE_COMPONENT(ControlsHint, "ControlsHint") {
-    t.field("text", &ControlsHint::text).doc("text the out form's desktop controls are written into");
+    t.field("text", &ControlsHint::text)
+        .doc("text the out form's controls are written into, for the input in use");
 }

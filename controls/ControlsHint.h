@@ -1,6 +1,7 @@
 #pragma once
-// Writes the desktop controls of the form that is out (or of the start form before play) into a text
-// on the objective and pause panels, with the keys the input map gives the actions.
+// Writes the controls of the form that is out (or of the start form before play) into a text on the
+// objective and pause panels, for the input in use: the keys the input map gives the actions while a
+// keyboard, mouse or controller was used last, the on-screen controls after a touch.
 #include "engine/engine.h"
 #include "engine/ui/ui.h"
 
@@ -12,5 +13,5 @@ class ControlsHint : public engine::Behaviour {
     void update() override;
 
     // The text for a form: 0 the Zindle, 1 the humanoid, 2 the car (the start-form numbering).
-    static std::string controls_of(int form);
+    static std::string controls_of(int form, bool touch = false);
 };

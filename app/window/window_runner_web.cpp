@@ -11,12 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "app/driver/script.h"
 #include "app/driver/session.h"
 #include "app/driver/window_runner.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/render/window.h"
@@ -85,12 +87,25 @@ EM_JS(void, read_safe_area, (float* out), {
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
 });
 
+// A phone's page: a coarse pointer (a finger), or touch points with a phone's user agent; a test may
+// say so itself (Module.phoneOverride). A desktop browser's window is never a phone, however tall.
+EM_JS(int, page_is_phone, (), {
+    if ("phoneOverride" in Module) return Module["phoneOverride"] ? 1 : 0;
+    var coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+    var agent = navigator.userAgent;
+    var mobile = agent.indexOf("Mobi") >= 0 || agent.indexOf("Android") >= 0;
+    return coarse || (navigator.maxTouchPoints > 0 && mobile) ? 1 : 0;
+});
+
 EM_JS(void, answer_dump, (const char* text), { Module["uiDump"] = JSON.parse(UTF8ToString(text)); });
 
-void follow_safe_area(engine::Engine& engine) {
+// The page's safe area, and whether a phone is held upright (the game waits under the turn screen).
+void follow_page(engine::Engine& engine) {
     float v[4] = {0, 0, 0, 0};
     read_safe_area(v);
-    engine.module<engine::UiSystem>().safe_area = {v[0], v[1], v[2], v[3]};
+    engine::UiSystem& ui = engine.module<engine::UiSystem>();
+    ui.safe_area = {v[0], v[1], v[2], v[3]};
+    ui.set_upright(ui.screen_size.y > ui.screen_size.x && page_is_phone());
 }
 
 [[noreturn]] void end_run(BrowserRun* run) {
@@ -132,7 +147,7 @@ void window_frame(void* arg) {
                                        : std::clamp((now - run->last_ms) / 1000.0, 0.0, kMaxFrameSeconds);
     run->last_ms = now;
     if (!run->session->keep_going() || !run->window->poll_events()) end_run(run);
-    follow_safe_area(run->session->engine());
+    follow_page(run->session->engine());
     const bool more = run->session->frame(dt);
     run->window->present();
     if (const std::string& scene = run->session->engine().active_scene().name; scene != run->scene) {
@@ -259,6 +274,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_play_state() {
     for (const GunFire* gun : engine.find_objects_of_type<GunFire>()) firing = firing || gun->isFiring;
     answer_play(static_cast<double>(engine.clock().frame), in.axis("Horizontal"), in.axis("Vertical"),
                 firing ? 1 : 0, in.touch_in_use() ? 1 : 0);
+}
+
+// One script step, run now ({"call": ...}, {"click": path}, {"touch": ...}): the page's tests bring
+// the game to a state (a completed level) without playing it there. Only the page's own code can call
+// it; an address cannot. 1 when the step ran, 0 (and the reason on the console) otherwise.
+extern "C" EMSCRIPTEN_KEEPALIVE int robot_game_run_step(const char* text) {
+    if (!g_run || !text) return 0;
+    engine::Result<nlohmann::json> step = engine::parse_json(text);
+    if (!step || !step->is_object()) {
+        std::cerr << "robot-game: a step is a JSON object" << std::endl;
+        return 0;
+    }
+    (*step)["at"] = 0;
+    Script script;
+    if (const engine::Result<> parsed =
+            script.parse(nlohmann::json{{"steps", nlohmann::json::array({*step})}});
+        !parsed) {
+        std::cerr << "robot-game: " << parsed.message() << std::endl;
+        return 0;
+    }
+    const std::string failure = script.run_due(g_run->session->engine(), std::cout);
+    if (!failure.empty()) std::cerr << "robot-game: " << failure << std::endl;
+    return failure.empty() ? 1 : 0;
 }
 
 void install_window_runner() {

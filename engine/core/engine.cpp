@@ -122,6 +122,14 @@ void Engine::step() {
 void Engine::step(double dt) {
     make_current();
     clock_.frame++;
+    if (held_) {
+        clock_.unscaled_delta = clock_.delta = 0;
+        for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->input();
+        if (!config_.headless)
+            for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->draw();
+        for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->end_of_frame();
+        return;
+    }
     clock_.unscaled_delta = static_cast<float>(dt);
     clock_.unscaled_time += dt;
     clock_.delta = std::min(static_cast<float>(dt), clock_.max_delta) * clock_.scale;

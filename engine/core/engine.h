@@ -85,6 +85,10 @@ class Engine {
     // ---- the frame ----
     void step();                    // one frame of config().frame_time
     void step(double unscaled_dt);  // one frame of the given real duration
+    // A held game waits (a phone turned upright): frames still take input and draw, but no time
+    // passes, scaled or real, and no behaviour, routine, fixed step or posted task runs.
+    void set_held(bool held) { held_ = held; }
+    bool held() const { return held_; }
     void run_frames(int64_t frames);
     void run_seconds(double unscaled_seconds);
     // The update phase on its own: update() of every live, started behaviour (benchmarks).
@@ -263,6 +267,7 @@ class Engine {
     };
     std::vector<DelayedDestroy> delayed_destroys_;
     bool behaviours_dirty_ = false;
+    bool held_ = false;
 
     std::unique_ptr<RoutineScheduler> routines_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "engine/core/desktop_settings.h"
@@ -79,6 +80,11 @@ void RenderQuality::choose(QualityLevel q) {
 void RenderQuality::cycle() {
     const QualityLevel q = level();
     choose(q == QualityLevel::high ? QualityLevel::low : static_cast<QualityLevel>(static_cast<int>(q) + 1));
+}
+
+Vec2 scene_pixels(const Vec2& screen, float render_scale, float pixel_ratio) {
+    const float share = std::clamp(render_scale / std::max(1.0f, pixel_ratio), 0.0f, 1.0f);
+    return {std::max(1.0f, std::round(screen.x * share)), std::max(1.0f, std::round(screen.y * share))};
 }
 
 float RenderQuality::particle_share(Engine& engine) {

@@ -66,4 +66,9 @@ class RenderQuality : public EngineModule {
     Engine* engine_ = nullptr;
 };
 
+// The scene's pixels on a screen of `screen` pixels, `pixel_ratio` of them a CSS pixel: the render
+// scale counts in CSS pixels, so a dense phone screen draws the scene at the size a screen of one pixel
+// per CSS pixel would (and the UI alone uses the density); never more than the screen has.
+Vec2 scene_pixels(const Vec2& screen, float render_scale, float pixel_ratio);
+
 }  // namespace engine

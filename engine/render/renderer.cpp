@@ -22,6 +22,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/gui_pass.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -90,9 +91,9 @@ void Renderer::draw() {
     gpu_->set_shadow_size(quality.shadow_size);
     builder_.shadow_map_size = gpu_->shadow_fbo ? gpu_->shadow_size : 0;
     // Below full resolution the scene goes to a smaller target stretched over the window; the UI
-    // stays sharp on top.
-    const Vec2 scene{std::max(1.0f, std::round(screen.x * quality.render_scale)),
-                     std::max(1.0f, std::round(screen.y * quality.render_scale))};
+    // stays sharp on top. The render scale counts in CSS pixels: a phone's dense screen draws the same
+    // scene pixels as one of a pixel per CSS pixel, and only the UI uses its density.
+    const Vec2 scene = scene_pixels(screen, quality.render_scale, engine_.module<UiSystem>().pixel_ratio);
     const GLuint target =
         scene == screen ? 0 : gpu_->scene_target(static_cast<int>(scene.x), static_cast<int>(scene.y));
     glBindFramebuffer(GL_FRAMEBUFFER, target);

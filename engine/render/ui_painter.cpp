@@ -197,7 +197,23 @@ void UiPainter::draw(Engine& engine, const Vec2& pixels, ImFont* font) {
         for (Transform* child : o.transform().children()) self(self, child->object());
     };
     for (Canvas* c : canvases) paint(paint, c->object());
+    if (engine.module<UiSystem>().upright()) draw_turn_screen(screen, font);
     sweep();
+}
+
+void UiPainter::draw_turn_screen(const UiScreen& screen, ImFont* font) {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float w = screen.size.x, h = screen.size.y, css = screen.pixel_ratio;
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(11, 16, 32, 255));
+    // A phone's outline turning on its side, drawn as two rounded frames.
+    const float side = std::min(w, h) * 0.18f;
+    const ImVec2 c(w * 0.5f, h * 0.42f);
+    list->AddRect(ImVec2(c.x - side * 0.3f, c.y - side * 0.5f), ImVec2(c.x + side * 0.3f, c.y + side * 0.5f),
+                  IM_COL32(120, 140, 180, 255), side * 0.08f, 0, 3 * css);
+    list->AddRect(ImVec2(c.x - side * 0.5f, c.y - side * 0.3f), ImVec2(c.x + side * 0.5f, c.y + side * 0.3f),
+                  IM_COL32(92, 242, 255, 255), side * 0.08f, 0, 3 * css);
+    draw_text(list, font, 22 * css, parse_rich_text(UiSystem::kTurnText, Color::white()), 0, h * 0.6f, w,
+              h * 0.1f, 0.5f, 0.5f, true);
 }
 
 void UiPainter::draw_labels(const std::vector<Gui::Label>& labels, ImFont* font) {

@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/render/rich_text.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/ui.h"
 
 struct ImFont;
 struct ImDrawList;
@@ -29,6 +30,8 @@ class UiPainter {
     void draw(Engine& engine, const Vec2& screen, ImFont* font);
     // Labels of the on_gui() pass, in pixels from the top-left corner.
     void draw_labels(const std::vector<Gui::Label>& labels, ImFont* font);
+    // What a phone held upright shows over everything until it is turned.
+    void draw_turn_screen(const UiScreen& screen, ImFont* font);
     void draw_debug_overlay(Engine& engine, const Vec2& screen);
 
     // Bottom first, in the order pointer hit-testing counts as topmost last: camera canvases

@@ -77,8 +77,8 @@ struct ScreenInsets {
 };
 
 // The screen the UI lays out on: its size in pixels, how many of them make one CSS pixel (the
-// display's density) and the insets, in pixels, of its safe area (notches, rounded corners, a banner
-// strip). Controls stay inside the safe area; full-screen rects cover the whole screen.
+// display's density) and the insets, in pixels, of its safe area (notches, rounded corners). Controls stay
+// inside the safe area; full-screen rects cover the whole screen.
 struct UiScreen {
     Vec2 size{1920, 1080};
     float pixel_ratio = 1;

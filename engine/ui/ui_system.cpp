@@ -79,14 +79,19 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     };
 }
 
+void UiSystem::set_upright(bool upright) {
+    if (upright == upright_) return;
+    upright_ = upright;
+    engine_.set_held(upright);
+    pressed_.reset();  // a press from before the turn clicks nothing after it
+}
+
 UiScreen UiSystem::screen() const {
     UiScreen s(screen_size);
     s.pixel_ratio = pixel_ratio > 0 ? pixel_ratio : 1;
-    auto edge = [&](float css, float reserved_px) {
-        return std::max(std::max(css, 0.0f) * s.pixel_ratio, reserved_px);
-    };
-    s.safe = {edge(safe_area.left, reserved.left), edge(safe_area.right, reserved.right),
-              edge(safe_area.top, reserved.top), edge(safe_area.bottom, reserved.bottom)};
+    const float r = s.pixel_ratio;
+    auto edge = [r](float css) { return std::max(css, 0.0f) * r; };
+    s.safe = {edge(safe_area.left), edge(safe_area.right), edge(safe_area.top), edge(safe_area.bottom)};
     return s;
 }
 
@@ -181,6 +186,12 @@ json UiSystem::dump() const {
         if (o.tap) entry["tap"] = true;
         elements.push_back(std::move(entry));
     }
+    if (upright_)
+        elements.push_back({{"path", "TurnScreen"},
+                            {"rect", css_rect(s.whole(), s)},
+                            {"text", kTurnText},
+                            {"fill", true},
+                            {"blocks", true}});
     out["elements"] = std::move(elements);
     return out;
 }
@@ -204,6 +215,7 @@ SceneObject* UiSystem::receiver(const Vec2& p) const {
 }
 
 void UiSystem::input() {
+    if (upright_) return;
     InputState& in = engine_.module<InputSystem>().state();
     in.touch_stick_radius = std::max(screen_size.y * kStickRadius, 1.0f);
     // A finger that slides off the element it pressed lets go of it, with no click.

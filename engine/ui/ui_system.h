@@ -36,9 +36,6 @@ class UiSystem : public EngineModule {
     float pixel_ratio = 1;
     // The safe area's insets in CSS pixels: the page's env(safe-area-inset-*), or a test's.
     ScreenInsets safe_area;
-    // Pixels kept clear by overlays the UI must not sit under (a banner along an edge), set by
-    // whoever draws them each frame.
-    ScreenInsets reserved;
     // Elements drawn over the UI by others (shown ads), for the dump: a name, the rect in pixels and
     // whether a tap there does something. Chained like pointer_claimed.
     struct Overlay {
@@ -47,8 +44,13 @@ class UiSystem : public EngineModule {
         bool tap = false;
     };
     std::function<void(std::vector<Overlay>&)> overlays;
-    // The screen the UI lays out on now: its size, density and safe area (the larger of the safe
-    // area's insets and the reserved strips along each edge).
+    // A phone held upright: the turn screen covers everything and the game waits (the engine is
+    // held: no time passes, nothing runs, taps reach nothing) until it is turned to landscape. Only a
+    // phone's page sets it; a desktop window is never upright.
+    static constexpr const char* kTurnText = "Turn your phone sideways to play";
+    void set_upright(bool upright);
+    bool upright() const { return upright_; }
+    // The screen the UI lays out on now: its size, density and safe area.
     UiScreen screen() const;
     // Every visible UI element, in paint order (the last on top), with its rect in CSS pixels from the
     // top-left corner: "tap" for one that takes taps, "blocks" for one that swallows them, "fill" for
@@ -73,6 +75,7 @@ class UiSystem : public EngineModule {
 
     Engine& engine_;
     Ref<SceneObject> pressed_;
+    bool upright_ = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/app_services.h"
+#include "engine/input/input_system.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "gameplay/GamePlayManager.h"
@@ -194,6 +195,40 @@ TEST(MainMenuInThePage, OffersNoQuit) {
     const auto play = world.find("Canvas/MainPanel/Play")->get_component<engine::UIRect>()->screen_rect();
     EXPECT_FLOAT_EQ(story.x, play.x);
     EXPECT_FLOAT_EQ(story.w, play.w);
+}
+
+}  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+// The objective and pause panels explain the keys only while a keyboard is in use: a touch turns the
+// text to the on-screen controls, a key press brings the keys back.
+TEST(ControlsText, FollowsTheInputInUse) {
+    testing_support::World world;
+    world.prefs().set_int("Level", 0);
+    ASSERT_EQ(world.load_scene("gameplay_new"), "");
+    world.step_seconds(1);
+    auto text = [&] {
+        return world.find("UICamera/MenuCanvas/ObjectivePanel/Controls")->get_component<engine::Text>()->text;
+    };
+    engine::InputState& in = world.engine().module<engine::InputSystem>().state();
+    in.key_event("w", true);
+    in.key_event("w", false);
+    world.step();
+    EXPECT_NE(text().find("W/S"), std::string::npos) << text();
+    in.touch(1, {10, 10}, true);
+    world.step();
+    in.touch(1, {10, 10}, false);
+    world.step();
+    EXPECT_EQ(text().find("W/S"), std::string::npos) << text();
+    EXPECT_EQ(text().find("Ctrl"), std::string::npos) << text();
+    EXPECT_NE(text().find("Hold FIRE"), std::string::npos) << text();
+    in.key_event("w", true);
+    in.key_event("w", false);
+    world.step();
+    EXPECT_NE(text().find("W/S"), std::string::npos) << text();
 }
 
 }  // namespace

@@ -94,6 +94,30 @@ async function tapObject(page, objectPath, timeout = 30000) {
   await page.touchscreen.touchEnd();
 }
 
+// The served site and the browser for one test file, started before its tests and stopped after.
+function siteAndBrowser(test) {
+  const run = {};
+  test.before(async () => {
+    run.server = await serve();
+    run.browser = await launch();
+  });
+  test.after(async () => {
+    if (run.browser) await run.browser.close();
+    if (run.server) run.server.stop();
+  });
+  return run;
+}
+
+// Waits until the game has entered the scene `name`.
+async function scene(page, name, timeout = 30000) {
+  await page.waitForFunction((n) => window.robotGameScene === n, { timeout, polling: 50 }, name);
+}
+
+// The number of frames the game has shown.
+async function frames(page) {
+  return page.evaluate(() => window.robotGameFrames || 0);
+}
+
 // The level-0 line of the native bot's recorded table, to hold the page's line to.
 function nativeBotLine(level) {
   const table = path.join(ROOT, "tests", "golden", "expected", "bot_levels_0_to_9.txt");
@@ -101,4 +125,7 @@ function nativeBotLine(level) {
   return fs.readFileSync(table, "utf8").split("\n").find((l) => l.startsWith("level " + level + ":")) || null;
 }
 
-module.exports = { ROOT, SITE, PHONE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject };
+module.exports = {
+  ROOT, SITE, PHONE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject, siteAndBrowser,
+  scene, frames,
+};

@@ -6,7 +6,8 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { SITE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject } = require("./browser.js");
+const { SITE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject, scene, frames } =
+  require("./browser.js");
 
 // Screenshots of the menu and of level 0 for docs/screenshots, when asked for.
 const SHOTS = process.env.ROBOT_GAME_WEB_SCREENSHOTS;
@@ -20,14 +21,6 @@ test.after(async () => {
   if (browser) await browser.close();
   if (server) server.stop();
 });
-
-async function scene(page, name, timeout = 30000) {
-  await page.waitForFunction((n) => window.robotGameScene === n, { timeout, polling: 50 }, name);
-}
-
-async function frames(page) {
-  return page.evaluate(() => window.robotGameFrames || 0);
-}
 
 test("the page reaches its first frame with no page or console error", async () => {
   const { page, record } = await phonePage(browser);

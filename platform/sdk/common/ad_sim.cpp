@@ -322,6 +322,8 @@ void AdSim::purge() {
 }
 
 void AdSim::input() {
+    // A held game (a phone turned upright) shows nothing new and takes no taps on what is shown.
+    if (engine_.held()) return;
     purge();
     const double t = now();
     if (auto_) {

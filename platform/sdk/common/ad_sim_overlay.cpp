@@ -13,7 +13,7 @@ namespace ad_sim {
 
 void AdSim::draw() {
     engine::Window* window = engine::Window::current();
-    if (!window || shown_.empty()) return;
+    if (!window || shown_.empty() || engine_.held()) return;
     // The renderer has closed its immediate-mode frame by now; a frame of our own lays the ads over
     // everything it drew.
     window->begin_ui_frame();

@@ -84,3 +84,25 @@ TEST(RenderQuality, OnlyAWindowEmitsAShareOfTheParticles) {
 
 }  // namespace
 }  // namespace engine
+
+// One setting: the render scale counts in CSS pixels, so a phone at three device pixels a CSS pixel
+// draws the scene at the pixels a screen of one would, and the desktop is as it was.
+TEST(RenderQuality, TheSceneFollowsTheRenderScaleInCssPixels) {
+    using engine::scene_pixels;
+    using engine::Vec2;
+    struct Case {
+        Vec2 screen;
+        float scale, ratio;
+        Vec2 scene;
+    };
+    const Case cases[] = {
+        {{1280, 720}, 1.0f, 1, {1280, 720}},  {{1280, 720}, 0.75f, 1, {960, 540}},
+        {{2532, 1170}, 0.75f, 3, {633, 293}}, {{844, 390}, 0.75f, 1, {633, 293}},
+        {{2048, 1536}, 1.0f, 2, {1024, 768}}, {{800, 600}, 1.0f, 0.5f, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 got = scene_pixels(c.screen, c.scale, c.ratio);
+        EXPECT_EQ(got, c.scene) << c.screen.x << "x" << c.screen.y << " at " << c.scale << ", ratio "
+                                << c.ratio;
+    }
+}

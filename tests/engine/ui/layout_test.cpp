@@ -134,7 +134,7 @@ TEST(UIRect, LaysOutInsideTheSafeAreaAndAFillRectCoversTheWholeScreen) {
          {2048 - 213.33334f, 1536 - 106.66667f, 213.33334f, 106.66667f},
          {0, 0, 2048, 1536},
          {0, 0, 106.66667f, 53.333336f}},
-        {"a banner strip kept clear at the bottom",
+        {"an inset kept clear at the bottom",
          screen(1920, 1200, {0, 0, 0, 120}),
          {1720, 1100, 200, 100},
          {0, 0, 1920, 1200},

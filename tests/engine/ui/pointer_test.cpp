@@ -352,3 +352,31 @@ TEST(UiSystem, TheDumpListsVisibleElementsInCssPixels) {
     EXPECT_EQ(by_name["Canvas/Backdrop/Title"]["text"], "Robot Forms");
     EXPECT_NEAR(by_name["Canvas/Backdrop/Title"]["font"].get<float>(), 60 * unit, 0.1f);
 }
+
+// A phone held upright: the turn screen covers everything and the game waits (no time, scaled or
+// real, passes and nothing runs; a tap reaches nothing) until it is turned back.
+TEST(UiSystem, AnUprightPhoneHoldsTheGameUnderTheTurnScreen) {
+    ui_test::register_probes();
+    World world;
+    SceneObject& canvas = make_canvas(world, "Canvas");
+    Pad& pad = element<Pad>(world, canvas, "Pad", {0, 0}, {400, 200});
+    UiSystem& ui = world.engine().module<UiSystem>();
+    world.step();
+    const double time = world.engine().clock().time, real = world.engine().clock().unscaled_time;
+    ui.set_upright(true);
+    for (int i = 0; i < 30; ++i) world.step();
+    click(world, at({0, 0}));
+    EXPECT_EQ(world.engine().clock().time, time);
+    EXPECT_EQ(world.engine().clock().unscaled_time, real);
+    EXPECT_TRUE(pad.events.empty());
+    const json dump = ui.dump();
+    ASSERT_FALSE(dump["elements"].empty());
+    EXPECT_EQ(dump["elements"].back()["path"], "TurnScreen");
+    EXPECT_EQ(dump["elements"].back()["text"], UiSystem::kTurnText);
+
+    ui.set_upright(false);
+    world.step();
+    EXPECT_GT(world.engine().clock().time, time);
+    click(world, at({0, 0}));
+    EXPECT_EQ(pad.events, (Events{"down", "up", "click"}));
+}
