@@ -18,6 +18,18 @@ namespace {
 
 constexpr size_t kCaptureLines = 5000;
 
+// Where the build's store links open where no store app does: "store_web" of its link settings (the
+// menu reads the rest of that file; a missing or wrong value leaves store links unopened there).
+std::string store_web_address() {
+    std::string error;
+    const auto text = engine::read_file(engine::assets_dir() / "resources" / "links.json",
+                                        engine::file_limit::settings, error);
+    const auto doc = text ? engine::parse_json(*text) : engine::Result<engine::json>(engine::Error{error});
+    if (!doc || !doc->is_object() || !doc->contains("store_web") || !(*doc)["store_web"].is_string())
+        return "";
+    return (*doc)["store_web"].get<std::string>();
+}
+
 // The demo run the game plays by itself where there is no display.
 std::filesystem::path demo_script(const std::string& assets) {
     return (assets.empty() ? engine::assets_dir() : std::filesystem::path(assets)) / "scripts" / "demo.json";
@@ -103,6 +115,7 @@ bool GameSession::open_engine() {
     if (bot_) config.prefs_path.clear();
     if (!opt_.assets.empty()) config.assets_dir = opt_.assets;
     engine_ = std::make_unique<engine::Engine>(config);
+    engine_->app().store_web_address = store_web_address();
     if (!engine_->prefs().load_error().empty()) return fail(1, engine_->prefs().load_error());
     if (bot_) {
         engine_->prefs().set_int("FirstTime", 1);

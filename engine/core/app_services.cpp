@@ -66,9 +66,19 @@ std::string printable(std::string_view text) {
 }
 
 #if defined(__EMSCRIPTEN__)
-// The page's browser opens it in a new tab, which gets no hold on the game's page.
+// The page's browser opens it in a new tab, which gets no hold on the game's page. The game acts on
+// a tap in the frame after it, still inside the few seconds the browser lets a tap open a tab.
 EM_JS(void, browser_open, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+// The browser's own share sheet where it has one, else the clipboard; both want the tap's gesture.
+EM_JS(void, browser_share, (const char* subject, const char* text), {
+    const title = UTF8ToString(subject), body = UTF8ToString(text);
+    if (navigator.share) {
+        navigator.share({title : title, text : body}).catch(function(){});
+    } else if (navigator.clipboard) {
+        navigator.clipboard.writeText(body).catch(function(){});
+    }
+});
 #else
 // Openers usually hand the link to a running browser and exit; collect them when we next open one, without
 // blocking and without touching children that are not ours.
@@ -124,6 +134,13 @@ bool is_openable_url(const std::string& url) {
 
 AppServices::AppServices() : can_quit(!platform::in_browser) {}
 
+std::string store_web_link(const std::string& url, const std::string& store_web_address) {
+    if (store_web_address.empty() || !starts_with_nocase(url, "market:")) return "";
+    std::string_view rest = std::string_view(url).substr(7);
+    if (rest.starts_with("//")) rest.remove_prefix(2);
+    return store_web_address + std::string(rest);
+}
+
 bool AppServices::open_url(const std::string& url) {
     if (!is_openable_url(url)) {
         log_warning("refused to open link: " + printable(url));
@@ -135,8 +152,20 @@ bool AppServices::open_url(const std::string& url) {
         return true;
     }
 #if defined(__EMSCRIPTEN__)
-    browser_open(url.c_str());
-    opened_.push_back(url);
+    // A store link opens only in a phone's store app; the browser gets the store's web page.
+    std::string address = url;
+    if (starts_with_nocase(url, "market:")) {
+        address = store_web_link(url, store_web_address);
+        if (address.empty() || !is_openable_url(address)) {
+            log_warning(
+                "a store link opens only in a phone's store app, and this build names no store web "
+                "address for it: " +
+                printable(url));
+            return false;
+        }
+    }
+    browser_open(address.c_str());
+    opened_.push_back(address);
     return true;
 #else
     if (opener.empty() || opener.front().empty()) {
@@ -169,10 +198,15 @@ void AppServices::start_activity(const Intent& intent) {
     }
     log_message(printable(
         fmt::format("start activity {} type={} extras={{{}}}", intent.action, intent.type, extras)));
-    if (set_clipboard) {
-        if (auto it = intent.extras.find("android.intent.extra.TEXT"); it != intent.extras.end())
-            set_clipboard(it->second);
+    const auto text = intent.extras.find("android.intent.extra.TEXT");
+#if defined(__EMSCRIPTEN__)
+    if (!headless && text != intent.extras.end()) {
+        const auto subject = intent.extras.find("android.intent.extra.SUBJECT");
+        browser_share(subject != intent.extras.end() ? subject->second.c_str() : "", text->second.c_str());
+        return;
     }
+#endif
+    if (set_clipboard && text != intent.extras.end()) set_clipboard(text->second);
 }
 
 }  // namespace engine

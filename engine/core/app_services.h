@@ -13,6 +13,12 @@ namespace engine {
 // Only http, https and store ("market:") links may be opened.
 bool is_openable_url(const std::string& url);
 
+// A store link as the store's web page where no store app opens it (the browser): its path and
+// query after `store_web_address` ("market://details?id=x" and "https://store.example.com/" give
+// "https://store.example.com/details?id=x"). Empty for a link that is not a store link, or without
+// an address.
+std::string store_web_link(const std::string& url, const std::string& store_web_address);
+
 // The share bridge: the same calls the phone offers (an intent with action, type and extras, started
 // as an activity). On the desktop the text goes to the clipboard (when a window provides one) and the
 // intent is logged.
@@ -65,6 +71,8 @@ class AppServices {
     bool headless = true;
     // False while the window has lost the keyboard focus (the player switched away); always true headless.
     bool focused = true;
+    // Where store links open in the browser (store_web_link); the build's "store_web" link setting.
+    std::string store_web_address;
     // The opener program and its leading arguments; the link is passed as one more argument.
     std::vector<std::string> opener = {"xdg-open"};
     // Set by the window: puts text on the system clipboard.

@@ -86,6 +86,22 @@ TEST(AppServices, OnlyWebAndStoreLinksAreOpenable) {
     }
 }
 
+// In the browser a store link opens the store's web page instead; anything else is not rewritten.
+TEST(AppServices, AStoreLinkBecomesTheStoresWebPage) {
+    const std::string web = "https://store.example.com/";
+    const struct {
+        const char* url;
+        std::string address, link;
+    } cases[] = {
+        {"market://details?id=com.example.robotforms", web, web + "details?id=com.example.robotforms"},
+        {"MARKET://search?q=pub:Example%20Studio", web, web + "search?q=pub:Example%20Studio"},
+        {"market:details?id=x", web, web + "details?id=x"},
+        {"market://details?id=x", "", ""},
+        {"https://www.example.com/privacy", web, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::store_web_link(c.url, c.address), c.link) << c.url;
+}
+
 TEST(AppServices, HeadlessOpenOnlyLogsAndRecords) {
     testing_support::TempDir dir;
     testing_support::ScopedCapture capture;

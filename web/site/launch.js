@@ -159,11 +159,23 @@ if (typeof window !== "undefined") {
     window.Module.ccall("robot_game_audio_starting", null, [], []);
     ctx.resume().catch(() => {});
   };
+  // A phone's first tap asks for the whole screen, turned to landscape where the browser allows it
+  // (a refusal, or leaving full screen later, changes nothing else). Both want the tap's gesture.
+  let askedFullScreen = false;
+  const fullScreen = () => {
+    if (askedFullScreen || !document.fullscreenEnabled || document.fullscreenElement) return;
+    askedFullScreen = true;
+    document.documentElement
+      .requestFullscreen({ navigationUI: "hide" })
+      .then(() => (screen.orientation && screen.orientation.lock ? screen.orientation.lock("landscape") : null))
+      .catch(() => {});
+  };
   const gesture = (e) => {
     // The events a browser counts as the player's own activation.
     if (e.type === "pointerdown" && e.pointerType !== "mouse") return;
     touched = true;
     letAudioOut();
+    if (e.type === "pointerup" && e.pointerType === "touch") fullScreen();
   };
   const watchPage = () => {
     for (const type of ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"])

@@ -255,6 +255,45 @@ test("after one visit the game reaches its menu with no network", async (t) => {
   }
 });
 
+test("a new version of the site replaces the kept one after one reload", async (t) => {
+  const { dir, own } = await siteCopy(t);
+  const browser = await launch({ userDataDir: profile(t) });
+  try {
+    const { page } = await phonePage(browser);
+    await page.goto(own.url);
+    await scene(page, "MainMenu");
+    await keptOffline(page);
+    const first = await page.evaluate(() => window.robotGameVersion);
+    // A new build: one file changed, the version stamped anew.
+    fs.appendFileSync(path.join(dir, "index.html"), "<!-- the next build -->\n");
+    const second = execFileSync("python3", [path.join(ROOT, "web", "stamp_site.py"), dir], { encoding: "utf8" }).trim();
+    assert.notStrictEqual(second, first);
+    await page.reload();
+    await scene(page, "MainMenu");
+    assert.strictEqual(await page.evaluate(() => window.robotGameVersion), second, "one reload runs the new version");
+    // Chrome looks for the new worker while no game runs in the page (with one running the check
+    // waits about a minute on this machine): a page that stops at once lets it.
+    const quiet = await phonePage(browser);
+    await quiet.page.goto(own.url + "?scene=Nope");
+    await page.close();
+    await quiet.page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await quiet.page.waitForFunction(async (v) => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return !!(reg && reg.active && reg.active.state === "activated" && (await caches.has("robot-game-" + v)));
+    }, { timeout: 120000, polling: 200 }, second);
+    const kept = await quiet.page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith("robot-game-")));
+    assert.ok(kept.includes("robot-game-" + second) && kept.length <= 2, kept.join(", "));
+    // And it is the one kept: without the network the new version starts.
+    await quiet.page.setOfflineMode(true);
+    own.stop();
+    await quiet.page.goto(own.url);
+    await scene(quiet.page, "MainMenu");
+    assert.strictEqual(await quiet.page.evaluate(() => window.robotGameVersion), second);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("a browser without WebGL 2 says so instead of loading the game", async () => {
   const browser = await launch();
   try {
@@ -295,6 +334,36 @@ test("the loading bar fills while the .wasm and the .data download", async () =>
     assert.ok(steps.some((v) => v > 0 && v < 100), "part way: " + steps);
     assert.ok(steps[steps.length - 1] >= 95, "nearly full before the start: " + steps);
     assert.strictEqual(await page.$eval("#progress", (e) => e.style.display), "none", "gone once the game starts");
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the first tap asks for full screen, leaving it changes nothing, and a store link opens its web page", async () => {
+  const browser = await launch();
+  try {
+    const { page, record } = await phonePage(browser);
+    await page.evaluateOnNewDocument(() => {
+      window.robotGameOpened = [];
+      window.open = (url) => {
+        window.robotGameOpened.push(url);
+        return null;
+      };
+    });
+    await page.goto(server.url);
+    await scene(page, "MainMenu");
+    await frame(page, 10);
+    await tapObject(page, "Canvas/MainPanel/MoreGames");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 10000 });
+    await page.waitForFunction(() => window.robotGameOpened.length > 0, { timeout: 10000 });
+    assert.deepStrictEqual(await page.evaluate(() => window.robotGameOpened),
+      ["https://store.example.com/search?q=pub:Example%20Robot%20Studio"]);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
+    await frame(page, (await page.evaluate(() => window.robotGameFrames)) + 10);
+    assert.ok(await uiRect(page, "Canvas/MainPanel/Play"), "the menu is as it was");
+    assert.strictEqual(await page.evaluate(() => window.robotGameScene), "MainMenu");
+    assert.deepStrictEqual(record.errors, []);
   } finally {
     await browser.close();
   }
