@@ -5,30 +5,14 @@
 #include "ads/adapters/BannerMappings.h"
 #include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "ads/adapters/orbel/OrbelStart.h"
-#include "ads/mediation/base/Logs.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
 using orbel_sdk::OrbelAds;
 
-namespace {
-
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
-}  // namespace
-
 void OrbelBanner::Initialize(const std::string&, const std::string& appId, Consent consent) {
-    if (!OrbelAds::IsInitialized()) {
-        OrbelAds::Initialize(appId);
-        SetConsent(consent);
-    }
+    StartOnce(appId, consent);
     placementID = ConfiguredIds().BannerPlacementID;
-}
-
-void OrbelBanner::SetConsent(Consent consent) {
-    SendConsent(consent);
 }
 
 std::optional<std::string> OrbelBanner::GetAdSize(BannerSize size) {

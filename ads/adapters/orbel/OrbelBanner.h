@@ -28,7 +28,6 @@ class OrbelBanner
     std::optional<orbel_sdk::BannerPosition> GetAdPosition(BannerPosition bannerPosition) override;
 
   private:
-    void SetConsent(Consent consent);
     void BannerShowCallBack();
     void BannerHideCallBack();
     void BannerClickCallBack();

@@ -1,10 +1,11 @@
 #pragma once
 // What the Orbel interstitial and rewarded adapters share: a placement, their registration as
 // listeners of the SDK (which holds them by address, so they are never copied and leave its list when
-// they go), the pending-load mark its error notices need, and the consent they hand on.
+// they go), the pending-load mark its error notices need, and the load, show, privacy and start-notice
+// handling, which are the same for both.
 #include <string>
 
-#include "ads/adapters/orbel/OrbelStart.h"
+#include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "engine/core/engine.h"
 #include "platform/sdk/orbel/orbel.h"
 
@@ -23,12 +24,35 @@ class OrbelFullScreen : public Contract, public orbel_sdk::Listener {
         if (listening && engine::Engine::current_or_null()) orbel_sdk::OrbelAds::RemoveListener(this);
     }
 
+    void LoadAd() override {
+        loadPending = true;
+        this->Report(Base::AdEvent::LoadRequested);
+        orbel_sdk::OrbelAds::Load(placementID);
+    }
+    void ShowAd() override {
+        if (this->isAdLoaded()) orbel_sdk::OrbelAds::Show(placementID);
+    }
+    void ApplyPrivacy() override { ApplyPrivacyToSdk(); }
+    // Notifications concern any placement, not only this adapter's.
+    void OnOrbelAdsDidStart(const std::string& placementId) override {
+        if (placementId == placementID) this->Report(Base::AdEvent::Shown);
+    }
+
   protected:
-    void SetConsent(Consent consent) { SendConsent(consent); }
+    void LoadAnswered() {
+        loadPending = false;
+        this->Report(Base::AdEvent::Loaded);
+    }
+    // An error notice names no placement: it counts against a pending load.
+    void ErrorNoticed(const std::string& message) {
+        if (!loadPending) return;
+        loadPending = false;
+        this->Report(Base::AdEvent::LoadFailed, message);
+    }
 
     std::string placementID;
     bool listening = false;
-    bool loadPending = false;  // an error notice names no placement: it counts against a pending load
+    bool loadPending = false;
 };
 
 }  // namespace Quillon::Adpater::OrbelAds

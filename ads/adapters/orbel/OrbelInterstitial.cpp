@@ -1,6 +1,5 @@
 #include "ads/adapters/orbel/OrbelInterstitial.h"
 
-#include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "ads/adapters/orbel/OrbelStart.h"
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
@@ -11,17 +10,8 @@ namespace Quillon::Adpater::OrbelAds {
 using orbel_sdk::OrbelAds;
 
 void OrbelInterstitial::Initialize(const std::string&, const std::string& appId, Consent consent) {
-    if (!OrbelAds::IsInitialized()) {
-        OrbelAds::Initialize(appId);
-        SetConsent(consent);
-    }
+    StartOnce(appId, consent);
     placementID = ConfiguredIds().InterstitialPlacementID;
-}
-
-void OrbelInterstitial::LoadAd() {
-    loadPending = true;
-    Report(Base::AdEvent::LoadRequested);
-    OrbelAds::Load(placementID);
 }
 
 void OrbelInterstitial::WatchLoads() {
@@ -36,19 +26,11 @@ void OrbelInterstitial::WatchLoads() {
 }
 
 void OrbelInterstitial::OnOrbelAdsReady(const std::string& placementId) {
-    if (placementId != placementID) return;
-    loadPending = false;
-    Report(Base::AdEvent::Loaded);
+    if (placementId == placementID) LoadAnswered();
 }
 
 void OrbelInterstitial::OnOrbelAdsDidError(const std::string& message) {
-    if (!loadPending) return;
-    loadPending = false;
-    Report(Base::AdEvent::LoadFailed, message);
-}
-
-void OrbelInterstitial::OnOrbelAdsDidStart(const std::string& placementId) {
-    if (placementId == placementID) Report(Base::AdEvent::Shown);
+    ErrorNoticed(message);
 }
 
 void OrbelInterstitial::OnOrbelAdsDidFinish(const std::string& placementId,
@@ -63,14 +45,6 @@ bool OrbelInterstitial::isAdLoaded() {
                                                          : "Orbel Ads Interstitial not Loaded",
                           engine::Severity::message);
     return OrbelAds::IsReady(placementID);
-}
-
-void OrbelInterstitial::ShowAd() {
-    if (isAdLoaded()) OrbelAds::Show(placementID);
-}
-
-void OrbelInterstitial::ApplyPrivacy() {
-    ApplyPrivacyToSdk();
 }
 
 }  // namespace Quillon::Adpater::OrbelAds

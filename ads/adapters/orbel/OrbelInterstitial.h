@@ -5,27 +5,20 @@
 
 #include "ads/adapters/InterstitialBase.h"
 #include "ads/adapters/orbel/OrbelFullScreen.h"
-#include "platform/sdk/orbel/orbel.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
 class OrbelInterstitial : public OrbelFullScreen<Base::InterstitialBase> {
   public:
     void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
-    void LoadAd() override;
-    void ShowAd() override;
     bool isAdLoaded() override;
-    void ApplyPrivacy() override;
     // The SDK tells load outcomes and the end of a show only to listeners: this adapter listens only
     // when watched for them, and then only reports (readiness stays the SDK's answer).
     void WatchLoads() override;
 
     void OnOrbelAdsReady(const std::string& placementId) override;
     void OnOrbelAdsDidError(const std::string& message) override;
-    void OnOrbelAdsDidStart(const std::string& placementId) override;
     void OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) override;
-
-  private:
 };
 
 }  // namespace Quillon::Adpater::OrbelAds

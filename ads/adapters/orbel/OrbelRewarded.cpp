@@ -1,44 +1,17 @@
 #include "ads/adapters/orbel/OrbelRewarded.h"
 
-#include "ads/adapters/orbel/OrbelPrivacy.h"
 #include "ads/adapters/orbel/OrbelStart.h"
-#include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
 using orbel_sdk::OrbelAds;
 
-namespace {
-
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
-}  // namespace
-
 void OrbelRewarded::Initialize(const std::string&, const std::string& appId, Consent consent) {
     OrbelAds::AddListener(this);
     listening = true;
-    if (!OrbelAds::IsInitialized()) {
-        OrbelAds::Initialize(appId);
-        SetConsent(consent);
-    }
+    StartOnce(appId, consent);
     placementID = ConfiguredIds().RewardedPlacementID;
-}
-
-void OrbelRewarded::LoadAd() {
-    loadPending = true;
-    Report(Base::AdEvent::LoadRequested);
-    OrbelAds::Load(placementID);
-}
-
-bool OrbelRewarded::isAdLoaded() {
-    return _isAdLoaded;
-}
-
-void OrbelRewarded::ShowAd() {
-    if (isAdLoaded()) OrbelAds::Show(placementID);
 }
 
 void OrbelRewarded::OnOrbelAdsReady(const std::string& placementId) {
@@ -46,20 +19,12 @@ void OrbelRewarded::OnOrbelAdsReady(const std::string& placementId) {
     _isAdLoaded = true;
     if (!OnAdLoaded.empty()) OnAdLoaded();
     Log("OrbelAds Rewarded Ad Available");
-    loadPending = false;
-    Report(Base::AdEvent::Loaded);
+    LoadAnswered();
 }
 
 void OrbelRewarded::OnOrbelAdsDidError(const std::string& message) {
     Log("OrbelAds Rewarded Ad Error: " + message);
-    if (loadPending) {
-        loadPending = false;
-        Report(Base::AdEvent::LoadFailed, message);
-    }
-}
-
-void OrbelRewarded::OnOrbelAdsDidStart(const std::string& placementId) {
-    if (placementId == placementID) Report(Base::AdEvent::Shown);
+    ErrorNoticed(message);
 }
 
 void OrbelRewarded::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) {
@@ -88,7 +53,7 @@ void OrbelRewarded::OnOrbelAdsDidFinish(const std::string& placementId, orbel_sd
 }
 
 void OrbelRewarded::ApplyPrivacy() {
-    ApplyPrivacyToSdk();
+    OrbelFullScreen::ApplyPrivacy();
     // An ad loaded under the old signals is not shown; the mediation loads another.
     _isAdLoaded = false;
 }

@@ -5,22 +5,17 @@
 
 #include "ads/adapters/RewardedBase.h"
 #include "ads/adapters/orbel/OrbelFullScreen.h"
-#include "platform/sdk/orbel/orbel.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
 class OrbelRewarded : public OrbelFullScreen<Base::RewardedBase> {
   public:
     void Initialize(const std::string& id, const std::string& appId, Consent consent) override;
-    void LoadAd() override;
-    void ShowAd() override;
-    bool isAdLoaded() override;
+    bool isAdLoaded() override { return _isAdLoaded; }
     void ApplyPrivacy() override;
 
-    // Notifications concern any placement, not only this adapter's.
     void OnOrbelAdsReady(const std::string& placementId) override;
     void OnOrbelAdsDidError(const std::string& message) override;
-    void OnOrbelAdsDidStart(const std::string& placementId) override;
     void OnOrbelAdsDidFinish(const std::string& placementId, orbel_sdk::ShowResult showResult) override;
 
   private:

@@ -1,13 +1,18 @@
 #pragma once
 // What the three Orbel adapters share. The SDK is one process-wide service: the first Orbel adapter to
 // initialise starts it and hands it the consent; the others find it running and pass nothing.
+#include <string>
+
 #include "ads/mediation/base/AdIds.h"
 #include "ads/mediation/base/NetworkType.h"
 
 namespace Quillon::Adpater::OrbelAds {
 
-// Hands the consent to the SDK as "gdpr" metadata; a default consent sends none.
-void SendConsent(Base::NetworkType::Consent consent);
+// Starts the SDK unless it runs already, and hands it the consent as "gdpr" metadata (a default
+// consent sends none).
+void StartOnce(const std::string& appId, Base::NetworkType::Consent consent);
+// A line of the mediation's log at message severity (printed at log level Full).
+void Log(const std::string& text);
 // The Orbel ids of the ad configuration as it is now (empty ones when there is none).
 Base::OrbelAdsIDs ConfiguredIds();
 

@@ -200,29 +200,23 @@ void BannerView::update_screen() {
 namespace detail {
 
 FullScreenAd::FullScreenAd(const char* kind, const char* what, bool rewarded, std::string adUnitId)
-    : kind_(kind), what_(what), rewarded_(rewarded), unit_(std::move(adUnitId)) {
-    if (AdSim* sim = AdSim::running(kind_)) sim->record(kAdmob, std::string(kind_) + ".Create", unit_);
-}
-
-FullScreenAd::~FullScreenAd() = default;
+    : FullScreenObject(kAdmob, kind, what, rewarded, std::move(adUnitId)) {}
 
 void FullScreenAd::later(std::function<void(FullScreenAd&)> fn) {
     if (AdSim* sim = AdSim::running(kind_)) ad_sim::post_to(*sim, this, life_, std::move(fn));
 }
 
 void FullScreenAd::LoadAd(const AdRequest& request) {
-    const std::string op = std::string(kind_) + ".LoadAd";
-    AdSim* sim = AdSim::running(op.c_str());
+    AdSim* sim = call("LoadAd", ad_sim::join_pairs(request.Extras()));
     if (!sim) return;
-    sim->record(kAdmob, op, unit_, ad_sim::join_pairs(request.Extras()));
     if (destroyed_) {
         // A destroyed ad object cannot load again; the game makes a new one.
         const std::string text = std::string("The ") + what_ + " has been destroyed; make a new one to load";
         later([text](FullScreenAd& ad) { ad.failed_to_load(text); });
         return;
     }
-    ad_sim::load_for(*sim, this, life_, kAdmob, rewarded_ ? Format::rewarded : Format::interstitial, unit_,
-                     request.Extras(), [](FullScreenAd& ad, const std::string* error) {
+    ad_sim::load_for(*sim, this, life_, kAdmob, format(), unit_, request.Extras(),
+                     [](FullScreenAd& ad, const std::string* error) {
                          if (ad.destroyed_) return;
                          if (error) {
                              ad.failed_to_load(*error);
@@ -234,17 +228,14 @@ void FullScreenAd::LoadAd(const AdRequest& request) {
 }
 
 void FullScreenAd::Show() {
-    const std::string op = std::string(kind_) + ".Show";
-    AdSim* sim = AdSim::running(op.c_str());
+    AdSim* sim = call("Show");
     if (!sim) return;
-    sim->record(kAdmob, op, unit_);
     if (destroyed_ || !loaded_) {
         not_ready();
         return;
     }
     loaded_ = false;
-    auto show =
-        ad_sim::show_for(this, life_, kAdmob, rewarded_ ? Format::rewarded : Format::interstitial, unit_);
+    auto show = ad_sim::show_for(this, life_, kAdmob, format(), unit_);
     show.finished = ad_sim::on_finished(
         this, life_,
         [](FullScreenAd& ad, Outcome outcome, const std::string& text) { ad.finished(outcome, text); });
@@ -254,10 +245,8 @@ void FullScreenAd::Show() {
 }
 
 void FullScreenAd::destroy() {
-    const std::string op = std::string(kind_) + ".Destroy";
-    AdSim* sim = AdSim::running(op.c_str());
+    AdSim* sim = call("Destroy");
     if (!sim) return;
-    sim->record(kAdmob, op, unit_);
     destroyed_ = true;
     loaded_ = false;
     sim->cancel_loads(this);

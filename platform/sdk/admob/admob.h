@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/sdk/common/event.h"
+#include "platform/sdk/common/full_screen_object.h"
 
 namespace engine {
 class SceneObject;
@@ -124,17 +125,12 @@ namespace detail {
 
 // What the interstitial and the rewarded ad have in common: one ad at a time, which a load makes
 // ready and Show() uses up. Each kind names its events and says what they mean.
-class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
+class FullScreenAd : public ad_sim::FullScreenObject {
   public:
-    virtual ~FullScreenAd();
-    FullScreenAd(const FullScreenAd&) = delete;
-    FullScreenAd& operator=(const FullScreenAd&) = delete;
-
     void LoadAd(const AdRequest& request);
     void Show();
 
   protected:
-    // `kind` is the class as the call records name it, `what` the ad as messages name it.
     FullScreenAd(const char* kind, const char* what, bool rewarded, std::string adUnitId);
     virtual void loaded() = 0;
     virtual void failed_to_load(const std::string& error) = 0;
@@ -145,16 +141,10 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
     virtual void not_ready() = 0;
     // Runs fn on this object from the engine's queue, if it still exists then.
     void later(std::function<void(FullScreenAd&)> fn);
-    const std::string& unit() const { return unit_; }
     void destroy();
 
   private:
-    const char* kind_;
-    const char* what_;
-    bool rewarded_;
-    std::string unit_;
-    bool loaded_ = false, destroyed_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    bool destroyed_ = false;
 };
 
 }  // namespace detail

@@ -179,24 +179,17 @@ void AdView::Dispose() {
 namespace detail {
 
 FullScreenAd::FullScreenAd(const char* kind, const char* what, bool rewarded, std::string placementId)
-    : kind_(kind), what_(what), rewarded_(rewarded), placement_(std::move(placementId)) {
-    if (AdSim* sim = AdSim::running(kind_)) sim->record(kNetwork, std::string(kind_) + ".Create", placement_);
-}
-
-FullScreenAd::~FullScreenAd() = default;
+    : FullScreenObject(kNetwork, kind, what, rewarded, std::move(placementId)) {}
 
 void FullScreenAd::Register(engine::SceneObject* object) {
-    const std::string op = std::string(kind_) + ".Register";
-    if (AdSim* sim = AdSim::running(op.c_str())) sim->record(kNetwork, op, placement_, object_name(object));
+    call("Register", object_name(object));
 }
 
 void FullScreenAd::LoadAd() {
-    const std::string op = std::string(kind_) + ".LoadAd";
-    AdSim* sim = AdSim::running(op.c_str());
+    AdSim* sim = call("LoadAd");
     if (!sim) return;
-    sim->record(kNetwork, op, placement_);
-    ad_sim::load_for(*sim, this, life_, kNetwork, rewarded_ ? Format::rewarded : Format::interstitial,
-                     placement_, {}, [](FullScreenAd& ad, const std::string* error) {
+    ad_sim::load_for(*sim, this, life_, kNetwork, format(), unit_, {},
+                     [](FullScreenAd& ad, const std::string* error) {
                          if (error) {
                              ad.failed(*error);
                              return;
@@ -207,18 +200,15 @@ void FullScreenAd::LoadAd() {
 }
 
 bool FullScreenAd::Show() {
-    const std::string op = std::string(kind_) + ".Show";
-    AdSim* sim = AdSim::running(op.c_str());
+    AdSim* sim = call("Show");
     if (!sim) return false;
-    sim->record(kNetwork, op, placement_);
     if (!loaded_) {
-        engine::log_warning(std::string("Audience Network: the ") + what_ + " of '" + placement_ +
+        engine::log_warning(std::string("Audience Network: the ") + what_ + " of '" + unit_ +
                             "' is not loaded");
         return false;
     }
     loaded_ = false;
-    auto show = ad_sim::show_for(this, life_, kNetwork, rewarded_ ? Format::rewarded : Format::interstitial,
-                                 placement_);
+    auto show = ad_sim::show_for(this, life_, kNetwork, format(), unit_);
     show.finished = ad_sim::on_finished(
         this, life_, [](FullScreenAd& ad, Outcome outcome, const std::string&) { ad.finished(outcome); });
     show.clicked = ad_sim::on_clicked(this, life_, [](FullScreenAd& ad) { ad.clicked(); });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdk/common/event.h"
+#include "platform/sdk/common/full_screen_object.h"
 
 namespace engine {
 class SceneObject;
@@ -81,32 +82,19 @@ namespace detail {
 
 // What the interstitial and the rewarded video have in common: a placement that is loaded, then
 // shown once per load. Each kind names its events and says what they mean.
-class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
+class FullScreenAd : public ad_sim::FullScreenObject {
   public:
-    virtual ~FullScreenAd();
-    FullScreenAd(const FullScreenAd&) = delete;
-    FullScreenAd& operator=(const FullScreenAd&) = delete;
-
     void Register(engine::SceneObject* object);
     void LoadAd();
     bool Show();  // false without a loaded ad
 
   protected:
-    // `kind` is the class as the call records name it, `what` the ad as warnings name it.
     FullScreenAd(const char* kind, const char* what, bool rewarded, std::string placementId);
     virtual void loaded() = 0;
     virtual void failed(const std::string& error) = 0;
     virtual void impression() = 0;
     virtual void clicked() = 0;
     virtual void finished(ad_sim::Outcome outcome) = 0;
-
-  private:
-    const char* kind_;
-    const char* what_;
-    bool rewarded_;
-    std::string placement_;
-    bool loaded_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace detail
