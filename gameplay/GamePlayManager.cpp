@@ -250,7 +250,7 @@ void GamePlayManager::Timer() {
     const float t = time;
     if (t < 0)
         timerFlag = false;
-    else if (timerFlag)
+    else if (timerFlag && attempt_running())  // behind the end panels it shows the time that counted
         time = t + engine::Time::delta();
     const int64_t s = whole_seconds(t);
     set_text(timeText, two_digits(s / 60) + ":" + two_digits(s % 60));

@@ -34,6 +34,27 @@ TEST_F(GameplayScene, ClockRunsOnScaledTime) {
     EXPECT_EQ(text("Canvas/TimeText"), "00:05");
 }
 
+// Won or lost, the clock on the HUD behind the end panel stands at the moment the level ended,
+// the time the complete panel shows and the stars count.
+TEST_F(GameplayScene, TheClockStopsWhenTheAttemptEnds) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "completed" : "failed");
+        world.prefs().set_int("UnlockedLevels", 5);
+        ASSERT_NO_FATAL_FAILURE(load(2));  // no quota: the first death completes it
+        start(Form::car_rebort);
+        world.step_seconds(3.5);
+        if (won)
+            kill(GameManager::killed_heli);
+        else
+            gm->Level_Fail();
+        const std::string at_end = text("Canvas/TimeText");
+        world.step_seconds(12);
+        EXPECT_TRUE(active(won ? "Canvas/LevelCompletePanel" : "Canvas/LevelFailPanel"));
+        EXPECT_EQ(text("Canvas/TimeText"), at_end);
+        EXPECT_NEAR(gm->play_seconds(), 3.5, 0.1);
+    }
+}
+
 TEST_F(GameplayScene, KillAndQuotaTexts) {
     ASSERT_NO_FATAL_FAILURE(load(0));  // quota: 5 machine robots, 1 normal robot
     start(Form::car_rebort);
