@@ -142,26 +142,14 @@ const std::map<std::string, Entry>& entries() {
          [](const std::string& t) {
              if (auto doc = engine::parse_json(t)) (void)robot_game::Script().parse(*doc);
          }},
-        {"material",
-         [](const std::string& t) {
-             std::string error;
-             engine::Material::parse(t, "fuzz.json", error);
-         }},
-        {"animator",
-         [](const std::string& t) {
-             std::string error;
-             engine::AnimatorController::parse(t, error);
-         }},
+        {"material", [](const std::string& t) { (void)engine::Material::parse(t, "fuzz.json"); }},
+        {"animator", [](const std::string& t) { (void)engine::AnimatorController::parse(t); }},
         {"rich_text",
          [](const std::string& t) {
              engine::parse_rich_text(t, engine::Color{1, 1, 1, 1});
              engine::strip_rich_text(t);
          }},
-        {"mesh",
-         [](const std::string& t) {
-             std::string error;
-             engine::Mesh::parse_obj(t, "fuzz.obj", error);
-         }},
+        {"mesh", [](const std::string& t) { (void)engine::Mesh::parse_obj(t, "fuzz.obj"); }},
         {"nav_cache", nav_tile},
         {"options", options},
         {"remote_ad_config", remote_ad_config},
@@ -179,8 +167,7 @@ const std::map<std::string, Entry>& entries() {
          }},
         {"wav",
          [](const std::string& t) {
-             std::string error;
-             engine::AudioClip::from_bytes(std::vector<uint8_t>(t.begin(), t.end()), "fuzz.wav", error);
+             (void)engine::AudioClip::from_bytes(std::vector<uint8_t>(t.begin(), t.end()), "fuzz.wav");
          }},
     };
     return all;

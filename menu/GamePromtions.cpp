@@ -21,9 +21,14 @@ ENGINE_COMPONENT(GamePromtions, "GamePromtions") {
 void GamePromtions::awake() {
     if (!icons.empty() || !names.empty() || !Links.empty()) return;
     for (const menu::Promotion& p : menu::BuildSettings::load().promotions) {
-        std::string error;
-        auto sprite = p.icon.empty() ? nullptr : engine::load_asset<engine::Sprite>(p.icon, error);
-        if (!error.empty()) engine::log_error("promotion '" + p.name + "': " + error);
+        std::shared_ptr<engine::Sprite> sprite;
+        if (!p.icon.empty()) {
+            auto loaded = engine::load_asset<engine::Sprite>(p.icon);
+            if (loaded)
+                sprite = std::move(*loaded);
+            else
+                engine::log_error("promotion '" + p.name + "': " + loaded.message());
+        }
         icons.push_back(std::move(sprite));
         names.push_back(p.name);
         Links.push_back(p.link);

@@ -75,24 +75,8 @@ class EntryReader {
     std::string& error_;
 };
 
-}  // namespace
-
-// ---- AnimatorController ----
-
-const AnimatorState* AnimatorController::find(const std::string& name) const {
-    for (const auto& s : states)
-        if (s.name == name) return &s;
-    return nullptr;
-}
-
-std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text, std::string& error) {
-    std::string parse_error;
-    const std::optional<json> parsed = parse_json(text, parse_error);
-    if (!parsed) {
-        error = parse_error;
-        return nullptr;
-    }
-    const json& doc = *parsed;
+// The controller a document describes, or null with `error` naming the entry and key at fault.
+std::shared_ptr<AnimatorController> read_controller(const json& doc, std::string& error) {
     if (!EntryReader(doc, "controller", error).check_keys({"states", "transitions"})) return nullptr;
     if (!doc.contains("states") || !doc["states"].is_array() || doc["states"].empty()) {
         error = "'states' must be a list of at least one state";
@@ -138,16 +122,30 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
     return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& full_path,
-                                                             std::string& error) {
+}  // namespace
+
+// ---- AnimatorController ----
+
+const AnimatorState* AnimatorController::find(const std::string& name) const {
+    for (const auto& s : states)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+Result<std::shared_ptr<AnimatorController>> AnimatorController::parse(const std::string& text) {
+    const Result<json> doc = parse_json(text);
+    if (!doc) return doc.error();
+    std::string error;
+    std::shared_ptr<AnimatorController> c = read_controller(*doc, error);
+    if (!c) return Error(error);
+    return c;
+}
+
+Result<std::shared_ptr<AnimatorController>> AnimatorController::load(const std::string& full_path) {
     const auto text = read_file(full_path);
-    if (!text) {
-        error = "cannot read " + full_path;
-        return nullptr;
-    }
-    std::string why;
-    auto c = parse(*text, why);
-    if (!c) error = full_path + ": " + why;
+    if (!text) return Error("cannot read " + full_path, in_file(full_path));
+    Result<std::shared_ptr<AnimatorController>> c = parse(*text);
+    if (!c) return Error(full_path + ": " + c.message(), in_file(full_path));
     return c;
 }
 

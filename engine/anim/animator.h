@@ -36,8 +36,9 @@ class AnimatorController : public Asset {
     std::vector<AnimatorState> states;  // the first is the default state
     std::vector<AnimatorTransition> transitions;
     const AnimatorState* find(const std::string& name) const;
-    static std::shared_ptr<AnimatorController> load(const std::string& full_path, std::string& error);
-    static std::shared_ptr<AnimatorController> parse(const std::string& text, std::string& error);
+    static Result<std::shared_ptr<AnimatorController>> load(const std::string& full_path);
+    // The message names the entry and key at fault, e.g. "states[1]: 'name' is missing".
+    static Result<std::shared_ptr<AnimatorController>> parse(const std::string& text);
 };
 
 class Animator : public Behaviour {

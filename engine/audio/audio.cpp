@@ -18,57 +18,49 @@ namespace engine {
 
 namespace {
 
-// The clip's length as SDL2's own WAV loader reads the bytes (no audio device needed), or false and
-// `error` set.
 // SDL allocates what a chunk's header claims before it reads it, so a few bytes claiming 4 GB
 // would take that much memory; every chunk must fit in the file.
-bool chunks_fit(const std::vector<uint8_t>& b, std::string& error) {
+Result<> chunks_fit(const std::vector<uint8_t>& b) {
     auto u32 = [&](size_t at) {
         return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
                static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
     };
-    if (b.size() < 12) return true;  // SDL refuses it with its own reason
+    if (b.size() < 12) return {};  // SDL refuses it with its own reason
     for (size_t at = 12; at + 8 <= b.size();) {
         const uint64_t size = u32(at + 4);
-        if (at + 8 + size > b.size()) {
-            error = "not a WAV file SDL can read: the '" +
-                    std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
-                                b.begin() + static_cast<std::ptrdiff_t>(at + 4)) +
-                    "' chunk claims " + std::to_string(size) + " bytes past the end of the file";
-            return false;
-        }
+        if (at + 8 + size > b.size())
+            return Error("not a WAV file SDL can read: the '" +
+                         std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                     b.begin() + static_cast<std::ptrdiff_t>(at + 4)) +
+                         "' chunk claims " + std::to_string(size) + " bytes past the end of the file");
         at += 8 + size + (size & 1);  // chunks are padded to even sizes
     }
-    return true;
+    return {};
 }
 
-bool wav_length(const std::vector<uint8_t>& b, float& length, std::string& error) {
-    if (!chunks_fit(b, error)) return false;
+// The clip's length in seconds as SDL2's own WAV loader reads the bytes (no audio device needed).
+Result<float> wav_length(const std::vector<uint8_t>& b) {
+    if (Result<> fits = chunks_fit(b); !fits) return fits.error();
     // A file cut short is refused, not played in part.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
     SDL_AudioSpec layout{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &layout, &samples, &bytes)) {
-        error = std::string("not a WAV file SDL can read: ") + SDL_GetError();
-        return false;
-    }
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &layout, &samples, &bytes))
+        return Error(std::string("not a WAV file SDL can read: ") + SDL_GetError());
     SDL_FreeWAV(samples);
     const Uint32 frame = static_cast<Uint32>(layout.channels) * (SDL_AUDIO_BITSIZE(layout.format) / 8);
-    if (frame == 0 || layout.freq <= 0) {
-        error = "bad sample format (" + std::to_string(layout.channels) + " channels, " +
-                std::to_string(layout.freq) + " Hz)";
-        return false;
-    }
-    length = static_cast<float>(static_cast<double>(bytes / frame) / layout.freq);
-    return true;
+    if (frame == 0 || layout.freq <= 0)
+        return Error("bad sample format (" + std::to_string(layout.channels) + " channels, " +
+                     std::to_string(layout.freq) + " Hz)");
+    return static_cast<float>(static_cast<double>(bytes / frame) / layout.freq);
 }
 
 // The clip's length from an Ogg Vorbis file's pages: its sample rate from the identification header,
 // its sample count from the last page's granule position. Every page must fit in the file, one after
 // the other to its end, so a damaged file is refused here rather than half played.
-bool ogg_length(const std::vector<uint8_t>& b, float& length, std::string& error) {
+Result<float> ogg_length(const std::vector<uint8_t>& b) {
     auto le = [&](size_t at, int bytes) {
         uint64_t v = 0;
         for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
@@ -77,44 +69,32 @@ bool ogg_length(const std::vector<uint8_t>& b, float& length, std::string& error
     uint64_t rate = 0, samples = 0;
     size_t pages = 0;
     for (size_t at = 0; at < b.size(); ++pages) {
-        if (at + 27 > b.size() || std::memcmp(&b[at], "OggS", 4) != 0 || b[at + 4] != 0) {
-            error = "not an Ogg Vorbis file the game can read: no page at byte " + std::to_string(at);
-            return false;
-        }
+        if (at + 27 > b.size() || std::memcmp(&b[at], "OggS", 4) != 0 || b[at + 4] != 0)
+            return Error("not an Ogg Vorbis file the game can read: no page at byte " + std::to_string(at));
         const size_t segments = b[at + 26];
-        if (at + 27 + segments > b.size()) {
-            error = "not an Ogg Vorbis file the game can read: the file ends inside a page";
-            return false;
-        }
+        if (at + 27 + segments > b.size())
+            return Error("not an Ogg Vorbis file the game can read: the file ends inside a page");
         size_t body = 0;
         for (size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
         const size_t data = at + 27 + segments;
-        if (data + body > b.size()) {
-            error = "not an Ogg Vorbis file the game can read: the file ends inside a page";
-            return false;
-        }
+        if (data + body > b.size())
+            return Error("not an Ogg Vorbis file the game can read: the file ends inside a page");
         if (pages == 0) {
-            if (body < 16 || b[data] != 1 || std::memcmp(&b[data + 1], "vorbis", 6) != 0) {
-                error = "not an Ogg Vorbis file the game can read: its first page is not a Vorbis header";
-                return false;
-            }
+            if (body < 16 || b[data] != 1 || std::memcmp(&b[data + 1], "vorbis", 6) != 0)
+                return Error(
+                    "not an Ogg Vorbis file the game can read: its first page is not a Vorbis header");
             const unsigned channels = b[data + 11];
             rate = le(data + 12, 4);
-            if (channels == 0 || channels > 8 || rate == 0 || rate > 192000) {
-                error = "bad sample format (" + std::to_string(channels) + " channels, " +
-                        std::to_string(rate) + " Hz)";
-                return false;
-            }
+            if (channels == 0 || channels > 8 || rate == 0 || rate > 192000)
+                return Error("bad sample format (" + std::to_string(channels) + " channels, " +
+                             std::to_string(rate) + " Hz)");
         }
         if (const uint64_t granule = le(at + 6, 8); granule != ~uint64_t{0}) samples = granule;
         at = data + body;
     }
-    if (pages < 2 || samples == 0) {
-        error = "not an Ogg Vorbis file the game can read: it holds no sound";
-        return false;
-    }
-    length = static_cast<float>(static_cast<double>(samples) / static_cast<double>(rate));
-    return true;
+    if (pages < 2 || samples == 0)
+        return Error("not an Ogg Vorbis file the game can read: it holds no sound");
+    return static_cast<float>(static_cast<double>(samples) / static_cast<double>(rate));
 }
 
 AudioMixer* mixer_of(const Component& c) {
@@ -130,44 +110,39 @@ std::string clip_label(const AudioClip& c) {
 
 // ---- AudioClip ----
 
-std::shared_ptr<AudioClip> AudioClip::from_wav(std::vector<uint8_t> bytes, const std::string& name,
-                                               std::string& error) {
-    float length = 0;
-    if (!wav_length(bytes, length, error)) return nullptr;
+Result<std::shared_ptr<AudioClip>> AudioClip::from_wav(std::vector<uint8_t> bytes, const std::string& name) {
+    const Result<float> length = wav_length(bytes);
+    if (!length) return length.error();
     auto c = std::make_shared<AudioClip>();
     c->name = name;
-    c->length = length;
+    c->length = *length;
     c->wav = std::move(bytes);
     return c;
 }
 
-std::shared_ptr<AudioClip> AudioClip::from_ogg(std::vector<uint8_t> bytes, const std::string& name,
-                                               std::string& error) {
-    float length = 0;
-    if (!ogg_length(bytes, length, error)) return nullptr;
+Result<std::shared_ptr<AudioClip>> AudioClip::from_ogg(std::vector<uint8_t> bytes, const std::string& name) {
+    const Result<float> length = ogg_length(bytes);
+    if (!length) return length.error();
     auto c = std::make_shared<AudioClip>();
     c->name = name;
-    c->length = length;
+    c->length = *length;
     c->wav = std::move(bytes);
     return c;
 }
 
-std::shared_ptr<AudioClip> AudioClip::from_bytes(std::vector<uint8_t> bytes, const std::string& name,
-                                                 std::string& error) {
+Result<std::shared_ptr<AudioClip>> AudioClip::from_bytes(std::vector<uint8_t> bytes,
+                                                         const std::string& name) {
     const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
-    return ogg ? from_ogg(std::move(bytes), name, error) : from_wav(std::move(bytes), name, error);
+    return ogg ? from_ogg(std::move(bytes), name) : from_wav(std::move(bytes), name);
 }
 
-std::shared_ptr<AudioClip> AudioClip::load(const std::string& full_path, std::string& error) {
+Result<std::shared_ptr<AudioClip>> AudioClip::load(const std::string& full_path) {
     const auto text = read_file(full_path);
-    if (!text) {
-        error = "cannot read " + full_path;
-        return nullptr;
-    }
+    if (!text) return Error("cannot read " + full_path, in_file(full_path));
     std::vector<uint8_t> bytes(text->begin(), text->end());
-    std::string why;
-    auto c = from_bytes(std::move(bytes), std::filesystem::path(full_path).stem().string(), why);
-    if (!c) error = full_path + ": " + why;
+    Result<std::shared_ptr<AudioClip>> c =
+        from_bytes(std::move(bytes), std::filesystem::path(full_path).stem().string());
+    if (!c) return Error(full_path + ": " + c.message(), in_file(full_path));
     return c;
 }
 

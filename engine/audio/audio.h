@@ -18,15 +18,12 @@ class AudioClip : public Asset {
     float length = 0;          // seconds
     std::vector<uint8_t> wav;  // the file's bytes (WAV or Ogg), for the mixer
     // RIFF WAV with PCM or float samples, or Ogg Vorbis (the music: small to download, decoded by the
-    // mixer when first played); anything else fails with a reason in `error`.
-    static std::shared_ptr<AudioClip> load(const std::string& full_path, std::string& error);
+    // mixer when first played); anything else fails with its reason.
+    static Result<std::shared_ptr<AudioClip>> load(const std::string& full_path);
     // The same from bytes already in memory, by what the bytes are; `name` only labels the clip.
-    static std::shared_ptr<AudioClip> from_bytes(std::vector<uint8_t> bytes, const std::string& name,
-                                                 std::string& error);
-    static std::shared_ptr<AudioClip> from_wav(std::vector<uint8_t> bytes, const std::string& name,
-                                               std::string& error);
-    static std::shared_ptr<AudioClip> from_ogg(std::vector<uint8_t> bytes, const std::string& name,
-                                               std::string& error);
+    static Result<std::shared_ptr<AudioClip>> from_bytes(std::vector<uint8_t> bytes, const std::string& name);
+    static Result<std::shared_ptr<AudioClip>> from_wav(std::vector<uint8_t> bytes, const std::string& name);
+    static Result<std::shared_ptr<AudioClip>> from_ogg(std::vector<uint8_t> bytes, const std::string& name);
 };
 
 // What was played, for tests and headless runs.

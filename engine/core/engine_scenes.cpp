@@ -13,27 +13,12 @@ namespace engine {
 
 namespace {
 
-ErrorContext in_file(const std::string& file) {
-    ErrorContext where;
-    where.file = file;
-    return where;
-}
-
 // The file's text, or an error naming it and why it cannot be read.
 Result<std::string> read_text(const std::filesystem::path& p, const FileLimit& limit) {
     std::string problem;
     auto text = read_file(p, limit, problem);
     if (!text) return Error(p.string() + ": cannot read the file: it " + problem, in_file(p.string()));
     return std::move(*text);
-}
-
-// The document of `file`, or its syntax error with the file, line and column.
-Result<json> parse_document(const std::string& text, const std::string& file) {
-    Result<json> doc = parse_json(text);
-    if (doc) return doc;
-    ErrorContext where = doc.error().where();
-    where.file = file;
-    return Error(file + ": " + doc.message(), where);
 }
 
 bool safe_asset_name(const std::string& name) {
@@ -96,7 +81,7 @@ Result<> Engine::load_scene_file(const std::filesystem::path& file, const std::s
     make_current();
     const Result<std::string> text = read_text(file, file_limit::scene);
     if (!text) return text.error();
-    const Result<json> doc = parse_document(*text, file.string());
+    const Result<json> doc = parse_json_file(*text, file.string());
     if (!doc) return doc.error();
     StagedTree tree;
     try {
@@ -206,7 +191,7 @@ Result<Ref<SceneObject>> Engine::load_prefab_text(const std::string& name, const
     const std::string label = (assets_dir() / "prefabs" / (name + ".json")).string();
     if (std::find(prefabs_loading_.begin(), prefabs_loading_.end(), name) != prefabs_loading_.end())
         return Error(label + ": the prefab contains itself", in_file(label));
-    const Result<json> doc = parse_document(text, label);
+    const Result<json> doc = parse_json_file(text, label);
     if (!doc) return doc.error();
     prefabs_loading_.push_back(name);
     StagedTree tree;

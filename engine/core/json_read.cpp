@@ -131,6 +131,14 @@ Result<json> parse_json(std::string_view text, int max_depth) {
     return Error("not valid JSON");  // the check accepts exactly what the parser does; only a guard
 }
 
+Result<json> parse_json_file(std::string_view text, const std::string& file, int max_depth) {
+    Result<json> doc = parse_json(text, max_depth);
+    if (doc) return doc;
+    ErrorContext where = doc.error().where();
+    where.file = file;
+    return Error(file + ": " + doc.message(), where);
+}
+
 std::optional<json> parse_json(std::string_view text, std::string& error, int max_depth) {
     Result<json> doc = parse_json(text, max_depth);
     if (doc) return std::move(*doc);

@@ -289,22 +289,20 @@ void copy_record(const RecordInfo& info, void* dst, const void* src, CopyContext
 
 // ---- assets ----
 
-std::shared_ptr<Asset> load_asset_cached(
+Result<std::shared_ptr<Asset>> load_asset_cached(
     std::type_index type, const std::string& path,
-    const std::function<std::shared_ptr<Asset>(const std::string&, std::string&)>& load, std::string& error) {
+    const std::function<Result<std::shared_ptr<Asset>>(const std::string&)>& load) {
     static std::map<std::pair<std::type_index, std::string>, std::weak_ptr<Asset>> cache;
     const auto key = std::make_pair(type, path);
     if (auto it = cache.find(key); it != cache.end())
         if (auto a = it->second.lock()) return a;
     const std::filesystem::path rel(path);
-    if (rel.is_absolute() || path.find("..") != std::string::npos) {
-        error = "asset paths are relative to the assets folder";
-        return nullptr;
-    }
-    auto a = load((assets_dir() / rel).string(), error);
-    if (!a) return nullptr;
-    a->asset_path = path;
-    cache[key] = a;
+    if (rel.is_absolute() || path.find("..") != std::string::npos)
+        return Error("asset paths are relative to the assets folder");
+    Result<std::shared_ptr<Asset>> a = load((assets_dir() / rel).string());
+    if (!a) return a;
+    (*a)->asset_path = path;
+    cache[key] = *a;
     return a;
 }
 

@@ -440,20 +440,21 @@ class Asset {
     virtual ~Asset() = default;
     std::string asset_path;
 };
-std::shared_ptr<Asset> load_asset_cached(
+Result<std::shared_ptr<Asset>> load_asset_cached(
     std::type_index type, const std::string& path,
-    const std::function<std::shared_ptr<Asset>(const std::string&, std::string&)>& load, std::string& error);
+    const std::function<Result<std::shared_ptr<Asset>>(const std::string&)>& load);
 
-// An asset type provides: static std::shared_ptr<T> load(const std::string& full_path, std::string& error).
+// An asset type provides: static Result<std::shared_ptr<T>> load(const std::string& full_path).
 template <class T>
-std::shared_ptr<T> load_asset(const std::string& path, std::string& error) {
-    auto a = load_asset_cached(
-        typeid(T), path,
-        [](const std::string& full, std::string& err) -> std::shared_ptr<Asset> {
-            return T::load(full, err);
-        },
-        error);
-    return std::static_pointer_cast<T>(a);
+Result<std::shared_ptr<T>> load_asset(const std::string& path) {
+    Result<std::shared_ptr<Asset>> a =
+        load_asset_cached(typeid(T), path, [](const std::string& full) -> Result<std::shared_ptr<Asset>> {
+            Result<std::shared_ptr<T>> loaded = T::load(full);
+            if (!loaded) return loaded.error();
+            return std::shared_ptr<Asset>(std::move(*loaded));
+        });
+    if (!a) return a.error();
+    return std::static_pointer_cast<T>(*a);
 }
 
 template <class T>
@@ -464,9 +465,9 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
         out.reset();
         if (v.is_null()) return;
         if (!v.is_string()) ctx.fail("expected an asset path or null, got " + json_type_name(v));
-        std::string error;
-        out = load_asset<T>(v.get<std::string>(), error);
-        if (!out) ctx.fail("cannot load asset '" + v.get<std::string>() + "': " + error);
+        Result<std::shared_ptr<T>> loaded = load_asset<T>(v.get<std::string>());
+        if (!loaded) ctx.fail("cannot load asset '" + v.get<std::string>() + "': " + loaded.message());
+        out = std::move(*loaded);
     }
     static json write(const std::shared_ptr<T>& a) { return a ? json(a->asset_path) : json(nullptr); }
     static void copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, CopyContext&) { d = s; }

@@ -24,6 +24,13 @@ struct ErrorContext {
     int line = 0, column = 0;
 };
 
+// The context of an error about a file as a whole.
+inline ErrorContext in_file(std::string file) {
+    ErrorContext where;
+    where.file = std::move(file);
+    return where;
+}
+
 class Error {
   public:
     explicit Error(std::string message, ErrorContext where = {})

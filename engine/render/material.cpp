@@ -31,14 +31,9 @@ float Material::get_float(const std::string& property) const {
     return it == floats_.end() ? 0.0f : it->second;
 }
 
-std::shared_ptr<Material> Material::parse(const std::string& text, const std::string& source,
-                                          std::string& error) {
-    std::string parse_error;
-    const std::optional<json> parsed = parse_json(text, parse_error);
-    if (!parsed) {
-        error = source + ": " + parse_error;
-        return nullptr;
-    }
+Result<std::shared_ptr<Material>> Material::parse(const std::string& text, const std::string& source) {
+    const Result<json> parsed = parse_json_file(text, source);
+    if (!parsed) return parsed.error();
     const json& doc = *parsed;
     ReadContext ctx;
     ctx.file = source;
@@ -81,19 +76,15 @@ std::shared_ptr<Material> Material::parse(const std::string& text, const std::st
             }
         }
     } catch (const LoadError& e) {
-        error = e.what();
-        return nullptr;
+        return e.error();
     }
     return m;
 }
 
-std::shared_ptr<Material> Material::load(const std::string& full_path, std::string& error) {
+Result<std::shared_ptr<Material>> Material::load(const std::string& full_path) {
     const auto text = read_file(full_path);
-    if (!text) {
-        error = "cannot read " + full_path;
-        return nullptr;
-    }
-    return parse(*text, full_path, error);
+    if (!text) return Error("cannot read " + full_path, in_file(full_path));
+    return parse(*text, full_path);
 }
 
 }  // namespace engine

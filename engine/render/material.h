@@ -51,9 +51,8 @@ class Material : public Asset {
 
     // {"shader": "Standard", "colors": {"_Color": [1, 0, 0]}, "vectors": {...}, "floats": {...}};
     // `source` names the text in messages.
-    static std::shared_ptr<Material> parse(const std::string& text, const std::string& source,
-                                           std::string& error);
-    static std::shared_ptr<Material> load(const std::string& full_path, std::string& error);
+    static Result<std::shared_ptr<Material>> parse(const std::string& text, const std::string& source);
+    static Result<std::shared_ptr<Material>> load(const std::string& full_path);
 
   private:
     std::map<std::string, Color> colors_;

@@ -475,15 +475,13 @@ std::shared_ptr<Mesh> Mesh::primitive(PrimitiveType type, const std::vector<floa
     return m;
 }
 
-std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view asset_name, std::string& error) {
+Result<std::shared_ptr<Mesh>> Mesh::parse_primitive(std::string_view asset_name) {
     std::string_view name = asset_name;
     std::vector<float> params;
     if (const size_t open = asset_name.find('('); open != std::string_view::npos) {
         name = asset_name.substr(0, open);
-        if (asset_name.back() != ')') {
-            error = "primitive '" + std::string(asset_name) + "' lacks its closing ')'";
-            return nullptr;
-        }
+        if (asset_name.back() != ')')
+            return Error("primitive '" + std::string(asset_name) + "' lacks its closing ')'");
         std::string_view list = asset_name.substr(open + 1, asset_name.size() - open - 2);
         while (!list.empty()) {
             const size_t comma = list.find(',');
@@ -491,39 +489,30 @@ std::shared_ptr<Mesh> Mesh::parse_primitive(std::string_view asset_name, std::st
             while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
             while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
             float v;
-            if (!read_float(item, v)) {
-                error = "primitive '" + std::string(asset_name) + "': '" + std::string(item) +
-                        "' is not a number";
-                return nullptr;
-            }
+            if (!read_float(item, v))
+                return Error("primitive '" + std::string(asset_name) + "': '" + std::string(item) +
+                             "' is not a number");
             params.push_back(v);
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         }
     }
     const auto type = primitive_type(name);
-    if (!type) {
-        error =
+    if (!type)
+        return Error(
             "unknown primitive '" + std::string(name) +
-            "' (cube, sphere, capsule, plane, cylinder, quad, bevel_box, cone, torus, wedge or hemisphere)";
-        return nullptr;
-    }
-    if (params.size() > max_params(*type)) {
-        error = "primitive '" + std::string(asset_name) + "' takes at most " +
-                std::to_string(max_params(*type)) + " parameters";
-        return nullptr;
-    }
+            "' (cube, sphere, capsule, plane, cylinder, quad, bevel_box, cone, torus, wedge or hemisphere)");
+    if (params.size() > max_params(*type))
+        return Error("primitive '" + std::string(asset_name) + "' takes at most " +
+                     std::to_string(max_params(*type)) + " parameters");
     return primitive(*type, params);
 }
 
-std::shared_ptr<Mesh> Mesh::load(const std::string& full_path, std::string& error) {
+Result<std::shared_ptr<Mesh>> Mesh::load(const std::string& full_path) {
     const std::string file = std::filesystem::path(full_path).filename().string();
-    if (file.rfind("primitive:", 0) == 0) return parse_primitive(std::string_view(file).substr(10), error);
+    if (file.rfind("primitive:", 0) == 0) return parse_primitive(std::string_view(file).substr(10));
     const auto text = read_file(full_path);
-    if (!text) {
-        error = "cannot read " + full_path;
-        return nullptr;
-    }
-    return parse_obj(*text, full_path, error);
+    if (!text) return Error("cannot read " + full_path, in_file(full_path));
+    return parse_obj(*text, full_path);
 }
 
 }  // namespace engine

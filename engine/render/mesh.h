@@ -63,15 +63,14 @@ class Mesh : public Asset {
     //   hemisphere(sides): a dome of radius 0.5 standing on y 0, closed underneath.
     static std::shared_ptr<Mesh> primitive(PrimitiveType type, const std::vector<float>& params = {});
     static std::optional<PrimitiveType> primitive_type(std::string_view name);
-    // "NAME" or "NAME(a, b)": the shape and its parameters; nullopt with `error` set when either is wrong.
-    static std::shared_ptr<Mesh> parse_primitive(std::string_view asset_name, std::string& error);
+    // "NAME" or "NAME(a, b)": the shape and its parameters, or an error when either is wrong.
+    static Result<std::shared_ptr<Mesh>> parse_primitive(std::string_view asset_name);
 
     // Wavefront OBJ text: positions, normals, texture coordinates and polygon faces (fanned into
     // triangles). `source` names the text in messages.
-    static std::shared_ptr<Mesh> parse_obj(const std::string& text, const std::string& source,
-                                           std::string& error);
+    static Result<std::shared_ptr<Mesh>> parse_obj(const std::string& text, const std::string& source);
     // An asset path "primitive:NAME" gives a primitive; anything else is read as an OBJ file.
-    static std::shared_ptr<Mesh> load(const std::string& full_path, std::string& error);
+    static Result<std::shared_ptr<Mesh>> load(const std::string& full_path);
 
   private:
     uint64_t revision_ = 0;

@@ -103,21 +103,17 @@ std::string check_lines(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<Mesh> Mesh::parse_obj(const std::string& text, const std::string& source,
-                                      std::string& error) {
-    if (std::string bad = check_lines(text); !bad.empty()) {
-        error = source + ":" + bad;
-        return nullptr;
-    }
+Result<std::shared_ptr<Mesh>> Mesh::parse_obj(const std::string& text, const std::string& source) {
+    if (std::string bad = check_lines(text); !bad.empty()) return Error(source + ":" + bad, in_file(source));
     tinyobj::ObjReaderConfig config;
     config.triangulate = true;
     config.vertex_color = false;
     tinyobj::ObjReader reader;
     // No material text: materials come from the scene, never from a .mtl the file names.
     if (!reader.ParseFromString(text, "", config)) {
-        error = source + ": " + reader.Error();
+        std::string error = source + ": " + reader.Error();
         while (!error.empty() && (error.back() == '\n' || error.back() == '.')) error.pop_back();
-        return nullptr;
+        return Error(error, in_file(source));
     }
     const tinyobj::attrib_t& a = reader.GetAttrib();
     auto mesh = std::make_shared<Mesh>();
@@ -135,11 +131,10 @@ std::shared_ptr<Mesh> Mesh::parse_obj(const std::string& text, const std::string
                 };
                 if (!fits(i.vertex_index, 3, a.vertices.size()) ||
                     (i.normal_index >= 0 && !fits(i.normal_index, 3, a.normals.size())) ||
-                    (i.texcoord_index >= 0 && !fits(i.texcoord_index, 2, a.texcoords.size()))) {
-                    error =
-                        source + ": a face names a vertex, normal or texture coordinate that is not there";
-                    return nullptr;
-                }
+                    (i.texcoord_index >= 0 && !fits(i.texcoord_index, 2, a.texcoords.size())))
+                    return Error(
+                        source + ": a face names a vertex, normal or texture coordinate that is not there",
+                        in_file(source));
                 const size_t p = static_cast<size_t>(i.vertex_index) * 3;
                 mesh->positions.push_back({a.vertices[p], a.vertices[p + 1], a.vertices[p + 2]});
                 if (i.normal_index >= 0) {
@@ -160,10 +155,7 @@ std::shared_ptr<Mesh> Mesh::parse_obj(const std::string& text, const std::string
             mesh->indices.push_back(it->second);
         }
     }
-    if (mesh->indices.empty()) {
-        error = source + ": no faces";
-        return nullptr;
-    }
+    if (mesh->indices.empty()) return Error(source + ": no faces", in_file(source));
     if (any_normal_missing) {
         // Faces without normals get smooth ones; faces that had their own keep them.
         std::vector<Vec3> given = mesh->normals;
@@ -176,7 +168,6 @@ std::shared_ptr<Mesh> Mesh::parse_obj(const std::string& text, const std::string
         n = len > 1e-12f ? n / len : Vec3{0, 1, 0};
     }
     mesh->name = std::filesystem::path(source).stem().string();
-    error.clear();
     return mesh;
 }
 

@@ -42,14 +42,14 @@ bool tidy_chunks(std::string_view bytes, std::string& out) {
 
 }  // namespace
 
-std::shared_ptr<Sprite> Sprite::load(const std::string& full_path, std::string& error) {
+Result<std::shared_ptr<Sprite>> Sprite::load(const std::string& full_path) {
     std::string problem;
     const auto bytes = read_file(full_path, file_limit::image, problem);
-    if (!bytes) {
-        error = full_path + ": cannot read the image (it " + problem + ")";
-        return nullptr;
-    }
-    return decode(*bytes, full_path, error);
+    if (!bytes) return Error(full_path + ": cannot read the image (it " + problem + ")", in_file(full_path));
+    std::string error;
+    std::shared_ptr<Sprite> sprite = decode(*bytes, full_path, error);
+    if (!sprite) return Error(error, in_file(full_path));
+    return sprite;
 }
 
 std::shared_ptr<Sprite> Sprite::decode(std::string_view bytes, const std::string& name, std::string& error) {

@@ -56,7 +56,7 @@ class Sprite : public Asset {
     // The most pixels a sprite may have (4096 x 4096).
     static constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
     // A PNG file; any other format, an empty image and one past kMaxPixels are refused with a reason.
-    static std::shared_ptr<Sprite> load(const std::string& full_path, std::string& error);
+    static Result<std::shared_ptr<Sprite>> load(const std::string& full_path);
     // The same for a file's bytes; `name` names it in the error.
     static std::shared_ptr<Sprite> decode(std::string_view bytes, const std::string& name,
                                           std::string& error);

@@ -350,12 +350,10 @@ std::string or_ok(const std::string& error) {
     return error.empty() ? "ok" : error;
 }
 
-// A loader that reports through an error text.
-Loader error_text(std::function<void(const std::string&, const std::string&, std::string&)> parse) {
+// A loader that reads a file's text under its name and gives back the error's message, or "".
+Loader message_of(std::function<std::string(const std::string&, const std::string&)> parse) {
     return [parse](const fs::path& f, testing_support::World&) {
-        std::string error;
-        parse(read_all(f), f.filename().string(), error);
-        return or_ok(error);
+        return or_ok(parse(read_all(f), f.filename().string()));
     };
 }
 
@@ -398,23 +396,18 @@ const std::vector<std::pair<std::string, Loader>> kLoaders = {
          if (!doc) return "not JSON: " + error;
          return or_ok(robot_game::Script().parse(*doc).message());
      }},
-    {"material", error_text([](const std::string& text, const std::string& name, std::string& error) {
-         engine::Material::parse(text, name, error);
+    {"material", message_of([](const std::string& text, const std::string& name) {
+         return engine::Material::parse(text, name).message();
      })},
-    {"animator", error_text([](const std::string& text, const std::string&, std::string& error) {
-         engine::AnimatorController::parse(text, error);
+    {"animator", message_of([](const std::string& text, const std::string&) {
+         return engine::AnimatorController::parse(text).message();
      })},
-    {"mesh", error_text([](const std::string& text, const std::string& name, std::string& error) {
-         engine::Mesh::parse_obj(text, name, error);
+    {"mesh", message_of([](const std::string& text, const std::string& name) {
+         return engine::Mesh::parse_obj(text, name).message();
      })},
-    {"wav",
-     [](const fs::path& f, testing_support::World&) {
-         std::string error;
-         const std::string bytes = read_all(f);
-         engine::AudioClip::from_wav(std::vector<uint8_t>(bytes.begin(), bytes.end()), f.filename().string(),
-                                     error);
-         return or_ok(error);
-     }},
+    {"wav", message_of([](const std::string& bytes, const std::string& name) {
+         return engine::AudioClip::from_wav(std::vector<uint8_t>(bytes.begin(), bytes.end()), name).message();
+     })},
 };
 
 // Which loader reads a broken fixture outside the fuzz folders: by the start of its name.

@@ -77,10 +77,9 @@ int MenuTest::one_shots(std::string_view path) const {
 }
 
 std::shared_ptr<engine::Sprite> MenuTest::sprite(const std::string& asset) const {
-    std::string error;
-    auto s = engine::load_asset<engine::Sprite>(asset, error);
-    if (!s) throw std::runtime_error(error);
-    return s;
+    auto s = engine::load_asset<engine::Sprite>(asset);
+    if (!s) throw std::runtime_error(s.message());
+    return *s;
 }
 
 }  // namespace menu_test

@@ -8,6 +8,7 @@
 #include "menu/GamePromtions.h"
 #include "menu/Latters.h"
 #include "menu_world.h"
+#include "support/assets.h"
 
 namespace menu_test {
 namespace {
@@ -64,8 +65,7 @@ struct Typed {
 
 // Types `message` out and records when each tick played.
 Typed type_out(testing_support::World& world, const std::string& message, double seconds) {
-    std::string error;
-    auto clip = engine::load_asset<engine::AudioClip>("sounds/click.wav", error);
+    auto clip = testing_support::asset<engine::AudioClip>("sounds/click.wav");
     engine::SceneObject& o = world.create("Typed");
     o.set_active(false);
     o.add_component<engine::Text>().text = message;

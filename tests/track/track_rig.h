@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui.h"
 #include "platform/track/gate_detector.h"
+#include "support/assets.h"
 #include "support/world.h"
 #include "track/TrackManager.h"
 
@@ -86,8 +87,7 @@ class TrackTest : public ::testing::Test {
             g.lights.push_back(&l);
         }
         g.sound = &world.create("sound", g.root).add_component<engine::AudioSource>();
-        std::string error;
-        g.sound->clip = engine::load_asset<engine::AudioClip>("sounds/click.wav", error);
+        g.sound->clip = testing_support::asset<engine::AudioClip>("sounds/click.wav");
         return g;
     }
 

@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
+#include "support/assets.h"
 #include "support/world.h"
 
 namespace {
@@ -71,9 +72,8 @@ TEST_F(EnemyShot, IntoAFormTakesItsDamageOffTheFormsHealth) {
 TEST_F(EnemyShot, AHitOnAFormSoundsWhereItStruckAndAWallHitDoesNot) {
     auto& board = world.add<GameSounds>("GameSounds");
     board.object().add_component<engine::AudioSource>();
-    std::string error;
-    board.hit_player = engine::load_asset<engine::AudioClip>("sounds/hit_player.wav", error);
-    ASSERT_TRUE(board.hit_player) << error;
+    board.hit_player = testing_support::asset<engine::AudioClip>("sounds/hit_player.wav");
+    ASSERT_TRUE(board.hit_player);
     GameManager_1::Sound_value = 1;
     const auto hits = [this] {
         int n = 0;

@@ -10,6 +10,7 @@
 #include "engine/physics/box_collider.h"
 #include "gameplay/GameManager_1.h"
 #include "gameplay/GameSounds.h"
+#include "support/assets.h"
 #include "weapon_world.h"
 
 using namespace engine;
@@ -80,9 +81,8 @@ TEST(OnPlayerProjectileHit, AStrikeOnAnEnemyClanksOnceWhereItStruck) {
     Range r;
     auto& board = r.world.add<GameSounds>("GameSounds");
     board.object().add_component<AudioSource>();
-    std::string error;
-    board.hit_enemy = load_asset<AudioClip>("sounds/hit_enemy.wav", error);
-    ASSERT_TRUE(board.hit_enemy) << error;
+    board.hit_enemy = testing_support::asset<AudioClip>("sounds/hit_enemy.wav");
+    ASSERT_TRUE(board.hit_enemy);
     GameManager_1::Sound_value = 1;
     GameManager_1::is_player_sound = true;
     r.target_enemy("Enemy", 10);

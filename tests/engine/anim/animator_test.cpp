@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "support/assets.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -16,10 +17,7 @@ namespace {
 
 // The sample controller: Idle 1.5 s, Attention 0.5 s looping, Pressed 0.25 s.
 std::shared_ptr<AnimatorController> button_controller() {
-    std::string error;
-    auto c = load_asset<AnimatorController>("animators/button.json", error);
-    EXPECT_TRUE(c) << error;
-    return c;
+    return testing_support::asset<AnimatorController>("animators/button.json");
 }
 
 Animator& animator_with(World& world, std::shared_ptr<AnimatorController> controller, float speed = 1) {
@@ -196,8 +194,7 @@ TEST(AnimatorController, BrokenFilesAreRejectedWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        EXPECT_FALSE(AnimatorController::parse(c.text, error));
+        const std::string error = AnimatorController::parse(c.text).message();
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/core/desktop_settings.h"
 #include "engine/engine.h"
 #include "engine/render/camera.h"
+#include "support/assets.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -141,9 +142,9 @@ TEST(AudioClip, ReadsTheLengthFromTheHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string error;
-        auto clip = AudioClip::from_wav(make_wav(c.layout), "clip", error);
-        ASSERT_TRUE(clip) << error;
+        auto loaded = AudioClip::from_wav(make_wav(c.layout), "clip");
+        ASSERT_TRUE(loaded) << loaded.message();
+        const auto& clip = *loaded;
         EXPECT_NEAR(clip->length, c.seconds, 1e-5f);
         EXPECT_EQ(clip->wav.size(), make_wav(c.layout).size()) << "the bytes are kept for the mixer";
     }
@@ -171,8 +172,7 @@ TEST(AudioClip, RejectsWhatIsNotAPlainWav) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string error;
-        EXPECT_FALSE(AudioClip::from_wav(c.bytes, "clip", error));
+        const std::string error = AudioClip::from_wav(c.bytes, "clip").message();
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
@@ -180,12 +180,11 @@ TEST(AudioClip, RejectsWhatIsNotAPlainWav) {
 // The music loops are Ogg Vorbis: their lengths come from the pages (the tool writes 32 s and 38.4 s
 // at 22,050 Hz), and a damaged file is refused with its reason, never half read.
 TEST(AudioClip, ReadsOggVorbisLengthsAndRefusesDamagedOnes) {
-    std::string error;
-    const auto level = load_asset<AudioClip>("sounds/music_level.ogg", error);
-    ASSERT_TRUE(level) << error;
+    const auto level = testing_support::asset<AudioClip>("sounds/music_level.ogg");
+    ASSERT_TRUE(level);
     EXPECT_NEAR(level->length, 32.0f, 0.01f);
-    const auto menu = load_asset<AudioClip>("sounds/music_menu.ogg", error);
-    ASSERT_TRUE(menu) << error;
+    const auto menu = testing_support::asset<AudioClip>("sounds/music_menu.ogg");
+    ASSERT_TRUE(menu);
     EXPECT_NEAR(menu->length, 38.4f, 0.01f);
 
     const std::vector<uint8_t> good = level->wav;
@@ -209,25 +208,24 @@ TEST(AudioClip, ReadsOggVorbisLengthsAndRefusesDamagedOnes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(AudioClip::from_bytes(c.bytes, "clip", error));
+        const std::string error = AudioClip::from_bytes(c.bytes, "clip").message();
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
 
 TEST(AudioClip, LoadsFromTheAssetsAndNamesTheFileItCannotRead) {
-    std::string error;
-    auto clip = load_asset<AudioClip>("sounds/click.wav", error);
-    ASSERT_TRUE(clip) << error;
+    auto clip = testing_support::asset<AudioClip>("sounds/click.wav");
+    ASSERT_TRUE(clip);
     EXPECT_EQ(clip->asset_path, "sounds/click.wav");
     EXPECT_EQ(clip->name, "click");
     EXPECT_NEAR(clip->length, 1102 / 22050.0f, 1e-6f);  // the soft tick: 1102 frames at 22,050 Hz
 
     TempDir dir;
     std::ofstream(dir.path() / "fake.wav") << "ID3 this is an mp3";
-    EXPECT_FALSE(AudioClip::load((dir.path() / "fake.wav").string(), error));
-    EXPECT_NE(error.find("fake.wav: not a WAV file"), std::string::npos) << error;
-    EXPECT_FALSE(AudioClip::load((dir.path() / "missing.wav").string(), error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    const std::string fake = AudioClip::load((dir.path() / "fake.wav").string()).message();
+    EXPECT_NE(fake.find("fake.wav: not a WAV file"), std::string::npos) << fake;
+    const std::string missing = AudioClip::load((dir.path() / "missing.wav").string()).message();
+    EXPECT_NE(missing.find("cannot read"), std::string::npos) << missing;
 }
 
 TEST(AudioRecorder, ShowsAOneShotWithItsClipAndVolume) {
@@ -416,8 +414,7 @@ TEST(AudioSource, HeadlessPlaysNeverTouchTheAudioDevice) {
     ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     World world;
     auto& src = world.add<AudioSource>("Speaker");
-    std::string error;
-    src.clip = load_asset<AudioClip>("sounds/click.wav", error);
+    src.clip = testing_support::asset<AudioClip>("sounds/click.wav");
     world.step();
     src.play();
     src.play_one_shot(src.clip, 0.5f);
@@ -457,8 +454,7 @@ TEST_F(WindowedAudio, TheMixerPlaysSourcesAtTheirVolume) {
     if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
     mixer->set_limiter(false);  // the channel volumes below are then the sources' own
     auto& src = e.create_object("Speaker").add_component<AudioSource>();
-    std::string error;
-    src.clip = load_asset<AudioClip>("sounds/click.wav", error);
+    src.clip = testing_support::asset<AudioClip>("sounds/click.wav");
     src.loop = true;
     src.volume = 0.5f;
     e.step();
@@ -511,9 +507,8 @@ TEST_F(WindowedAudio, ALoopsPitchReachesTheMixerEveryFrame) {
     AudioMixer* mixer = e.module<AudioSystem>().mixer();
     if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
     auto& src = e.create_object("Engine").add_component<AudioSource>();
-    std::string error;
-    src.clip = load_asset<AudioClip>("sounds/car_engine_loop.wav", error);
-    ASSERT_TRUE(src.clip) << error;
+    src.clip = testing_support::asset<AudioClip>("sounds/car_engine_loop.wav");
+    ASSERT_TRUE(src.clip);
     src.loop = true;
     src.pitch = 0.8f;
     e.step();
@@ -534,9 +529,8 @@ TEST_F(WindowedAudio, TheVolumeLevelsReachTheMixer) {
     AudioMixer* mixer = e.module<AudioSystem>().mixer();
     if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
     mixer->set_limiter(false);  // the channel volumes below are then the levels' own
-    std::string error;
     auto& music = e.create_object("Music").add_component<AudioSource>();
-    music.clip = load_asset<AudioClip>("sounds/click.wav", error);
+    music.clip = testing_support::asset<AudioClip>("sounds/click.wav");
     music.loop = true;
     music.music = true;
     auto& effect = e.create_object("Engine").add_component<AudioSource>();

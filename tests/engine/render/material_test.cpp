@@ -92,11 +92,11 @@ TEST(Materials, WithoutASharedOneTheInstanceIsTheDefault) {
 }
 
 TEST(Materials, ReadPropertiesFromTheirFile) {
-    std::string error;
-    const auto m = Material::parse(R"({"shader": "Unlit/Color", "color": "#FF8000",
+    const auto loaded = Material::parse(R"({"shader": "Unlit/Color", "color": "#FF8000",
         "colors": {"_EmissionColor": [0, 0, 1]}, "vectors": {"_Wind": [1, 2]}, "floats": {"_Glossiness": 0.25}})",
-                                   "glow.json", error);
-    ASSERT_TRUE(m) << error;
+                                        "glow.json");
+    ASSERT_TRUE(loaded) << loaded.message();
+    const auto& m = *loaded;
     EXPECT_EQ(m->shader, "Unlit/Color");
     EXPECT_NEAR(m->color().g, 128 / 255.0f, 1e-6f);
     EXPECT_EQ(m->get_color("_EmissionColor"), Color::blue());
@@ -121,11 +121,9 @@ TEST(Materials, BrokenFilesSayWhereAndWhat) {
         {R"({"shader": 3})", "field 'shader': expected a string"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(Material::parse(c.text, "bad.json", error)) << c.text;
+        const std::string error = Material::parse(c.text, "bad.json").message();
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\ngot: " << error;
     }
-    std::string error;
-    EXPECT_FALSE(load_asset<Material>("materials/no_such_material.json", error));
+    const std::string error = load_asset<Material>("materials/no_such_material.json").message();
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "support/assets.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -92,9 +93,9 @@ TEST(Primitives, ModelShapesFillTheirBoxesAndFaceOutward) {
         {"hemisphere(8)", {-0.5f, 0, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
     };
     for (const Case& c : cases) {
-        std::string error;
-        const auto m = Mesh::parse_primitive(c.asset_name, error);
-        ASSERT_TRUE(m) << c.asset_name << ": " << error;
+        const auto loaded = Mesh::parse_primitive(c.asset_name);
+        ASSERT_TRUE(loaded) << c.asset_name << ": " << loaded.message();
+        const auto& m = *loaded;
         EXPECT_EQ(m->asset_path, std::string("primitive:") + m->name) << c.asset_name;
         expect_consistent(*m, c.asset_name);
         const Bounds b = m->bounds();
@@ -145,26 +146,25 @@ TEST(Primitives, ShapeParametersAreChecked) {
         {"cone(0, 6, 2)", "takes at most 2 parameters"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(Mesh::parse_primitive(c.asset_name, error)) << c.asset_name;
+        const std::string error = Mesh::parse_primitive(c.asset_name).message();
         EXPECT_NE(error.find(c.message), std::string::npos) << c.asset_name << " got: " << error;
     }
-    std::string error;
-    const auto a = load_asset<Mesh>("primitive:torus(0.2,8)", error);
-    ASSERT_TRUE(a) << error;
+    const auto loaded = load_asset<Mesh>("primitive:torus(0.2,8)");
+    ASSERT_TRUE(loaded) << loaded.message();
+    const auto& a = *loaded;
     EXPECT_EQ(a->name, "torus(0.2,8)");
-    EXPECT_EQ(a, load_asset<Mesh>("primitive:torus(0.2,8)", error)) << "one mesh per asset path";
+    EXPECT_EQ(a, load_asset<Mesh>("primitive:torus(0.2,8)").value_or(nullptr)) << "one mesh per asset path";
     // Out-of-range values are held to what the shape allows rather than refused.
-    EXPECT_LE(Mesh::parse_primitive("torus(0.9)", error)->bounds().max.y, 0.25f + 1e-5f);
+    EXPECT_LE(Mesh::parse_primitive("torus(0.9)").value()->bounds().max.y, 0.25f + 1e-5f);
 }
 
 TEST(Primitives, LoadByAssetNameAndAreShared) {
-    std::string error;
-    const auto a = load_asset<Mesh>("primitive:sphere", error);
-    ASSERT_TRUE(a) << error;
+    const auto loaded = load_asset<Mesh>("primitive:sphere");
+    ASSERT_TRUE(loaded) << loaded.message();
+    const auto& a = *loaded;
     EXPECT_EQ(a->name, "sphere");
-    EXPECT_EQ(a, load_asset<Mesh>("primitive:sphere", error));
-    EXPECT_FALSE(load_asset<Mesh>("primitive:teapot", error));
+    EXPECT_EQ(a, load_asset<Mesh>("primitive:sphere").value_or(nullptr));
+    const std::string error = load_asset<Mesh>("primitive:teapot").message();
     EXPECT_NE(error.find("unknown primitive 'teapot'"), std::string::npos) << error;
 }
 
@@ -177,9 +177,9 @@ TEST(ObjFiles, ReadPositionsNormalsAndTextureCoordinates) {
         "g top\nusemtl grey\ns off\n"
         "f 1/1/1 2/2/1 3/3/1 4/4/1\r\n"
         "f -4/1/1 -2/3/1 -1/4/-1\n";  // negative indices count back from the latest entry
-    std::string error;
-    const auto m = Mesh::parse_obj(text, "quad.obj", error);
-    ASSERT_TRUE(m) << error;
+    const auto loaded = Mesh::parse_obj(text, "quad.obj");
+    ASSERT_TRUE(loaded) << loaded.message();
+    const auto& m = *loaded;
     EXPECT_EQ(m->triangle_count(), 3u);
     EXPECT_EQ(m->vertex_count(), 4u) << "corners named the same way are one vertex";
     for (size_t i = 0; i < m->vertex_count(); ++i) {
@@ -190,9 +190,8 @@ TEST(ObjFiles, ReadPositionsNormalsAndTextureCoordinates) {
 }
 
 TEST(ObjFiles, WithoutNormalsGetSmoothOnes) {
-    std::string error;
-    const auto m = load_asset<Mesh>("meshes/pyramid.obj", error);
-    ASSERT_TRUE(m) << error;
+    const auto m = testing_support::asset<Mesh>("meshes/pyramid.obj");
+    ASSERT_TRUE(m);
     EXPECT_EQ(m->triangle_count(), 6u) << "the square base is fanned into two triangles";
     EXPECT_EQ(m->vertex_count(), 5u);
     expect_consistent(*m, "pyramid");
@@ -221,8 +220,7 @@ TEST(ObjFiles, BrokenFilesSayWhereAndWhat) {
         {"", "broken.obj: no faces"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(Mesh::parse_obj(c.text, "broken.obj", error)) << c.text;
+        const std::string error = Mesh::parse_obj(c.text, "broken.obj").message();
         EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
     }
 }

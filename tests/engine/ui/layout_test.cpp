@@ -186,15 +186,15 @@ TEST(Sprite, LoadsAPngAndRejectsWhatIsNotAnImage) {
     const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 10, 20, 30, 0};
     const std::string png = (dir.path() / "dot.png").string();
     ASSERT_TRUE(stbi_write_png(png.c_str(), 2, 2, 4, pixels, 8));
-    std::string error;
-    auto s = Sprite::load(png, error);
-    ASSERT_TRUE(s) << error;
+    auto loaded = Sprite::load(png);
+    ASSERT_TRUE(loaded) << loaded.message();
+    const auto& s = *loaded;
     EXPECT_EQ(s->width, 2);
     EXPECT_EQ(s->height, 2);
     EXPECT_EQ(s->rgba, std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
 
     std::ofstream(dir.path() / "broken.png") << "\x89PNG not really";
-    EXPECT_FALSE(Sprite::load((dir.path() / "broken.png").string(), error));
+    const std::string error = Sprite::load((dir.path() / "broken.png").string()).message();
     EXPECT_NE(error.find("broken.png: cannot read the image"), std::string::npos) << error;
 }
 
@@ -214,15 +214,14 @@ TEST(Sprite, OnlyAPngOfAPictureWithinThePixelLimitIsDecoded) {
     };
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
-        std::string error;
-        EXPECT_FALSE(Sprite::load((held / file).string(), error));
+        const std::string error = Sprite::load((held / file).string()).message();
         EXPECT_NE(error.find(std::string(file) + ": "), std::string::npos) << error;
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
     // An empty data chunk is legal, and left out: the picture after it reads.
-    std::string error;
-    const auto s = Sprite::load((held / "empty_data_chunk_then_picture.png").string(), error);
-    ASSERT_TRUE(s) << error;
+    const auto loaded = Sprite::load((held / "empty_data_chunk_then_picture.png").string());
+    ASSERT_TRUE(loaded) << loaded.message();
+    const auto& s = *loaded;
     EXPECT_EQ(s->width, 2);
     EXPECT_EQ(s->rgba[4 * 3], 9);
 }

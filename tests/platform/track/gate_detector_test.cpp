@@ -8,6 +8,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "stand_in_track.h"
+#include "support/assets.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -24,7 +25,7 @@ class GateDetectorTest : public ::testing::Test {
         gate = &world.create("Gate 0", &track->object());
         gate->transform().set_position({0, 5, 0});
         sound = &world.create("sound", gate).add_component<AudioSource>();
-        sound->clip = load_asset<AudioClip>("sounds/click.wav", clip_error);
+        sound->clip = testing_support::asset<AudioClip>("sounds/click.wav");
         SceneObject& d = world.create("Detector", gate);
         box = &d.add_component<BoxCollider>();
         box->size = {6, 6, 1};
@@ -52,7 +53,6 @@ class GateDetectorTest : public ::testing::Test {
     }
     using World = testing_support::World;
     World world;
-    std::string clip_error;
     StandInTrack* track = nullptr;
     SceneObject* gate = nullptr;
     AudioSource* sound = nullptr;
@@ -91,7 +91,7 @@ TEST_F(GateDetectorTest, OnlyAColliderUnderAPlayerTaggedTopObjectPasses) {
 
 TEST_F(GateDetectorTest, ThePassSoundStartsBeforeTheTrackHearsOfThePass) {
     world.step();
-    ASSERT_TRUE(clip_error.empty()) << clip_error;
+    ASSERT_TRUE(sound->clip);
     bool playing_when_told = false;
     track->on_pass = [&] { playing_when_told = sound->is_playing(); };
     enter_with("Player", 0);
@@ -117,9 +117,8 @@ TEST(GateDetectorLookups, AMissingTrackOrSoundIsLoggedAndThePassGoesOnWithoutIt)
         {"no track", true, false, "no object named \"TrackManager\"", 1, 0},
         {"no sound", false, true, "no \"sound\" child", 0, 1},
     };
-    std::string error;
-    const auto clip = load_asset<AudioClip>("sounds/click.wav", error);
-    ASSERT_TRUE(clip) << error;
+    const auto clip = testing_support::asset<AudioClip>("sounds/click.wav");
+    ASSERT_TRUE(clip);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing_support::World w;
