@@ -481,9 +481,8 @@ TEST_F(WindowedAudio, DroppingUnheardSoundsKeepsOnlyTheLoops) {
     Engine& e = start("dummy");
     AudioMixer* mixer = e.module<AudioSystem>().mixer();
     if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
-    std::string error;
-    auto clip = load_asset<AudioClip>("sounds/car_engine_loop.wav", error);
-    ASSERT_TRUE(clip) << error;
+    auto clip = testing_support::asset<AudioClip>("sounds/car_engine_loop.wav");
+    ASSERT_TRUE(clip);
     auto& hum = e.create_object("Hum").add_component<AudioSource>();
     auto& shot = e.create_object("Shot").add_component<AudioSource>();
     hum.clip = shot.clip = clip;
