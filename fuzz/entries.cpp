@@ -119,11 +119,9 @@ const std::map<std::string, Entry>& entries() {
         {"prefs",
          [](const std::string& t) {
              std::vector<std::string> problems;
-             std::string error;
-             if (auto values = engine::Prefs::parse_keeping_good(t, problems, error)) {
+             if (auto values = engine::Prefs::parse_keeping_good(t, problems)) {
                  // What is kept must read back as it was written.
-                 std::string again;
-                 if (!engine::Prefs::parse(engine::Prefs::serialize(*values), again)) __builtin_trap();
+                 if (!engine::Prefs::parse(engine::Prefs::serialize(*values))) __builtin_trap();
              }
          }},
         {"ad_config",

@@ -190,7 +190,8 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         return;
     }
     std::vector<std::string> problems;
-    auto parsed = parse_keeping_good(*text, problems, reason);
+    auto parsed = parse_keeping_good(*text, problems);
+    if (!parsed) reason = parsed.message();
     if (open_elsewhere() && (!parsed || !problems.empty())) {
         // The file belongs to the copy that holds it: nothing is moved or copied from here.
         if (parsed) values_ = std::move(*parsed);
@@ -376,37 +377,22 @@ bool Prefs::commit_when_due(double now) {
     return ok;
 }
 
-std::optional<std::map<std::string, Prefs::Value>> Prefs::parse(const std::string& text, std::string& error) {
+Result<std::map<std::string, Prefs::Value>> Prefs::parse(const std::string& text) {
     std::vector<std::string> problems;
-    auto values = parse_keeping_good(text, problems, error);
-    if (values && !problems.empty()) {
-        error = problems.front();
-        return std::nullopt;
-    }
+    Result<std::map<std::string, Value>> values = parse_keeping_good(text, problems);
+    if (values && !problems.empty()) return Error(problems.front());
     return values;
 }
 
-std::optional<std::map<std::string, Prefs::Value>> Prefs::parse_keeping_good(
-    const std::string& text, std::vector<std::string>& problems, std::string& error) {
-    std::string parse_error;
-    const std::optional<nlohmann::json> parsed = parse_json(text, parse_error);
-    if (!parsed) {
-        error = parse_error;
-        return std::nullopt;
-    }
+Result<std::map<std::string, Prefs::Value>> Prefs::parse_keeping_good(const std::string& text,
+                                                                      std::vector<std::string>& problems) {
+    const Result<nlohmann::json> parsed = parse_json(text);
+    if (!parsed) return parsed.error();
     const nlohmann::json& doc = *parsed;
-    if (!doc.is_object()) {
-        error = "the document is not an object";
-        return std::nullopt;
-    }
-    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"] != format_version) {
-        error = fmt::format("\"version\" must be {}", format_version);
-        return std::nullopt;
-    }
-    if (!doc.contains("values") || !doc["values"].is_object()) {
-        error = "\"values\" must be an object";
-        return std::nullopt;
-    }
+    if (!doc.is_object()) return Error("the document is not an object");
+    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"] != format_version)
+        return Error(fmt::format("\"version\" must be {}", format_version));
+    if (!doc.contains("values") || !doc["values"].is_object()) return Error("\"values\" must be an object");
     for (const auto& [name, member] : doc.items()) {
         if (name != "version" && name != "values")
             problems.push_back(fmt::format("unknown field \"{}\"", name));

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "engine/core/saves_lock.h"
 
 namespace engine {
@@ -53,13 +54,12 @@ class Prefs {
     // Where the last damaged file was moved, if one was.
     const std::optional<std::filesystem::path>& damaged_path() const { return damaged_; }
 
-    // Parses the file format; nullopt with `error` set when the text is not a valid preferences file.
-    static std::optional<std::map<std::string, Value>> parse(const std::string& text, std::string& error);
-    // The values that read well; `problems` names each bad key or field. nullopt with `error` set when
-    // the text is not a preferences file at all.
-    static std::optional<std::map<std::string, Value>> parse_keeping_good(const std::string& text,
-                                                                          std::vector<std::string>& problems,
-                                                                          std::string& error);
+    // Parses the file format; an error when the text is not a valid preferences file.
+    static Result<std::map<std::string, Value>> parse(const std::string& text);
+    // The values that read well; `problems` names each bad key or field, which is left out. An error
+    // when the text is not a preferences file at all.
+    static Result<std::map<std::string, Value>> parse_keeping_good(const std::string& text,
+                                                                   std::vector<std::string>& problems);
     static std::string serialize(const std::map<std::string, Value>& values);
 
   private:

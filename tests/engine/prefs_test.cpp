@@ -50,8 +50,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 // Floats compared by bits: -0.0 and 0.0 must not pass for each other.
 // An integer as the file holds it, read without a second copy of the preferences.
 int32_t saved_int(const fs::path& path, const std::string& key) {
-    std::string error;
-    const auto values = Prefs::parse(read_bytes(path), error);
+    const auto values = Prefs::parse(read_bytes(path));
     if (!values || !values->count(key)) return -1;
     return std::get<int32_t>(values->at(key));
 }
@@ -509,17 +508,15 @@ TEST(Prefs, ParseAcceptsOnlyTheFileFormat) {
     };
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
-        std::string error;
-        EXPECT_FALSE(Prefs::parse(text, error));
-        EXPECT_FALSE(error.empty());
+        const auto parsed = Prefs::parse(text);
+        EXPECT_FALSE(parsed);
+        EXPECT_FALSE(parsed.message().empty());
     }
 
-    std::string error;
     auto parsed = Prefs::parse(
         R"({"version": 1, "values": {"lo": {"int": -2147483648}, "hi": {"int": 2147483647},
-            "whole": {"float": 2}, "sound_value": {"float": 1.0}}})",
-        error);
-    ASSERT_TRUE(parsed) << error;
+            "whole": {"float": 2}, "sound_value": {"float": 1.0}}})");
+    ASSERT_TRUE(parsed) << parsed.message();
     const std::map<std::string, Prefs::Value> expected = {{"lo", std::numeric_limits<int32_t>::min()},
                                                           {"hi", std::numeric_limits<int32_t>::max()},
                                                           {"whole", 2.0f},
@@ -647,10 +644,9 @@ TEST(Prefs, KilledMidCommitNeverLeavesATornOrMixedFile) {
         }
 
         ASSERT_TRUE(fs::exists(path)) << "round " << round;
-        std::string error;
         const std::string text = read_bytes(path);
-        auto values = Prefs::parse(text, error);
-        ASSERT_TRUE(values) << "round " << round << ": " << error << "\n" << text;
+        auto values = Prefs::parse(text);
+        ASSERT_TRUE(values) << "round " << round << ": " << values.message() << "\n" << text;
         ASSERT_EQ(values->size(), std::size(crash_keys) + 1) << text;
         const int32_t counter = std::get<int32_t>(values->at("Level"));
         for (const char* key : crash_keys) ASSERT_EQ(std::get<int32_t>(values->at(key)), counter) << text;

@@ -370,10 +370,9 @@ const std::vector<std::pair<std::string, Loader>> kLoaders = {
     {"prefs",
      [](const fs::path& f, testing_support::World&) {
          std::vector<std::string> problems;
-         std::string error;
-         const auto values = engine::Prefs::parse_keeping_good(read_all(f), problems, error);
+         const auto values = engine::Prefs::parse_keeping_good(read_all(f), problems);
          return (values ? std::to_string(values->size()) + " kept" : std::string("rejected")) + ": " +
-                or_ok(error) + (problems.empty() ? "" : "\n  " + lines(problems));
+                or_ok(values.message()) + (problems.empty() ? "" : "\n  " + lines(problems));
      }},
     {"ad_config",
      [](const fs::path& f, testing_support::World&) {
