@@ -69,6 +69,32 @@ std::string display_name() {
     return "no DISPLAY set";
 }
 
+// What the build draws with, asked of SDL before the window is made.
+struct GlTarget {
+    const char* context_name;
+    const char* ui_glsl;  // the UI backend's shader version line
+};
+
+GlTarget request_gl_context() {
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const GlTarget target{"a WebGL 2 context", "#version 300 es"};
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    const GlTarget target{"an OpenGL 3.3 core context", "#version 330 core"};
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    return target;
+}
+
 }  // namespace
 
 Window* Window::current() {
@@ -92,24 +118,18 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
         error = "cannot reach the display (" + display_name() + ")";
         return nullptr;
     }
-#if defined(__EMSCRIPTEN__)
-    // WebGL 2.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    const char* const context_name = "a WebGL 2 context";
-    const char* const ui_glsl = "#version 300 es";
-#else
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
-    const char* const context_name = "an OpenGL 3.3 core context";
-    const char* const ui_glsl = "#version 330 core";
-#endif
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    const GlTarget target = request_gl_context();
+    Result<> ready = w->create(options, target.context_name);
+    if (ready) ready = w->start_ui(target.ui_glsl);
+    if (!ready) {
+        error = ready.message();
+        return nullptr;  // the destructor undoes what was made
+    }
+    w->join(options, driver);
+    return w;
+}
+
+Result<> Window::create(const WindowOptions& options, const char* context_name) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     const int display =
@@ -118,35 +138,30 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
         options.x == INT_MIN ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : options.x;
     const int y =
         options.y == INT_MIN ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : options.y;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
-    if (!w->window_) {
-        error = std::string("cannot create the window: ") + SDL_GetError();
-        return nullptr;  // the destructor shuts the video system down again
-    }
-    w->gl_context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->gl_context_) {
-        error = std::string("cannot create ") + context_name + ": " + SDL_GetError();
-        return nullptr;
-    }
-    SDL_GL_MakeCurrent(w->window_, w->gl_context_);
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
+    if (!window_) return Error(std::string("cannot create the window: ") + SDL_GetError());
+    gl_context_ = SDL_GL_CreateContext(window_);
+    if (!gl_context_) return Error(std::string("cannot create ") + context_name + ": " + SDL_GetError());
+    SDL_GL_MakeCurrent(window_, gl_context_);
 #if !defined(__EMSCRIPTEN__)
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
     // GLEW can complain about the missing GLX display on EGL-only setups although the core
     // entry points loaded; what matters is whether the 3.3 functions are there.
-    if (glew != GLEW_OK && !glCreateShader) {
-        error = std::string("cannot load the OpenGL functions: ") +
-                reinterpret_cast<const char*>(glewGetErrorString(glew));
-        return nullptr;
-    }
+    if (glew != GLEW_OK && !glCreateShader)
+        return Error(std::string("cannot load the OpenGL functions: ") +
+                     reinterpret_cast<const char*>(glewGetErrorString(glew)));
 #endif
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (const GLubyte* name = glGetString(GL_RENDERER)) w->gl_renderer_ = reinterpret_cast<const char*>(name);
+    if (const GLubyte* name = glGetString(GL_RENDERER)) gl_renderer_ = reinterpret_cast<const char*>(name);
+    return {};
+}
 
+Result<> Window::start_ui(const char* glsl_version) {
     IMGUI_CHECKVERSION();
-    w->imgui_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(w->imgui_);
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no layout file next to wherever the game was started
     io.LogFilename = nullptr;
@@ -158,36 +173,34 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     ImFontConfig big;
     big.OversampleH = 2;
     if (!face.empty() && io.Fonts->AddFontFromFileTTF(face.c_str(), 18.0f, &small)) {
-        w->ui_font_ = io.Fonts->AddFontFromFileTTF(face.c_str(), 48.0f, &big);
+        ui_font_ = io.Fonts->AddFontFromFileTTF(face.c_str(), 48.0f, &big);
     } else {
         log_warning("the UI font " + std::string(kUiFontFile) + " is not installed; using the built-in one");
         io.Fonts->AddFontDefault();
         big.SizePixels = 32;
-        w->ui_font_ = io.Fonts->AddFontDefault(&big);
+        ui_font_ = io.Fonts->AddFontDefault(&big);
     }
-    w->imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_context_);
-    w->imgui_gl_ = ImGui_ImplOpenGL3_Init(ui_glsl);
-    if (!w->imgui_sdl_ || !w->imgui_gl_) {
-        error = "cannot start the UI drawing";
-        return nullptr;
-    }
+    imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);
+    imgui_gl_ = ImGui_ImplOpenGL3_Init(glsl_version);
+    if (!imgui_sdl_ || !imgui_gl_) return Error("cannot start the UI drawing");
+    return {};
+}
 
-    g_window = w.get();
-    Window* raw = w.get();
-    engine.module<DesktopSettings>().apply_fullscreen = [raw](bool on) { raw->set_fullscreen(on); };
-    w->remember_geometry();
-    if (options.fullscreen) w->set_fullscreen(true);
-    w->apply_swap_interval();
-    engine.app().set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
-    engine.module<Renderer>().attach(w.get());
-    w->publish_screen();
+void Window::join(const WindowOptions& options, const std::string& driver) {
+    g_window = this;
+    engine_.module<DesktopSettings>().apply_fullscreen = [this](bool on) { set_fullscreen(on); };
+    remember_geometry();
+    if (options.fullscreen) set_fullscreen(true);
+    apply_swap_interval();
+    engine_.app().set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    engine_.module<Renderer>().attach(this);
+    publish_screen();
     int at_x = 0, at_y = 0;
-    SDL_GetWindowPosition(w->window_, &at_x, &at_y);
-    log_message(
-        "window open: " + std::to_string(options.width) + "x" + std::to_string(options.height) + " at " +
-        std::to_string(at_x) + "," + std::to_string(at_y) + (options.fullscreen ? " fullscreen" : "") + ", " +
-        (w->gl_renderer_.empty() ? std::string("unknown renderer") : w->gl_renderer_) + " on " + driver);
-    return w;
+    SDL_GetWindowPosition(window_, &at_x, &at_y);
+    log_message("window open: " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                " at " + std::to_string(at_x) + "," + std::to_string(at_y) +
+                (options.fullscreen ? " fullscreen" : "") + ", " +
+                (gl_renderer_.empty() ? std::string("unknown renderer") : gl_renderer_) + " on " + driver);
 }
 
 Window::~Window() {

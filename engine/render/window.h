@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -72,6 +73,11 @@ class Window {
 
   private:
     explicit Window(Engine& engine) : engine_(engine) {}
+    // The steps of open(): the SDL window with its GL context and functions, the UI's drawing, and
+    // the hooks into the engine (fullscreen, clipboard, renderer, screen size).
+    Result<> create(const WindowOptions& options, const char* context_name);
+    Result<> start_ui(const char* glsl_version);
+    void join(const WindowOptions& options, const std::string& driver);
     void apply_swap_interval();
     void handle(const SDL_Event& e);
     Vec2 to_pixels(float window_x, float window_y) const;
