@@ -182,57 +182,7 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
         if (!is_instance) ctx.fail("\"overrides\" belong to prefab instances");
         const json& list = entry["overrides"];
         if (!list.is_array()) ctx.fail("\"overrides\" is a list");
-        for (const auto& ov : list)
-            attempt([&] {
-                ReadContext octx = ctx;
-                if (!ov.is_object()) octx.fail("an override is an object");
-                check_keys(ov, {"object", "component", "fields", "transform", "comment"}, octx,
-                           "an override");
-                SceneObject* target = o;
-                if (ov.contains("object") && ov["object"].is_string() &&
-                    !ov["object"].get<std::string>().empty()) {
-                    Transform* t = o->transform().find(ov["object"].get<std::string>());
-                    if (!t) {
-                        std::vector<std::string> inside;
-                        std::function<void(const Transform&, const std::string&)> walk =
-                            [&](const Transform& at, const std::string& p) {
-                                for (const Transform* c : at.children()) {
-                                    const std::string cp =
-                                        p.empty() ? c->object().name : p + "/" + c->object().name;
-                                    inside.push_back(cp);
-                                    walk(*c, cp);
-                                }
-                            };
-                        walk(o->transform(), "");
-                        octx.fail("the prefab has no object '" + ov["object"].get<std::string>() + "'" +
-                                  did_you_mean(ov["object"].get<std::string>(), inside));
-                    }
-                    target = &t->object();
-                    octx.object_path = path + "/" + ov["object"].get<std::string>();
-                }
-                // A child of the instance moved, turned or scaled: its transform, as an object entry writes
-                // it.
-                if (ov.contains("transform")) {
-                    read_transform(*target, ov["transform"], octx.object_path);
-                    if (!ov.contains("component") && !ov.contains("fields")) return;
-                }
-                if (!ov.contains("component") || !ov["component"].is_string())
-                    octx.fail("an override names a component (or gives a \"transform\")");
-                const std::string type = ov["component"].get<std::string>();
-                octx.component = type;
-                const TypeInfo* info = TypeRegistry::instance().find(type);
-                if (!info) octx.fail(unknown_type(type));
-                Component* c = nullptr;
-                for (auto& comp : target->components()) {
-                    const Component& held = *comp;
-                    if (std::type_index(typeid(held)) == info->type) {
-                        c = comp.get();
-                        break;
-                    }
-                }
-                if (!c) octx.fail("the object has no component '" + type + "' to override");
-                if (ov.contains("fields")) read_fields(*c, *info, ov["fields"], octx);
-            });
+        for (const auto& ov : list) attempt([&] { apply_override(*o, ov, ctx, path); });
     }
     if (entry.contains("components")) read_components(*o, entry["components"], path);
     if (entry.contains("children")) {
@@ -240,6 +190,57 @@ SceneObject* SceneBuilder::build_object(const json& entry, SceneObject* parent,
         for (const auto& child : entry["children"]) attempt([&] { build_object(child, o, path); });
     }
     return o;
+}
+
+// One entry of a prefab instance's "overrides": a child's transform, or field values of one of the
+// instance's components.
+void SceneBuilder::apply_override(SceneObject& o, const json& ov, const ReadContext& ctx,
+                                  const std::string& path) {
+    ReadContext octx = ctx;
+    if (!ov.is_object()) octx.fail("an override is an object");
+    check_keys(ov, {"object", "component", "fields", "transform", "comment"}, octx, "an override");
+    SceneObject* target = &o;
+    if (ov.contains("object") && ov["object"].is_string() && !ov["object"].get<std::string>().empty()) {
+        Transform* t = o.transform().find(ov["object"].get<std::string>());
+        if (!t) {
+            std::vector<std::string> inside;
+            std::function<void(const Transform&, const std::string&)> walk = [&](const Transform& at,
+                                                                                 const std::string& p) {
+                for (const Transform* c : at.children()) {
+                    const std::string cp = p.empty() ? c->object().name : p + "/" + c->object().name;
+                    inside.push_back(cp);
+                    walk(*c, cp);
+                }
+            };
+            walk(o.transform(), "");
+            octx.fail("the prefab has no object '" + ov["object"].get<std::string>() + "'" +
+                      did_you_mean(ov["object"].get<std::string>(), inside));
+        }
+        target = &t->object();
+        octx.object_path = path + "/" + ov["object"].get<std::string>();
+    }
+    // A child of the instance moved, turned or scaled: its transform, as an object entry writes
+    // it.
+    if (ov.contains("transform")) {
+        read_transform(*target, ov["transform"], octx.object_path);
+        if (!ov.contains("component") && !ov.contains("fields")) return;
+    }
+    if (!ov.contains("component") || !ov["component"].is_string())
+        octx.fail("an override names a component (or gives a \"transform\")");
+    const std::string type = ov["component"].get<std::string>();
+    octx.component = type;
+    const TypeInfo* info = TypeRegistry::instance().find(type);
+    if (!info) octx.fail(unknown_type(type));
+    Component* c = nullptr;
+    for (auto& comp : target->components()) {
+        const Component& held = *comp;
+        if (std::type_index(typeid(held)) == info->type) {
+            c = comp.get();
+            break;
+        }
+    }
+    if (!c) octx.fail("the object has no component '" + type + "' to override");
+    if (ov.contains("fields")) read_fields(*c, *info, ov["fields"], octx);
 }
 
 void SceneBuilder::read_transform(SceneObject& o, const json& t, const std::string& path) {

@@ -56,6 +56,8 @@ class SceneBuilder {
   private:
     SceneObject* build_object(const nlohmann::json& entry, SceneObject* parent,
                               const std::string& parent_path);
+    void apply_override(SceneObject& o, const nlohmann::json& ov, const ReadContext& ctx,
+                        const std::string& path);
     void read_components(SceneObject& o, const nlohmann::json& list, const std::string& path);
     void read_fields(Component& c, const TypeInfo& info, const nlohmann::json& fields, ReadContext& ctx);
     void read_transform(SceneObject& o, const nlohmann::json& t, const std::string& path);
