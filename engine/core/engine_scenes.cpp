@@ -111,7 +111,7 @@ void Engine::advance_staged_load() {
         if (!load.builder) {
             const Result<std::string> text = read_text(load.info.file, file_limit::scene);
             if (!text) return fail(text.message());
-            Result<json> doc = parse_document(*text, load.info.file.string());
+            Result<json> doc = parse_json_file(*text, load.info.file.string());
             if (!doc) return fail(doc.message());
             load.doc = std::move(*doc);
             load.builder = std::make_unique<SceneBuilder>(*this, load.info.file.string());

@@ -124,8 +124,8 @@ bool Renderer::warm_up(unsigned target, const QualityProfile& quality) {
             if (entry.path().extension() == ".json") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) {
-            std::string error;  // a broken file is reported where a scene uses it
-            if (auto m = Material::load(f.string(), error)) warm_materials_.push_back(std::move(m));
+            // A broken file is reported where a scene uses it.
+            if (auto m = Material::load(f.string())) warm_materials_.push_back(std::move(*m));
         }
     }
     const uint64_t now_for = (target ? 1u : 0u) | static_cast<uint64_t>(quality.shadow_size) << 1 |
