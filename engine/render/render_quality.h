@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/core/module.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/window.h"
 #include "platform/sdk/common/ad_sim.h"
