@@ -156,7 +156,10 @@ InstanceData instance_of(const glm::mat4& model) {
     InstanceData d;
     const float* m = &model[0][0];
     std::copy(m, m + 16, d.model);
-    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+    // An object squashed flat (a scale of 0 on an axis) has no inverse; its normals keep the
+    // object's own turn rather than becoming infinities.
+    const glm::mat3 m3(model);
+    const glm::mat3 n = std::abs(glm::determinant(m3)) > 1e-12f ? glm::transpose(glm::inverse(m3)) : m3;
     const float* nn = &n[0][0];
     std::copy(nn, nn + 9, d.normal);
     return d;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -91,6 +92,14 @@ TEST(RenderList, RepeatedMeshesShareOneInstancedBatch) {
     // The instance carries the object's matrix.
     const MeshBatch& crates = list.batches[0].count == 20 ? list.batches[0] : list.batches[1];
     EXPECT_FLOAT_EQ(list.instances[crates.first].model[14], 10.0f);
+}
+
+TEST(RenderList, AnObjectSquashedFlatGetsFiniteNormals) {
+    Scene s;
+    s.box("Flat", {0, 0, 10}).transform().local_scale = {1, 1, 0};
+    const RenderList list = s.build();
+    ASSERT_EQ(list.instances.size(), 1u);
+    for (float v : list.instances[0].normal) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(RenderList, TheSunsShadowPassTakesCastersOutsideTheView) {
