@@ -110,8 +110,11 @@ std::string clip_label(const AudioClip& c) {
 
 // ---- AudioClip ----
 
-Result<std::shared_ptr<AudioClip>> AudioClip::from_wav(std::vector<uint8_t> bytes, const std::string& name) {
-    const Result<float> length = wav_length(bytes);
+namespace {
+
+// A clip of the file's bytes once its reader has found how long it plays; its reason when it could not.
+Result<std::shared_ptr<AudioClip>> clip_of(std::vector<uint8_t> bytes, const std::string& name,
+                                           const Result<float>& length) {
     if (!length) return length.error();
     auto c = std::make_shared<AudioClip>();
     c->name = name;
@@ -120,14 +123,16 @@ Result<std::shared_ptr<AudioClip>> AudioClip::from_wav(std::vector<uint8_t> byte
     return c;
 }
 
+}  // namespace
+
+Result<std::shared_ptr<AudioClip>> AudioClip::from_wav(std::vector<uint8_t> bytes, const std::string& name) {
+    const Result<float> length = wav_length(bytes);
+    return clip_of(std::move(bytes), name, length);
+}
+
 Result<std::shared_ptr<AudioClip>> AudioClip::from_ogg(std::vector<uint8_t> bytes, const std::string& name) {
     const Result<float> length = ogg_length(bytes);
-    if (!length) return length.error();
-    auto c = std::make_shared<AudioClip>();
-    c->name = name;
-    c->length = *length;
-    c->wav = std::move(bytes);
-    return c;
+    return clip_of(std::move(bytes), name, length);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::from_bytes(std::vector<uint8_t> bytes,
