@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +36,22 @@ bool write_file(const std::filesystem::path& file, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// Fills in the XXXXXX of name with a file created only if none existed, and writes text to it.
+bool write_new_file(std::string& name, const std::string& text) {
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(name.c_str());
+    return ok;
+}
+
 }  // namespace
 
 std::filesystem::path RemoteAdConfiguration::CacheFile(const std::filesystem::path& dir) {
@@ -58,9 +79,11 @@ std::shared_ptr<SO::AdSequence> RemoteAdConfiguration::Verify(const std::string&
     std::error_code ec;
     const auto dir = setup.cacheDir.empty() ? std::filesystem::temp_directory_path(ec) : setup.cacheDir;
     std::filesystem::create_directories(dir, ec);
-    const auto candidate = CacheFile(dir).string() + ".new";
-    if (!write_file(candidate, body)) {
-        error = "it could not be written to " + candidate;
+    // A name of its own, made with O_EXCL: games running side by side (or another user's file in the
+    // temporary folder) never share or redirect the candidate.
+    std::string candidate = CacheFile(dir).string() + ".new-XXXXXX";
+    if (!write_new_file(candidate, body)) {
+        error = "it could not be written beside " + CacheFile(dir).string();
         return nullptr;
     }
     const auto problems = CheckAdConfiguration(candidate, {setup.assets, setup.screensInUse});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,8 @@ class RemoteConfiguration : public ads_test::AdsTest {
         ASSERT_EQ(pipe(out), 0);
         server = fork();
         if (server == 0) {
+            // Ends with this program even when it crashes, so no server holds the test runner's output.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(out[1], 1);
             close(out[0]);
             const std::string py = fs::path(__FILE__).parent_path() / "https_server.py";
@@ -159,6 +162,31 @@ TEST_F(RemoteConfiguration, AGoodNewerFileIsUsedAndCached) {
     EXPECT_EQ(cached->version, 2);
     setup.versionInUse = 2;  // the bundled file caught up: the cache is no longer newer
     EXPECT_FALSE(RemoteAdConfiguration::LoadCached(setup, error));
+}
+
+// Games that run side by side (or test programs) check candidates in the same folder at once; none may
+// read or remove another's.
+TEST_F(RemoteConfiguration, ChecksRunningAtOnceDoNotShareTheirCandidateFile) {
+    const std::string body = configuration(2), sig = sign(body);
+    auto setup = serve("good.json", body, sig);
+    setup.cacheDir.clear();  // the checks then write into the temporary folder
+    std::vector<pid_t> checks;
+    for (int c = 0; c < 6; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string error;
+            for (int i = 0; i < 20; ++i)
+                if (!RemoteAdConfiguration::Verify(body, sig, setup, error)) _exit(1);
+            _exit(0);
+        }
+        checks.push_back(pid);
+    }
+    for (const pid_t pid : checks) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a check failed: " << status;
+    }
 }
 
 TEST_F(RemoteConfiguration, EveryFaultKeepsTheConfigurationInUse) {
