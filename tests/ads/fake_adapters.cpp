@@ -8,6 +8,7 @@
 #include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/NetworkInitialization.h"
 #include "engine/core/registry.h"
+#include "support/mediation.h"
 
 namespace ads_test {
 
@@ -154,10 +155,7 @@ void install_fakes(const std::vector<int>& adTypes) {
 }
 
 void reset_ads() {
-    NetworkInitialization::Clear();
-    RewardedBase::OnAdCompleted.clear();
-    RewardedBase::OnAdLoaded.clear();
-    Quillon::SO::AdSequence::ResetInstance();
+    testing_support::reset_mediation();
     states().clear();
     journal().clear();
 }

@@ -76,12 +76,7 @@ fs::path scratch_assets(const fs::path& dir) {
 }
 
 void click(testing_support::World& world, const std::string& path) {
-    engine::SceneObject* o = world.find(path);
-    ASSERT_NE(o, nullptr) << path;
-    auto* button = o->get_component<engine::Button>();
-    ASSERT_NE(button, nullptr) << path;
-    ASSERT_TRUE(button->interactable) << path << " is locked";
-    button->click();
+    ASSERT_NO_FATAL_FAILURE(world.click_usable(path));
     world.step(3);  // the scene it loads is up
 }
 

@@ -7,6 +7,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay_scene.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 
 namespace {
 
@@ -29,20 +30,14 @@ const char* const kScreens = R"({"Init": "Auto", "sequence": [
 class DoubleCoins : public GameplayScene {
   protected:
     void SetUp() override {
-        clear();
+        testing_support::reset_mediation();
         std::string error;
         auto data = AdSequence::ParseJson(kScreens, "ads.json", error);
         ASSERT_TRUE(data) << error;
         AdSequence::SetInstance(AdSequence::FromJson(*data, "ads.json", error));
         world.engine().module<ad_sim::AdSim>().settings().auto_close = 0.5;
     }
-    void TearDown() override { clear(); }
-    static void clear() {
-        Quillon::Base::NetworkInitialization::Clear();
-        Quillon::Base::RewardedBase::OnAdLoaded.clear();
-        Quillon::Base::RewardedBase::OnAdCompleted.clear();
-        AdSequence::ResetInstance();
-    }
+    void TearDown() override { testing_support::reset_mediation(); }
     ad_sim::FormatSettings& rewarded() {
         return world.engine().module<ad_sim::AdSim>().settings().of(ad_sim::Network::audience_network,
                                                                     ad_sim::Format::rewarded);

@@ -7,6 +7,7 @@
 #include "ads/mediation/base/AdSequence.h"
 #include "engine/audio/audio.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace menu_test {
@@ -24,9 +25,7 @@ const char* const kAudienceNetworkOnly = R"({"sequence": [{
 class AdSounds : public ::testing::Test {
   protected:
     void SetUp() override {
-        Quillon::Base::NetworkInitialization::Clear();
-        Quillon::Base::RewardedBase::OnAdLoaded.clear();
-        Quillon::Base::RewardedBase::OnAdCompleted.clear();
+        testing_support::reset_mediation();
         std::string error;
         auto data = AdSequence::ParseJson(kAudienceNetworkOnly, "ads.json", error);
         ASSERT_TRUE(data) << error;
@@ -38,10 +37,7 @@ class AdSounds : public ::testing::Test {
     }
     void TearDown() override {
         world.reset();
-        Quillon::Base::NetworkInitialization::Clear();
-        Quillon::Base::RewardedBase::OnAdLoaded.clear();
-        Quillon::Base::RewardedBase::OnAdCompleted.clear();
-        AdSequence::ResetInstance();
+        testing_support::reset_mediation();
     }
     engine::AudioSource& music() { return *world->find("Music")->get_component<engine::AudioSource>(); }
     std::unique_ptr<testing_support::World> world;

@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ads/adapters/RewardedBase.h"
-#include "ads/mediation/NetworkInitialization.h"
-#include "ads/mediation/base/AdSequence.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "gameplay/GamePlayManager.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace menu_test {
@@ -31,28 +29,15 @@ void PrintTo(const Screen& s, std::ostream* os) {
 class BannerClear : public ::testing::TestWithParam<Screen> {
   protected:
     void SetUp() override {
-        reset();
+        testing_support::reset_mediation();
         world = std::make_unique<testing_support::World>();
         world->engine().module<engine::UiSystem>().screen_size = GetParam().size;
     }
     void TearDown() override {
         world.reset();
-        reset();
+        testing_support::reset_mediation();
     }
-    static void reset() {
-        Quillon::Base::NetworkInitialization::Clear();
-        Quillon::Base::RewardedBase::OnAdCompleted.clear();
-        Quillon::Base::RewardedBase::OnAdLoaded.clear();
-        Quillon::SO::AdSequence::ResetInstance();
-    }
-    void click(std::string_view path) {
-        engine::SceneObject* o = world->find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto* button = o->get_component<engine::Button>();
-        ASSERT_NE(button, nullptr) << path;
-        button->click();
-        world->step_seconds(1);
-    }
+    void click(std::string_view path) { world->click(path, 1); }
     // The banner on screen now, in the overlay's pixels (origin top-left); fails when there is none.
     ad_sim::ScreenRect banner() {
         std::vector<ad_sim::ScreenRect> strips;

@@ -9,6 +9,7 @@
 #include "ads/mediation/QuillonAdsMediation.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "engine/core/engine.h"
+#include "support/mediation.h"
 
 namespace menu_test {
 
@@ -77,10 +78,7 @@ void install_fake_ads() {
 }
 
 void remove_fake_ads() {
-    NetworkInitialization::Clear();
-    RewardedBase::OnAdCompleted.clear();
-    RewardedBase::OnAdLoaded.clear();
-    Quillon::SO::AdSequence::ResetInstance();
+    testing_support::reset_mediation();
     ad_calls().clear();
 }
 

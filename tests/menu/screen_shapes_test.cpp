@@ -107,14 +107,7 @@ class ScreenShapes : public ::testing::TestWithParam<Shape> {
         ui.pixel_ratio = s.ratio;
         ui.safe_area = {s.inset, s.inset, 0, 0};
     }
-    void click(std::string_view path, double seconds = 1) {
-        engine::SceneObject* o = world->find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto* button = o->get_component<engine::Button>();
-        ASSERT_NE(button, nullptr) << path;
-        button->click();
-        world->step_seconds(seconds);
-    }
+    void click(std::string_view path, double seconds = 1) { world->click(path, seconds); }
     void expect_laid_out(const std::string& what) {
         const json dump = world->engine().module<engine::UiSystem>().dump();
         const std::vector<std::string> found = problems(dump, GetParam().phone);

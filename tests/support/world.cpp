@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "engine/nav/nav_cache.h"
+#include "engine/ui/ui.h"
 
 namespace testing_support {
 
@@ -55,6 +56,32 @@ engine::Ref<engine::SceneObject> World::prefab_text(const std::string& name, con
 
 std::string World::load_scene(const std::string& name) {
     return engine_->load_scene_now(name).message();
+}
+
+engine::Button* World::button(std::string_view path) {
+    engine::SceneObject* o = find(path);
+    if (!o) {
+        ADD_FAILURE() << "no active object " << path;
+        return nullptr;
+    }
+    auto* b = o->get_component<engine::Button>();
+    if (!b) ADD_FAILURE() << path << " is not a button";
+    return b;
+}
+
+void World::click(std::string_view path, double seconds) {
+    engine::Button* b = button(path);
+    ASSERT_NE(b, nullptr);
+    b->click();
+    if (seconds > 0) step_seconds(seconds);
+}
+
+void World::click_usable(std::string_view path, double seconds) {
+    engine::Button* b = button(path);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->interactable) << path << " is locked";
+    b->click();
+    if (seconds > 0) step_seconds(seconds);
 }
 
 TempDir::TempDir() {

@@ -7,6 +7,10 @@
 
 #include "engine/engine.h"
 
+namespace engine {
+class Button;
+}
+
 namespace testing_support {
 
 struct WorldOptions {
@@ -46,6 +50,13 @@ class World {
     // A scene of the build index; returns the error, or "".
     std::string load_scene(const std::string& name);
     engine::SceneObject* find(std::string_view path) const { return engine_->find(path); }
+    // The button at `path`; the running test fails, and null comes back, when there is none.
+    engine::Button* button(std::string_view path);
+    // Presses the button at `path` as the pointer would (a locked button ignores it), then runs
+    // `seconds` of frames; the running test fails when there is no such button.
+    void click(std::string_view path, double seconds = 0);
+    // The same for a button the test means to be usable: the running test fails when it is locked.
+    void click_usable(std::string_view path, double seconds = 0);
 
     static std::filesystem::path fixture_path(const std::string& name);
 

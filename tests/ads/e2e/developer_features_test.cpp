@@ -14,6 +14,7 @@
 #include "ads/mediation/base/AdSequence.h"
 #include "ads/mediation/base/QuillonAdsData.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace ads_e2e_test {
@@ -47,10 +48,7 @@ class DeveloperFeatures : public ::testing::Test {
     void TearDown() override {
         QuillonAdsMediation::SetWallClock(nullptr);
         world.reset();
-        NetworkInitialization::Clear();
-        RewardedBase::OnAdLoaded.clear();
-        RewardedBase::OnAdCompleted.clear();
-        AdSequence::ResetInstance();
+        testing_support::reset_mediation();
     }
     // A world whose networks fill by `settings`, with the mediation of the asset started.
     void start(const std::string& json, const ad_sim::Settings& settings = quick(),

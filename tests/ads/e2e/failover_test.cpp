@@ -11,6 +11,7 @@
 #include "ads/mediation/QuillonAdsMediation.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace ads_e2e_test {
@@ -35,9 +36,7 @@ void PrintTo(const FillCase& c, std::ostream* os) {
 class FailOverEndToEndTest : public ::testing::TestWithParam<FillCase> {
   protected:
     void SetUp() override {
-        NetworkInitialization::Clear();
-        RewardedBase::OnAdLoaded.clear();
-        RewardedBase::OnAdCompleted.clear();
+        testing_support::reset_mediation();
         std::string error;
         auto asset = AdSequence::Load(testing_support::World::fixture_path("ads_e2e_failover"), error);
         ASSERT_TRUE(asset) << error;
@@ -59,10 +58,7 @@ class FailOverEndToEndTest : public ::testing::TestWithParam<FillCase> {
     }
     void TearDown() override {
         world.reset();
-        NetworkInitialization::Clear();
-        RewardedBase::OnAdLoaded.clear();
-        RewardedBase::OnAdCompleted.clear();
-        AdSequence::ResetInstance();
+        testing_support::reset_mediation();
     }
     ad_sim::AdSim& sim() { return world->engine().module<ad_sim::AdSim>(); }
     // Full-screen ads on screen now, by network.

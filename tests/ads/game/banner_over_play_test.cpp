@@ -2,13 +2,11 @@
 // the play, however often the pause panel and the window's focus ask for one.
 #include <gtest/gtest.h>
 
-#include "ads/adapters/RewardedBase.h"
-#include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/QuillonAdsMediation.h"
-#include "ads/mediation/base/AdSequence.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace ads_game_test {
@@ -17,7 +15,7 @@ namespace {
 class BannerOverPlay : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset();
+        testing_support::reset_mediation();
         world = std::make_unique<testing_support::World>();
         world->prefs().set_int("Level", 0);
         ASSERT_EQ(world->load_scene("gameplay_new"), "");
@@ -26,22 +24,9 @@ class BannerOverPlay : public ::testing::Test {
     void TearDown() override {
         if (world) world->engine().app().focused = true;
         world.reset();
-        reset();
+        testing_support::reset_mediation();
     }
-    static void reset() {
-        Quillon::Base::NetworkInitialization::Clear();
-        Quillon::Base::RewardedBase::OnAdCompleted.clear();
-        Quillon::Base::RewardedBase::OnAdLoaded.clear();
-        Quillon::SO::AdSequence::ResetInstance();
-    }
-    void click(std::string_view path) {
-        engine::SceneObject* o = world->find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto* button = o->get_component<engine::Button>();
-        ASSERT_NE(button, nullptr) << path;
-        button->click();
-        world->step_seconds(1);
-    }
+    void click(std::string_view path) { world->click(path, 1); }
     void set_focus(bool focused) {
         world->engine().app().focused = focused;
         world->step_seconds(1);

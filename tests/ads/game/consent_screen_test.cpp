@@ -6,9 +6,7 @@
 #include <fstream>
 
 #include "ads/adapters/Privacy.h"
-#include "ads/adapters/RewardedBase.h"
 #include "ads/mediation/ConsentScreen.h"
-#include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/QuillonAdsMediation.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "engine/core/engine.h"
@@ -16,6 +14,7 @@
 #include "engine/input/input_system.h"
 #include "engine/ui/ui.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace consent_screen_test {
@@ -27,14 +26,6 @@ using Quillon::Base::NetworkType;
 using Quillon::SO::AdSequence;
 
 constexpr int64_t kNow = 1798848000;  // 2027-01-02 00:00 UTC
-
-void reset_ads() {
-    Quillon::Base::NetworkInitialization::Clear();
-    Quillon::Base::RewardedBase::OnAdCompleted.clear();
-    Quillon::Base::RewardedBase::OnAdLoaded.clear();
-    Quillon::Base::ResetPrivacy();
-    AdSequence::ResetInstance();
-}
 
 // The shipped configuration with the privacy screen switched on.
 std::shared_ptr<AdSequence> asking() {
@@ -70,17 +61,17 @@ uint64_t field(const std::vector<bool>& bits, size_t at, int width) {
 class ConsentScreenInTheMenu : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_ads();
+        testing_support::reset_mediation();
         QuillonAdsMediation::SetWallClock([] { return kNow + 3600; });
     }
     void TearDown() override {
         world.reset();
         QuillonAdsMediation::SetWallClock(nullptr);
-        reset_ads();
+        testing_support::reset_mediation();
     }
     void open_menu() {
         world.reset();
-        reset_ads();
+        testing_support::reset_mediation();
         AdSequence::SetInstance(asking());
         testing_support::WorldOptions options;
         options.prefs_path = dir.path() / "prefs.json";
@@ -88,14 +79,7 @@ class ConsentScreenInTheMenu : public ::testing::Test {
         ASSERT_EQ(world->load_scene("MainMenu"), "");
         world->step_seconds(1);
     }
-    void click(std::string_view path) {
-        engine::SceneObject* o = world->find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto* button = o->get_component<engine::Button>();
-        ASSERT_NE(button, nullptr) << path;
-        button->click();
-        world->step_seconds(1);
-    }
+    void click(std::string_view path) { world->click(path, 1); }
     ad_sim::AdSim& sim() { return world->engine().module<ad_sim::AdSim>(); }
     size_t calls(const std::string& operation) {
         size_t n = 0;
@@ -217,7 +201,7 @@ TEST_F(ConsentScreenInTheMenu, TheSettingsOpenItAgainAndANewAnswerReachesTheNetw
 // What each answer makes of the signals: a player under 16 is never asked to consent alone, and the
 // US sale of their data is refused for them.
 TEST(ConsentScreenSignals, EachAgeAndAnswerGivesItsSignals) {
-    reset_ads();
+    testing_support::reset_mediation();
     auto asset = asking();
     AdSequence::SetInstance(asset);
     testing_support::World world;
@@ -258,7 +242,7 @@ TEST(ConsentScreenSignals, EachAgeAndAnswerGivesItsSignals) {
     EXPECT_TRUE(screen.Signals(true).childDirected);
     EXPECT_EQ(screen.Signals(true).gdpr, C::Revoked);
     QuillonAdsMediation::SetWallClock(nullptr);
-    reset_ads();
+    testing_support::reset_mediation();
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "ads/adapters/RewardedBase.h"
-#include "ads/mediation/NetworkInitialization.h"
 #include "ads/mediation/base/AdSequence.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
 #include "platform/sdk/common/ad_sim.h"
+#include "support/mediation.h"
 #include "support/world.h"
 
 namespace ads_game_test {
@@ -23,13 +22,6 @@ using Quillon::SO::AdSequence;
 
 const std::filesystem::path kExpected =
     std::filesystem::path(ROBOT_GAME_TEST_FIXTURES).parent_path() / "ads/game/scene_loads.expected";
-
-void reset_ads() {
-    Quillon::Base::NetworkInitialization::Clear();
-    Quillon::Base::RewardedBase::OnAdCompleted.clear();
-    Quillon::Base::RewardedBase::OnAdLoaded.clear();
-    AdSequence::ResetInstance();
-}
 
 // The shipped file, with every line of the mediation's log shown when `full` is set.
 std::shared_ptr<AdSequence> shipped(bool full) {
@@ -58,7 +50,7 @@ void section(std::ostringstream& out, const std::string& title, testing_support:
 std::string record() {
     std::ostringstream out;
     for (bool full : {false, true}) {
-        reset_ads();
+        testing_support::reset_mediation();
         AdSequence::SetInstance(shipped(full));
         testing_support::World world;
         const std::string level = full ? "logType Full" : "as shipped";
@@ -70,7 +62,7 @@ std::string record() {
         world.step_seconds(2);
         section(out, "level 0, " + level, world);
     }
-    reset_ads();
+    testing_support::reset_mediation();
     return out.str();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManager_1.h"
+#include "support/mediation.h"
 
 namespace navigation_test {
 
@@ -60,10 +61,7 @@ class JournalBanner : public Quillon::Base::BannerBase {
 };
 
 void reset_ads() {
-    Quillon::Base::NetworkInitialization::Clear();
-    Quillon::Base::RewardedBase::OnAdCompleted.clear();
-    Quillon::Base::RewardedBase::OnAdLoaded.clear();
-    Quillon::SO::AdSequence::ResetInstance();
+    testing_support::reset_mediation();
     ad_journal().clear();
 }
 
@@ -119,12 +117,7 @@ void NavigationScene::start() {
 }
 
 void NavigationScene::click(std::string_view path) {
-    engine::SceneObject* o = world->find(path);
-    ASSERT_NE(o, nullptr) << "no active object " << path;
-    auto* button = o->get_component<engine::Button>();
-    ASSERT_NE(button, nullptr) << path << " is not a button";
-    ASSERT_TRUE(button->interactable) << path << " is not usable";
-    button->click();
+    world->click_usable(path);
 }
 
 void NavigationScene::switch_form(void (GamePlayManager::*press)()) {
