@@ -225,55 +225,86 @@ void Bot::plan(Engine& engine) {
     }
 }
 
-void Bot::fly(Engine& engine, SceneObject& body) {
-    const double now = engine.clock().time;
-    const Vec3 here = body.transform().position();
-    auto* weapon = body.get_component<GunFire>();
-    const BotStyleParams& p = params_;
+namespace {
 
-    SceneObject* enemy = nullptr;
-    float enemy_distance = std::numeric_limits<float>::infinity();
+// ROBOT_GAME_BOT_TRACE=1: every two seconds, where the bot is and what it is after, on stderr.
+void trace(Engine& engine, const Vec3& here, const GunFire* weapon, const SceneObject* target,
+           float target_distance) {
+    const double now = engine.clock().time;
+    if (!std::getenv("ROBOT_GAME_BOT_TRACE") || static_cast<int64_t>(now * 60) % 120 != 0) return;
+    const auto* unit = target ? target->get_component<AI_Contoller>() : nullptr;
+    fmt::print(
+        stderr,
+        "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f}, {} enemies, target {} ({:.0f} hp) at {:.1f}\n",
+        now, here.x, here.y, here.z, weapon ? weapon->health : -1.0f,
+        engine.find_all_with_tag("Enemy").size(), target ? target->path() : "-", unit ? unit->Health : 0.0f,
+        target_distance);
+}
+
+}  // namespace
+
+Bot::Nearest Bot::nearest_enemy(Engine& engine, const Vec3& here) {
+    Nearest n;
     for (SceneObject* e : engine.find_all_with_tag("Enemy")) {
         const float d = engine::distance(here, e->transform().position());
-        if (d < enemy_distance) enemy = e, enemy_distance = d;
+        if (d < n.distance) n = {e, d};
     }
-    if (p.circle) {
-        // Flies to the nearest enemy, then circles it at a roof's height with the gun held: the gun
-        // finds its own target.
-        const Vec3 at = enemy ? enemy->transform().position() : here;
-        const float flat = flat_distance(here, at);
-        const float err = enemy && flat > 0.5f ? yaw_error(body.transform().forward(), here, at) : 0.0f;
-        const bool closing = enemy && flat > 16;
-        hold(engine, Control::turn_right, closing ? err > 6 : true);
-        hold(engine, Control::turn_left, closing && err < -6);
-        steer(engine, closing && std::abs(err) > 50 ? 0.0f : 1.0f, 0.0f);
-        const float altitude = enemy ? std::clamp(at.y + 4.0f, 5.0f, 20.0f) : 8.0f;
-        hold(engine, Control::climb, here.y < altitude - 0.4f);
-        hold(engine, Control::sink, here.y > altitude + 0.4f);
-        hold(engine, Control::fire, true);
+    return n;
+}
+
+void Bot::fly(Engine& engine, SceneObject& body) {
+    const Vec3 here = body.transform().position();
+    const Nearest nearest = nearest_enemy(engine, here);
+    if (params_.circle) {
+        circle(engine, body, nearest.enemy);
         return;
     }
+    const Nearest target = take_in(engine, here, nearest);
+    auto* weapon = body.get_component<GunFire>();
+    fly_to(engine, body, goal_for(engine, here, target.enemy, weapon));
+    trace(engine, here, weapon, target.enemy, target.distance);
+    shoot(engine, body, target, weapon);
+}
+
+void Bot::circle(Engine& engine, SceneObject& body, const SceneObject* enemy) {
+    // Flies to the nearest enemy, then circles it at a roof's height with the gun held: the gun finds
+    // its own target.
+    const Vec3 here = body.transform().position();
+    const Vec3 at = enemy ? enemy->transform().position() : here;
+    const float flat = flat_distance(here, at);
+    const float err = enemy && flat > 0.5f ? yaw_error(body.transform().forward(), here, at) : 0.0f;
+    const bool closing = enemy && flat > 16;
+    hold(engine, Control::turn_right, closing ? err > 6 : true);
+    hold(engine, Control::turn_left, closing && err < -6);
+    steer(engine, closing && std::abs(err) > 50 ? 0.0f : 1.0f, 0.0f);
+    const float altitude = enemy ? std::clamp(at.y + 4.0f, 5.0f, 20.0f) : 8.0f;
+    hold(engine, Control::climb, here.y < altitude - 0.4f);
+    hold(engine, Control::sink, here.y > altitude + 0.4f);
+    hold(engine, Control::fire, true);
+}
+
+Bot::Nearest Bot::take_in(Engine& engine, const Vec3& here, const Nearest& nearest) {
     // A new target is taken in only after the style's reaction time; until then the bot goes on as
     // it was, after the old one while it lives.
-    if (enemy != seen_) {
-        seen_ = enemy;
-        react_at_ = now + p.reaction;
+    const double now = engine.clock().time;
+    if (nearest.enemy != seen_) {
+        seen_ = nearest.enemy;
+        react_at_ = now + params_.reaction;
     }
-    if (now >= react_at_) target_ = enemy;
-    if (target_ != enemy) {
-        bool alive = false;
-        for (SceneObject* e : engine.find_all_with_tag("Enemy")) alive = alive || e == target_;
-        if (!alive) target_ = nullptr;
-        enemy = const_cast<SceneObject*>(target_);
-        enemy_distance = enemy ? engine::distance(here, enemy->transform().position())
-                               : std::numeric_limits<float>::infinity();
-    }
+    if (now >= react_at_) target_ = nearest.enemy;
+    if (target_ == nearest.enemy) return nearest;
+    bool alive = false;
+    for (SceneObject* e : engine.find_all_with_tag("Enemy")) alive = alive || e == target_;
+    if (!alive) target_ = nullptr;
+    auto* enemy = const_cast<SceneObject*>(target_);
+    return {enemy, enemy ? engine::distance(here, enemy->transform().position())
+                         : std::numeric_limits<float>::infinity()};
+}
 
-    Vec3 goal = here;
-    float altitude = here.y, stand_off = 0;
-    bool fighting = false;
+Bot::Goal Bot::goal_for(Engine& engine, const Vec3& here, const SceneObject* enemy, const GunFire* weapon) {
+    const double now = engine.clock().time;
     SceneObject* kit = nullptr;
-    if (weapon && weapon->health < p.kit_below) {
+    if (weapon && weapon->health < params_.kit_below) {
         float best = std::numeric_limits<float>::infinity();
         for (auto* k : engine.find_objects_of_type<Item_Pickup>()) {
             const float d = engine::distance(here, k->transform().position());
@@ -283,14 +314,15 @@ void Bot::fly(Engine& engine, SceneObject& body) {
     Dron_Portal* portal = nullptr;
     for (auto* d : engine.find_objects_of_type<Dron_Portal>()) portal = d;
 
+    Goal g{here, here.y};
     if (kit) {
-        goal = kit->transform().position();
-        altitude = std::max(goal.y, 0.6f);
+        g.at = kit->transform().position();
+        g.altitude = std::max(g.at.y, 0.6f);
     } else if (enemy) {
-        goal = enemy->transform().position();
-        altitude = std::clamp(goal.y + 4.0f, 5.0f, 20.0f);
-        stand_off = p.stand_off;
-        fighting = true;
+        g.at = enemy->transform().position();
+        g.altitude = std::clamp(g.at.y + 4.0f, 5.0f, 20.0f);
+        g.stand_off = params_.stand_off;
+        g.fighting = true;
         // Shots that do not tell for a while hit something in between: a player climbs over it.
         const auto* unit = enemy->get_component<AI_Contoller>();
         const float hp = unit ? unit->Health : 0.0f;
@@ -299,50 +331,50 @@ void Bot::fly(Engine& engine, SceneObject& body) {
             watched_health_ = hp;
             telling_at_ = now;
         }
-        if (now - telling_at_ > 5) altitude += 8;
+        if (now - telling_at_ > 5) g.altitude += 8;
     } else if (portal) {
-        goal = portal->transform().position();
-        altitude = goal.y + 1.0f;
+        g.at = portal->transform().position();
+        g.altitude = g.at.y + 1.0f;
     }
+    return g;
+}
 
+void Bot::fly_to(Engine& engine, SceneObject& body, Goal goal) {
     // Turn toward the goal on the turn keys, then fly at it; keep a stand-off from a target. Far from
     // the goal it cruises above the roofs and comes down near it. A slow aim holds the turn key on
     // only a share of the frames.
-    const float flat = flat_distance(here, goal);
-    if (flat > stand_off + 6) altitude = std::max(altitude, 10.0f);
-    const float err = flat > 0.5f ? yaw_error(body.transform().forward(), here, goal) : 0.0f;
-    turn_credit_ += p.aim_rate;
+    const double now = engine.clock().time;
+    const Vec3 here = body.transform().position();
+    const float flat = flat_distance(here, goal.at);
+    if (flat > goal.stand_off + 6) goal.altitude = std::max(goal.altitude, 10.0f);
+    const float err = flat > 0.5f ? yaw_error(body.transform().forward(), here, goal.at) : 0.0f;
+    turn_credit_ += params_.aim_rate;
     const bool turning = turn_credit_ >= 1.0f;
     if (turning) turn_credit_ -= 1.0f;
     hold(engine, Control::turn_right, turning && err > 6);
     hold(engine, Control::turn_left, turning && err < -6);
-    float ahead = std::abs(err) < 50 ? std::clamp((flat - stand_off) / 4.0f, -1.0f, 1.0f) : 0.0f;
+    const float ahead = std::abs(err) < 50 ? std::clamp((flat - goal.stand_off) / 4.0f, -1.0f, 1.0f) : 0.0f;
     // Sideways, as a player weaves under fire.
-    if (p.dodge && fighting && now >= dodge_until_) {
+    const bool weaving = params_.dodge && goal.fighting;
+    if (weaving && now >= dodge_until_) {
         rng_ = rng_ * 6364136223846793005ull + 1442695040888963407ull;
         dodge_ = (rng_ >> 63) ? 0.7f : -0.7f;
         dodge_until_ = now + 1.0 + static_cast<double>((rng_ >> 40) % 1000) / 1000.0;
     }
-    steer(engine, ahead, p.dodge && fighting ? dodge_ : 0.0f);
-    hold(engine, Control::climb, here.y < altitude - 0.4f);
-    hold(engine, Control::sink, here.y > altitude + 0.4f);
+    steer(engine, ahead, weaving ? dodge_ : 0.0f);
+    hold(engine, Control::climb, here.y < goal.altitude - 0.4f);
+    hold(engine, Control::sink, here.y > goal.altitude + 0.4f);
+}
 
-    // ROBOT_GAME_BOT_TRACE=1: every two seconds, where the bot is and what it is after, on stderr.
-    if (std::getenv("ROBOT_GAME_BOT_TRACE") && static_cast<int64_t>(now * 60) % 120 == 0) {
-        const auto* unit = enemy ? enemy->get_component<AI_Contoller>() : nullptr;
-        fmt::print(
-            stderr,
-            "t={:.0f} at ({:.1f},{:.1f},{:.1f}) health {:.0f}, {} enemies, target {} ({:.0f} hp) at {:.1f}\n",
-            now, here.x, here.y, here.z, weapon ? weapon->health : -1.0f,
-            engine.find_all_with_tag("Enemy").size(), enemy ? enemy->path() : "-", unit ? unit->Health : 0.0f,
-            enemy_distance);
-    }
-    const bool facing =
-        p.fire_cone >= 180 || (enemy && std::abs(yaw_error(body.transform().forward(), here,
-                                                           enemy->transform().position())) < p.fire_cone);
-    const bool in_range = enemy && enemy_distance < p.fire_range && facing;
+void Bot::shoot(Engine& engine, SceneObject& body, const Nearest& target, const GunFire* weapon) {
+    const Vec3 here = body.transform().position();
+    const SceneObject* enemy = target.enemy;
+    const bool facing = params_.fire_cone >= 180 ||
+                        (enemy && std::abs(yaw_error(body.transform().forward(), here,
+                                                     enemy->transform().position())) < params_.fire_cone);
+    const bool in_range = enemy && target.distance < params_.fire_range && facing;
     hold(engine, Control::fire, in_range);
-    if (p.missiles && in_range && enemy_distance < 35 && weapon && !weapon->isMesileFire)
+    if (params_.missiles && in_range && target.distance < 35 && weapon && !weapon->isMesileFire)
         tap(engine, Control::missile);
 }
 

@@ -5,12 +5,15 @@
 // axes and keys. It sets no field and calls no game method.
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/bot/touch_hand.h"
 #include "engine/core/engine.h"
+
+class GunFire;
 
 namespace robot_game {
 
@@ -71,7 +74,26 @@ class Bot {
     void steer(engine::Engine& engine, float forward, float sideways);
     void hold_key(engine::Engine& engine, const std::string& key, bool down);
     void tap_key(engine::Engine& engine, const std::string& key);
+    // The Zindle's fight, by turns: what it goes after, where it flies, what it fires at.
+    struct Nearest {
+        engine::SceneObject* enemy = nullptr;
+        float distance = std::numeric_limits<float>::infinity();
+    };
+    struct Goal {
+        engine::Vec3 at;
+        float altitude;
+        float stand_off = 0;  // the distance it keeps from the goal
+        bool fighting = false;
+    };
     void fly(engine::Engine& engine, engine::SceneObject& body);
+    static Nearest nearest_enemy(engine::Engine& engine, const engine::Vec3& here);
+    void circle(engine::Engine& engine, engine::SceneObject& body, const engine::SceneObject* enemy);
+    Nearest take_in(engine::Engine& engine, const engine::Vec3& here, const Nearest& nearest);
+    Goal goal_for(engine::Engine& engine, const engine::Vec3& here, const engine::SceneObject* enemy,
+                  const GunFire* weapon);
+    void fly_to(engine::Engine& engine, engine::SceneObject& body, Goal goal);
+    void shoot(engine::Engine& engine, engine::SceneObject& body, const Nearest& target,
+               const GunFire* weapon);
 
     BotStyle style_;
     BotInput input_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/result.h"
 #include "engine/nav/nav_mesh_detail.h"
 
 namespace engine {
@@ -36,50 +37,34 @@ struct Stages {
     }
 };
 
-}  // namespace
-
-NavMesh::Detail::~Detail() {
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
+// What the triangles must hold before Recast sees them: vertices, indices within them, coordinates
+// within reach.
+Result<> check_geometry(const std::vector<Vec3>& vertices, const std::vector<int>& indices) {
+    const auto nv = static_cast<int>(vertices.size());
+    if (nv == 0 || indices.size() < 3) return Error("no geometry");
+    for (int i : indices)
+        if (i < 0 || i >= nv) return Error("a triangle names a vertex that does not exist");
+    for (const Vec3& v : vertices)
+        if (!(std::abs(v.x) <= NavMesh::max_coordinate && std::abs(v.y) <= NavMesh::max_coordinate &&
+              std::abs(v.z) <= NavMesh::max_coordinate))
+            return Error("the geometry reaches beyond " +
+                         std::to_string(static_cast<int>(NavMesh::max_coordinate)) +
+                         " units from the origin");
+    return {};
 }
 
-NavMesh::~NavMesh() = default;
-
-std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
-                                        const NavMeshSettings& s, std::string& error) {
-    const int nv = static_cast<int>(vertices.size());
-    const int nt = static_cast<int>(indices.size() / 3);
-    if (nv == 0 || nt == 0) {
-        error = "no geometry";
-        return nullptr;
-    }
-    for (int i : indices)
-        if (i < 0 || i >= nv) {
-            error = "a triangle names a vertex that does not exist";
-            return nullptr;
-        }
-    for (const Vec3& v : vertices)
-        if (!(std::abs(v.x) <= max_coordinate && std::abs(v.y) <= max_coordinate &&
-              std::abs(v.z) <= max_coordinate)) {
-            error = "the geometry reaches beyond " + std::to_string(static_cast<int>(max_coordinate)) +
-                    " units from the origin";
-            return nullptr;
-        }
-    const float* verts = &vertices.front().x;  // glm::vec3 is three packed floats
-    static_assert(sizeof(Vec3) == 3 * sizeof(float));
-
+// The grid the level is sampled on and the agent in cells. The grid is bounded on every axis: cells
+// grow for a wide level (max_cells a side) and layers for a tall one (a span's height field holds
+// RC_SPAN_MAX_HEIGHT of them).
+Result<rcConfig> grid_for(const float* verts, int nv, const NavMeshSettings& s) {
     rcConfig cfg{};
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
-    // The grid is bounded on every axis: cells grow for a wide level (max_cells a side) and layers
-    // for a tall one (a span's height field holds RC_SPAN_MAX_HEIGHT of them).
     const int max_cells = std::clamp(s.max_cells, 16, 4096);
     const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
     cfg.cs = std::max(s.cell_size, extent / static_cast<float>(max_cells));
     cfg.ch = std::max(s.cell_height, (cfg.bmax[1] - cfg.bmin[1]) / (RC_SPAN_MAX_HEIGHT - 64));
-    if (!(cfg.cs > 0) || !(cfg.ch > 0) || !std::isfinite(cfg.cs) || !std::isfinite(cfg.ch)) {
-        error = "the cell size must be above zero";
-        return nullptr;
-    }
+    if (!(cfg.cs > 0) || !(cfg.ch > 0) || !std::isfinite(cfg.cs) || !std::isfinite(cfg.ch))
+        return Error("the cell size must be above zero");
     cfg.walkableSlopeAngle = s.max_slope;
     cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agent_height / cfg.ch)));
     cfg.walkableClimb = static_cast<int>(std::floor(s.max_climb / cfg.ch));
@@ -94,35 +79,37 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     cfg.width = std::clamp(cfg.width, 1, max_cells + 1);
     cfg.height = std::clamp(cfg.height, 1, max_cells + 1);
+    return cfg;
+}
 
-    rcContext ctx(false);
-    Stages st;
+// The triangles as spans of the height field, with those no agent can stand on filtered out.
+Result<> rasterize(rcContext& ctx, const rcConfig& cfg, const float* verts, int nv,
+                   const std::vector<int>& indices, Stages& st) {
+    const int nt = static_cast<int>(indices.size() / 3);
     std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
     st.solid = rcAllocHeightfield();
     if (!st.solid ||
-        !rcCreateHeightfield(&ctx, *st.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        error = "out of memory for the height field";
-        return nullptr;
-    }
+        !rcCreateHeightfield(&ctx, *st.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return Error("out of memory for the height field");
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, indices.data(), nt, areas.data());
     if (!rcRasterizeTriangles(&ctx, verts, nv, indices.data(), areas.data(), nt, *st.solid,
-                              cfg.walkableClimb)) {
-        error = "could not rasterize the level";
-        return nullptr;
-    }
+                              cfg.walkableClimb))
+        return Error("could not rasterize the level");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *st.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *st.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *st.solid);
+    return {};
+}
 
+// From the walkable spans to polygons, narrowed by the agent's radius, each flagged walkable or not.
+Result<> build_polygons(rcContext& ctx, const rcConfig& cfg, Stages& st) {
     st.compact = rcAllocCompactHeightfield();
     if (!st.compact ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *st.solid, *st.compact) ||
         !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *st.compact) ||
         !rcBuildDistanceField(&ctx, *st.compact) ||
-        !rcBuildRegions(&ctx, *st.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        error = "could not find the walkable regions";
-        return nullptr;
-    }
+        !rcBuildRegions(&ctx, *st.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Error("could not find the walkable regions");
     st.contours = rcAllocContourSet();
     st.poly = rcAllocPolyMesh();
     st.detail = rcAllocPolyMeshDetail();
@@ -130,24 +117,21 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
         !rcBuildContours(&ctx, *st.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *st.contours) ||
         !rcBuildPolyMesh(&ctx, *st.contours, cfg.maxVertsPerPoly, *st.poly) ||
         !rcBuildPolyMeshDetail(&ctx, *st.poly, *st.compact, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                               *st.detail)) {
-        error = "could not build the walkable polygons";
-        return nullptr;
-    }
-    if (st.poly->npolys == 0) {
-        error = "nothing is walkable";
-        return nullptr;
-    }
-    if (st.poly->nverts >= 0xffff) {
-        error = "the level is too detailed for one nav mesh";
-        return nullptr;
-    }
+                               *st.detail))
+        return Error("could not build the walkable polygons");
+    if (st.poly->npolys == 0) return Error("nothing is walkable");
+    if (st.poly->nverts >= 0xffff) return Error("the level is too detailed for one nav mesh");
     for (int i = 0; i < st.poly->npolys; ++i) {
         const bool walkable = st.poly->areas[i] == RC_WALKABLE_AREA;
         st.poly->flags[i] = walkable ? kWalkableFlag : 0;
         if (walkable) st.poly->areas[i] = 0;
     }
+    return {};
+}
 
+// The polygons packed as the one tile Detour searches.
+Result<std::vector<unsigned char>> pack_tile(const rcConfig& cfg, const Stages& st,
+                                             const NavMeshSettings& s) {
     dtNavMeshCreateParams p{};
     p.verts = st.poly->verts;
     p.vertCount = st.poly->nverts;
@@ -171,13 +155,49 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const
     p.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&p, &data, &size)) {
-        error = "could not pack the nav mesh";
-        return nullptr;
-    }
+    if (!dtCreateNavMeshData(&p, &data, &size)) return Error("could not pack the nav mesh");
     std::vector<unsigned char> packed(data, data + size);
     dtFree(data);
-    return load(std::move(packed), s, error);
+    return packed;
+}
+
+}  // namespace
+
+NavMesh::Detail::~Detail() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
+                                        const NavMeshSettings& s, std::string& error) {
+    if (Result<> ok = check_geometry(vertices, indices); !ok) {
+        error = ok.message();
+        return nullptr;
+    }
+    const int nv = static_cast<int>(vertices.size());
+    const float* verts = &vertices.front().x;  // glm::vec3 is three packed floats
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    const Result<rcConfig> cfg = grid_for(verts, nv, s);
+    if (!cfg) {
+        error = cfg.message();
+        return nullptr;
+    }
+    rcContext ctx(false);
+    Stages st;
+    Result<> built = rasterize(ctx, *cfg, verts, nv, indices, st);
+    if (built) built = build_polygons(ctx, *cfg, st);
+    if (!built) {
+        error = built.message();
+        return nullptr;
+    }
+    Result<std::vector<unsigned char>> packed = pack_tile(*cfg, st, s);
+    if (!packed) {
+        error = packed.message();
+        return nullptr;
+    }
+    return load(std::move(*packed), s, error);
 }
 
 namespace {
