@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet.h"
 #include "combat/enemies/AI_Contoller.h"
 #include "combat/weapon/GunFire.h"
 #include "engine/audio/audio.h"
@@ -23,11 +24,7 @@ using namespace engine;
 
 namespace {
 
-struct Quiet {
-    CaptureSink sink;
-    Quiet() { Log::instance().add_sink(&sink); }
-    ~Quiet() { Log::instance().remove_sink(&sink); }
-};
+using bench_support::Quiet;
 
 Ref<SceneObject> prefab(Engine& e, const std::string& name) {
     const Result<Ref<SceneObject>> p = e.load_prefab(name);

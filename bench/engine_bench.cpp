@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/support/quiet.h"
 #include "engine/engine.h"
 
 using namespace engine;
@@ -26,11 +27,7 @@ ENGINE_COMPONENT(Spinner, "BenchSpinner") {
 
 namespace {
 
-struct Quiet {
-    CaptureSink sink;
-    Quiet() { Log::instance().add_sink(&sink); }
-    ~Quiet() { Log::instance().remove_sink(&sink); }
-};
+using bench_support::Quiet;
 
 constexpr int kBehaviours = 10000;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_world.h"
@@ -32,11 +33,7 @@ using namespace engine;
 
 namespace {
 
-struct Quiet {
-    CaptureSink sink;
-    Quiet() { Log::instance().add_sink(&sink); }
-    ~Quiet() { Log::instance().remove_sink(&sink); }
-};
+using bench_support::Quiet;
 
 void forget_cached_meshes() {
 #ifdef HAS_NAV_CACHE

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/support/quiet.h"
 #include "engine/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -20,11 +21,7 @@ using namespace engine;
 
 namespace {
 
-struct Quiet {
-    CaptureSink sink;
-    Quiet() { Log::instance().add_sink(&sink); }
-    ~Quiet() { Log::instance().remove_sink(&sink); }
-};
+using bench_support::Quiet;
 
 // A camera over a field of `visible` renderers in front of it and as many behind, a sun with shadows,
 // a health bar every tenth object and `particles` live particles in 20 emitters.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet.h"
 #include "engine/engine.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
@@ -24,11 +25,7 @@ using platform::ProjectileEffect;
 
 namespace {
 
-struct Quiet {
-    CaptureSink sink;
-    Quiet() { Log::instance().add_sink(&sink); }
-    ~Quiet() { Log::instance().remove_sink(&sink); }
-};
+using bench_support::Quiet;
 
 constexpr float kHalf = 50;  // the arena is 100 x 100
 

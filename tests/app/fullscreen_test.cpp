@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_system.h"
+#include "support/process.h"
 #include "support/virtual_display.h"
 #include "support/world.h"
 
@@ -110,12 +111,9 @@ TEST(DesktopWindow, F11CoversTheScreenAndASecondF11BringsTheWindowBackWhereTheNe
     const std::string cmd = "XDG_CONFIG_HOME=" + dir.path().string() + " " + std::string(ROBOT_GAME_BINARY) +
                             " --seconds 0.5 --prefs " + (dir.path() / "prefs.json").string() + " --log " +
                             (dir.path() / "log.txt").string() + " 2>&1";
-    std::string output;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-        EXPECT_EQ(::pclose(p), 0) << output;
-    }
+    const testing_support::ProcessRun run = testing_support::run_shell(cmd);
+    std::string output = run.out;
+    EXPECT_EQ(run.status, 0) << output;
     // The log's messages go to the log file only.
     std::ifstream log(dir.path() / "log.txt");
     output.append(std::istreambuf_iterator<char>(log), {});

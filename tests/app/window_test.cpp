@@ -26,6 +26,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui.h"
+#include "support/process.h"
 #include "support/virtual_display.h"
 #include "support/world.h"
 
@@ -84,13 +85,8 @@ GameRun run_game(const std::string& env_prefix, const std::string& args, const T
                             std::string(ROBOT_GAME_BINARY) + " " + args + " --prefs " +
                             (dir.path() / "prefs.json").string() + " --log " +
                             (dir.path() / "log.txt").string() + " 2>&1";
-    GameRun run;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
-    const int status = ::pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testing_support::ProcessRun shell = testing_support::run_shell(cmd);
+    GameRun run{shell.status, shell.out};
     // The log's messages go to the log file only.
     std::ifstream log(dir.path() / "log.txt");
     run.output.append(std::istreambuf_iterator<char>(log), {});

@@ -14,32 +14,20 @@
 #include "engine/input/input_system.h"
 #include "engine/ui/ui_system.h"
 #include "gameplay/GamePlayManager.h"
+#include "support/process.h"
 #include "support/world.h"
 
 namespace {
 
-struct BotRun {
-    int status = -1;
-    std::string out;
-};
-
-BotRun bot(const std::string& args, bool with_errors = false) {
+testing_support::ProcessRun bot(const std::string& args, bool with_errors = false) {
     testing_support::TempDir dir;
-    const std::string cmd = std::string("'") + ROBOT_GAME_BINARY + "' --headless --log '" +
-                            (dir.path() / "log").string() + "' " + args +
-                            (with_errors ? " 2>&1" : " 2>/dev/null");
-    BotRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing_support::run_shell(std::string("'") + ROBOT_GAME_BINARY + "' --headless --log '" +
+                                      (dir.path() / "log").string() + "' " + args +
+                                      (with_errors ? " 2>&1" : " 2>/dev/null"));
 }
 
 TEST(Bot, CompletesLevelZeroWithItsCoinsPaid) {
-    const BotRun r = bot("--bot 0 --seed 1");
+    const testing_support::ProcessRun r = bot("--bot 0 --seed 1");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(", coins +150"), std::string::npos) << r.out;
@@ -48,14 +36,14 @@ TEST(Bot, CompletesLevelZeroWithItsCoinsPaid) {
 // An arena built on the PlayerRig prefab names its forms and panels its own way; the bot finds them through
 // the arena's controller.
 TEST(Bot, CompletesAPlayerRigArenaGivenAsTheScene) {
-    const BotRun r =
+    const testing_support::ProcessRun r =
         bot(std::string("--bot 0 --seed 1 --scene '") + ROBOT_GAME_TEST_FIXTURES + "/arena_rig.json'");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
 }
 
 TEST(Bot, RefusesOnlyASceneWithoutAControllerSayingWhy) {
-    const BotRun r = bot("--bot 0 --scene MainMenu", true);
+    const testing_support::ProcessRun r = bot("--bot 0 --scene MainMenu", true);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("robot-game: --bot: scene 'MainMenu' has no GamePlayManager"), std::string::npos)
         << r.out;
@@ -64,7 +52,7 @@ TEST(Bot, RefusesOnlyASceneWithoutAControllerSayingWhy) {
 
 // Standing still, a newcomer has time to find the keys, but the enemies still win.
 TEST(Bot, StandingStillFailsLevelZeroAfterAQuarterMinute) {
-    const BotRun r = bot("--bot 0 --bot-style idle --seed 1");
+    const testing_support::ProcessRun r = bot("--bot 0 --bot-style idle --seed 1");
     EXPECT_NE(r.status, 0) << r.out;
     double after = 0;
     ASSERT_EQ(std::sscanf(r.out.c_str(), "level 0: failed after %lf s", &after), 1) << r.out;
@@ -74,9 +62,9 @@ TEST(Bot, StandingStillFailsLevelZeroAfterAQuarterMinute) {
 // The start of the curve: a slow, plain player gets through the first levels, while circling in the
 // Zindle with fire held no longer clears them unhurt.
 TEST(Bot, TheFirstLevelsAreForNewcomersAndCirclingCostsHealth) {
-    const BotRun novice = bot("--bot 0-2 --bot-style novice --seed 1");
+    const testing_support::ProcessRun novice = bot("--bot 0-2 --bot-style novice --seed 1");
     EXPECT_EQ(novice.status, 0) << novice.out;
-    const BotRun circler = bot("--bot 1-2 --bot-style circler --seed 1");
+    const testing_support::ProcessRun circler = bot("--bot 1-2 --bot-style circler --seed 1");
     EXPECT_EQ(circler.out.find("health 100/100"), std::string::npos) << circler.out;
 }
 
@@ -129,7 +117,7 @@ TEST(Bot, CompletesLevelZeroByTouchAloneClimbingAndSinkingInTheZindle) {
 
 // The same from the command line, headless: the level's line, and a line of what was done by touch.
 TEST(Bot, TouchInputIsAnOptionAndReportsItsTouches) {
-    const BotRun r = bot("--bot 0 --seed 1 --bot-input touch");
+    const testing_support::ProcessRun r = bot("--bot 0 --seed 1 --bot-input touch");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("level 0: completed in "), std::string::npos) << r.out;
     double stick = 0, aim = 0, climb = 0, sink = 0, fire = 0;

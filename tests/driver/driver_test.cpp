@@ -19,30 +19,15 @@ using testing_support::TempDir;
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using GameRun = testing_support::ProcessRun;
 
 // Runs robot-game with the arguments (already shell-quoted where needed), capturing both streams.
 // A run that does not end within a minute is killed, and its status is then not below 128.
 GameRun run_game(const std::string& args, const TempDir& dir, bool own_prefs = true) {
-    const auto err_file = dir.path() / "stderr.txt";
     const std::string prefs = own_prefs ? " --prefs '" + (dir.path() / "prefs.json").string() + "'" : "";
-    const std::string cmd = std::string("timeout -s KILL 60 '") + ROBOT_GAME_BINARY + "' " + args + prefs +
-                            " --log '" + (dir.path() / "game.log").string() + "' 2>'" + err_file.string() +
-                            "'";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(err_file);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
+    return testing_support::run_shell(std::string("timeout -s KILL 60 '") + ROBOT_GAME_BINARY + "' " + args +
+                                          prefs + " --log '" + (dir.path() / "game.log").string() + "'",
+                                      dir.path() / "stderr.txt");
 }
 
 void write(const std::filesystem::path& p, const std::string& text) {

@@ -8,22 +8,18 @@
 #include <cstdio>
 #include <string>
 
+#include "support/process.h"
 #include "support/world.h"
 
 namespace {
 
 TEST(NewcomerAds, NoInterstitialBeforeTheFirstCompletedLevel) {
     testing_support::TempDir dir;
-    const std::string cmd = std::string("'") + ROBOT_GAME_BINARY + "' --headless --dump --log '" +
-                            (dir.path() / "log").string() + "' 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    ASSERT_EQ(pclose(p), 0) << "the demo run completes level 0";
-    const nlohmann::json dump = nlohmann::json::parse(out);
+    const auto run =
+        testing_support::run_shell(std::string("'") + ROBOT_GAME_BINARY + "' --headless --dump --log '" +
+                                   (dir.path() / "log").string() + "' 2>/dev/null");
+    ASSERT_EQ(run.status, 0) << "the demo run completes level 0";
+    const nlohmann::json dump = nlohmann::json::parse(run.out);
     int shown = 0, asked = 0;
     for (const auto& a : dump.at("ads").at("adapters"))
         if (a.at("format") == "interstitial") shown += a.at("stats").at("shows").get<int>();

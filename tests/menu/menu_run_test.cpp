@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/process.h"
 #include "support/world.h"
 
 namespace {
@@ -15,21 +16,14 @@ TEST(MenuRun, FromTheLoadingScreenThroughTheStoreIntoLevelZero) {
     testing_support::TempDir dir;
     const auto prefs = dir.path() / "prefs.json";
     std::ofstream(prefs) << R"({"version": 1, "values": {"TotalEarnings": {"int": 2000}}})";
-    const std::string cmd = std::string("'") + ROBOT_GAME_BINARY + "' --headless --dump --script '" +
-                            testing_support::World::fixture_path("menu_first_visit_script").string() +
-                            "' --prefs '" + prefs.string() + "' --log '" +
-                            (dir.path() / "game.log").string() + "' 2>'" +
-                            (dir.path() / "stderr.txt").string() + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = pclose(p);
-    std::ifstream err_in(dir.path() / "stderr.txt");
-    const std::string err((std::istreambuf_iterator<char>(err_in)), {});
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    const auto run = testing_support::run_shell(
+        std::string("'") + ROBOT_GAME_BINARY + "' --headless --dump --script '" +
+            testing_support::World::fixture_path("menu_first_visit_script").string() + "' --prefs '" +
+            prefs.string() + "' --log '" + (dir.path() / "game.log").string() + "'",
+        dir.path() / "stderr.txt");
+    const std::string& out = run.out;
+    const std::string& err = run.err;
+    ASSERT_EQ(run.status, 0) << err;
 
     const auto doc = nlohmann::json::parse(out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << out;

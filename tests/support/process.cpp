@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,20 @@ ProcessRun run_process(const std::string& program, const std::vector<std::string
     r.err = read_all(err_file);
     std::filesystem::remove(out_file);
     std::filesystem::remove(err_file);
+    return r;
+}
+
+ProcessRun run_shell(const std::string& command, const std::filesystem::path& err_file) {
+    const std::string line = err_file.empty() ? command : command + " 2>" + quoted(err_file.string());
+    ProcessRun r;
+    FILE* p = popen(line.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!err_file.empty()) r.err = read_all(err_file);
     return r;
 }
 

@@ -16,4 +16,9 @@ struct ProcessRun {
 ProcessRun run_process(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& scratch, int timeout_seconds = 120);
 
+// Runs `command` through the shell as written (its quoting is the caller's), with what it prints on
+// its standard output in `out`. Its standard error goes to `err_file` and is read back into `err`
+// when one is named; otherwise the command sends it where it says (2>&1, 2>/dev/null).
+ProcessRun run_shell(const std::string& command, const std::filesystem::path& err_file = {});
+
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/process.h"
 #include "support/world.h"
 
 namespace navigation_test {
@@ -21,26 +22,13 @@ using testing_support::TempDir;
 
 const fs::path kAssets = ROBOT_GAME_SOURCE_ASSETS;
 
-struct GameRun {
-    int status = -1;
-    std::string out, err;
-};
+using GameRun = testing_support::ProcessRun;
 
 // `before` goes in front of the program (environment changes), `args` after it.
 GameRun run_game(const TempDir& dir, const std::string& before, const std::string& args) {
-    const fs::path err_file = dir.path() / "stderr.txt";
-    const std::string cmd = before + " '" + ROBOT_GAME_BINARY + "' " + args + " --log '" +
-                            (dir.path() / "game.log").string() + "' 2>'" + err_file.string() + "'";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err_file);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
+    return testing_support::run_shell(before + " '" + ROBOT_GAME_BINARY + "' " + args + " --log '" +
+                                          (dir.path() / "game.log").string() + "'",
+                                      dir.path() / "stderr.txt");
 }
 
 json read_json(const fs::path& file) {
