@@ -106,8 +106,7 @@ void remote_ad_config(const std::string& input) {
     const std::string body = cut == std::string::npos ? std::string() : input.substr(cut + 1);
     Quillon::RemoteAdConfiguration::Setup setup;
     setup.remote.publicKey = std::string(64, 'a');
-    std::string error;
-    Quillon::RemoteAdConfiguration::Verify(body, signature, setup, error);
+    (void)Quillon::RemoteAdConfiguration::Verify(body, signature, setup);
 }
 
 using Entry = std::function<void(const std::string&)>;
@@ -124,17 +123,12 @@ const std::map<std::string, Entry>& entries() {
                  if (!engine::Prefs::parse(engine::Prefs::serialize(*values))) __builtin_trap();
              }
          }},
-        {"ad_config",
-         [](const std::string& t) {
-             std::string error;
-             if (auto doc = Quillon::SO::AdSequence::ParseJson(t, "fuzz.json", error))
-                 Quillon::SO::AdSequence::FromJson(*doc, "fuzz.json", error);
-         }},
+        {"ad_config", [](const std::string& t) { (void)Quillon::SO::AdSequence::Parse(t, "fuzz.json"); }},
         {"ad_check", [](const std::string& t) { Quillon::CheckAdConfiguration(scratch_file(t)); }},
         {"ad_sim",
          [](const std::string& t) {
-             std::vector<std::string> errors;
-             ad_sim::parse_settings(t, "fuzz.json", errors);
+             std::vector<std::string> problems;
+             (void)ad_sim::parse_settings(t, "fuzz.json", problems);
          }},
         {"script",
          [](const std::string& t) {

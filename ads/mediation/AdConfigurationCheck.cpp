@@ -1,6 +1,7 @@
 #include "ads/mediation/AdConfigurationCheck.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -319,10 +320,9 @@ std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file,
         out.push_back(file.string() + ": the file cannot be read: it " + problem);
         return out;
     }
-    std::string parse_error;
-    const auto parsed = SO::AdSequence::ParseJson(*text, file.string(), parse_error);
+    const auto parsed = engine::parse_json_file(*text, file.string());
     if (!parsed) {
-        out.push_back(parse_error);
+        out.push_back(parsed.message());
         return out;
     }
     json data = *parsed;

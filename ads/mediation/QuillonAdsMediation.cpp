@@ -11,6 +11,7 @@
 #include "ads/mediation/base/Logs.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/prefs.h"
@@ -83,7 +84,10 @@ void QuillonAdsMediation::awake() {
                 if (self) self->AddConsentSettingsEntry();
             },
             this);
-        if (HasSavedPrivacy()) {
+        const auto saved = SavedPrivacy();
+        // A damaged file is no answer: the player is asked again before any network starts.
+        if (!saved) engine::log_warning(saved.message());
+        if (saved && saved->has_value()) {
             Initialize();
         } else {
             awaitingConsent = true;
@@ -93,9 +97,8 @@ void QuillonAdsMediation::awake() {
 }
 
 bool QuillonAdsMediation::HasSavedPrivacy() const {
-    const auto file = PrivacyFile();
-    std::error_code ec;
-    return !file.empty() && std::filesystem::exists(file, ec);
+    const auto saved = SavedPrivacy();
+    return saved && saved->has_value();
 }
 
 void QuillonAdsMediation::OpenConsentScreen() {
@@ -162,32 +165,40 @@ std::filesystem::path QuillonAdsMediation::PrivacyFile() const {
     return prefs.empty() ? std::filesystem::path() : prefs.parent_path() / "ad_privacy.json";
 }
 
-void QuillonAdsMediation::LoadSavedPrivacy() {
+engine::Result<std::optional<Base::PrivacySignals>> QuillonAdsMediation::SavedPrivacy() const {
     const auto file = PrivacyFile();
     std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec)) return;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return std::optional<Base::PrivacySignals>();
+    const engine::Error unreadable(
+        "Ad privacy choices in " + file.string() + " cannot be read; they are asked again",
+        engine::in_file(file.string()));
     const auto text = engine::read_file(file);
-    const auto data = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!data.is_object()) {
-        engine::log_warning("Ad privacy choices in " + file.string() +
-                            " cannot be read; they are asked again");
-        return;
-    }
+    const auto data = text ? engine::parse_json(*text) : engine::Result<nlohmann::json>(unreadable);
+    if (!data || !data->is_object()) return unreadable;
     Base::PrivacySignals p;
     try {
-        const auto consent = data.value("gdpr", std::string("Default"));
+        const auto consent = data->value("gdpr", std::string("Default"));
         p.gdpr = consent == "Granted"   ? NetworkType::Consent::Granted
                  : consent == "Revoked" ? NetworkType::Consent::Revoked
                                         : NetworkType::Consent::Default;
-        p.tcfString = data.value("tcfString", std::string());
-        p.usPrivacy = data.value("usPrivacy", std::string());
-        p.childDirected = data.value("childDirected", false);
-        p.underAgeOfConsent = data.value("underAgeOfConsent", false);
+        p.tcfString = data->value("tcfString", std::string());
+        p.usPrivacy = data->value("usPrivacy", std::string());
+        p.childDirected = data->value("childDirected", false);
+        p.underAgeOfConsent = data->value("underAgeOfConsent", false);
     } catch (const std::exception&) {
-        engine::log_warning("Ad privacy choices in " + file.string() +
-                            " cannot be read; they are asked again");
+        return unreadable;
+    }
+    return std::optional<Base::PrivacySignals>(p);
+}
+
+void QuillonAdsMediation::LoadSavedPrivacy() {
+    const auto saved = SavedPrivacy();
+    if (!saved) {
+        engine::log_warning(saved.message());
         return;
     }
+    if (!saved->has_value()) return;
+    const Base::PrivacySignals& p = **saved;
     Base::SetPrivacy(p);
     // The adapters about to be initialised take the saved consent.
     if (AdSequence* asset = AdSequence::Instance()) asset->consent = p.gdpr;
@@ -347,18 +358,16 @@ void QuillonAdsMediation::UseCachedRemote() {
     const AdSequence* asset = AdSequence::Instance();
     if (!asset || asset->remote.url.empty()) return;
     bundledVersion = asset->version;
-    std::string error;
     // The bundled file's key and version judge the cache; what is wrong with it is told with the fetch.
-    if (auto cached = RemoteAdConfiguration::LoadCached(RemoteSetup(), error))
-        AdSequence::SetInstance(cached);
+    if (auto cached = RemoteAdConfiguration::LoadCached(RemoteSetup())) AdSequence::SetInstance(*cached);
 }
 
 void QuillonAdsMediation::TakeRemote() {
     auto answer = remoteConfiguration.Take();
     if (!answer) return;
-    if (answer->asset) {
-        const int64_t version = answer->asset->version;
-        AdSequence::SetInstance(answer->asset);
+    if (answer->ok()) {
+        const int64_t version = answer->value()->version;
+        AdSequence::SetInstance(answer->value());
         // Networks the new file names for the first time start now; those started already stay.
         InitializeAds(nullptr);
         engine::log_message(fmt::format("Remote ad configuration version {} applied", version));
@@ -367,7 +376,8 @@ void QuillonAdsMediation::TakeRemote() {
     const AdSequence* asset = AdSequence::Instance();
     const int64_t inUse = asset ? asset->version : bundledVersion;
     engine::log_warning(fmt::format("Remote ad configuration not used ({}); using the {} one, version {}",
-                                    answer->error, inUse == bundledVersion ? "bundled" : "cached", inUse));
+                                    answer->message(), inUse == bundledVersion ? "bundled" : "cached",
+                                    inUse));
 }
 
 void QuillonAdsMediation::LoadAds() {

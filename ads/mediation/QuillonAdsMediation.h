@@ -19,6 +19,7 @@
 #include "ads/mediation/RemoteAdConfiguration.h"
 #include "ads/mediation/base/NetworkType.h"
 #include "engine/core/object.h"
+#include "engine/core/result.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -52,7 +53,7 @@ class QuillonAdsMediation : public engine::Behaviour {
     void OpenConsentScreen();
     void StartAfterConsent();
     bool AwaitingConsent() const { return awaitingConsent; }
-    // Whether the saves hold the player's privacy choices.
+    // Whether the saves hold the player's privacy choices in a file that reads well.
     bool HasSavedPrivacy() const;
 
     // Consent is read only when adapters are initialised; a later change reaches none of them.
@@ -189,6 +190,8 @@ class QuillonAdsMediation : public engine::Behaviour {
     void TakeRemote();
     RemoteAdConfiguration remoteConfiguration;
     int64_t bundledVersion = 0;
+    // The choices SetPrivacy saved: none when there is no file, an error when it cannot be read.
+    engine::Result<std::optional<Base::PrivacySignals>> SavedPrivacy() const;
     void LoadSavedPrivacy();
     // Puts the "Privacy choices" button into the configured settings panel of a scene just loaded.
     void AddConsentSettingsEntry();

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ads/mediation/AdConfigurationCheck.h"
+#include "engine/core/json_read.h"
 #include "engine/core/signature.h"
 
 namespace Quillon {
@@ -58,23 +59,18 @@ std::filesystem::path RemoteAdConfiguration::CacheFile(const std::filesystem::pa
     return dir / "ad_remote.json";
 }
 
-std::shared_ptr<SO::AdSequence> RemoteAdConfiguration::Verify(const std::string& body,
-                                                              const std::string& signature,
-                                                              const Setup& setup, std::string& error) {
+RemoteAdConfiguration::Answer RemoteAdConfiguration::Verify(const std::string& body,
+                                                            const std::string& signature,
+                                                            const Setup& setup) {
     // Nothing of the file is read before its signature is known to be good.
-    if (!engine::verify_ed25519(body, signature, setup.remote.publicKey, error)) return nullptr;
-    std::string parse_error;
-    const auto data = AdSequence::ParseJson(body, "the fetched configuration", parse_error);
-    if (!data) {
-        error = parse_error;
-        return nullptr;
-    }
+    if (auto signed_by_key = engine::verify_ed25519(body, signature, setup.remote.publicKey); !signed_by_key)
+        return signed_by_key.error();
+    const auto data = engine::parse_json_file(body, "the fetched configuration");
+    if (!data) return data.error();
     const auto version = data->is_object() ? data->find("version") : data->end();
     if (version == data->end() || !version->is_number_integer() ||
-        version->get<int64_t>() <= setup.versionInUse) {
-        error = fmt::format("its version is not above {}, the one in use", setup.versionInUse);
-        return nullptr;
-    }
+        version->get<int64_t>() <= setup.versionInUse)
+        return engine::Error(fmt::format("its version is not above {}, the one in use", setup.versionInUse));
     // The checker reads a file: the candidate is written beside the cache, and kept only when sound.
     std::error_code ec;
     const auto dir = setup.cacheDir.empty() ? std::filesystem::temp_directory_path(ec) : setup.cacheDir;
@@ -82,50 +78,36 @@ std::shared_ptr<SO::AdSequence> RemoteAdConfiguration::Verify(const std::string&
     // A name of its own, made with O_EXCL: games running side by side (or another user's file in the
     // temporary folder) never share or redirect the candidate.
     std::string candidate = CacheFile(dir).string() + ".new-XXXXXX";
-    if (!write_new_file(candidate, body)) {
-        error = "it could not be written beside " + CacheFile(dir).string();
-        return nullptr;
-    }
+    if (!write_new_file(candidate, body))
+        return engine::Error("it could not be written beside " + CacheFile(dir).string());
     const auto problems = CheckAdConfiguration(candidate, {setup.assets, setup.screensInUse});
-    std::string load_error;
-    auto asset = problems.empty() ? AdSequence::Load(candidate, load_error) : nullptr;
-    if (!asset) {
+    Answer asset = problems.empty() ? AdSequence::Load(candidate)
+                                    : Answer(engine::Error(fmt::format(
+                                          "the checker finds {} problem{}, the first: {}", problems.size(),
+                                          problems.size() == 1 ? "" : "s", problems.front())));
+    if (!asset || setup.cacheDir.empty()) {
         std::filesystem::remove(candidate, ec);
-        error = problems.empty()
-                    ? load_error
-                    : fmt::format("the checker finds {} problem{}, the first: {}", problems.size(),
-                                  problems.size() == 1 ? "" : "s", problems.front());
-        return nullptr;
+        return asset;
     }
-    if (!setup.cacheDir.empty()) {
-        const auto cached = CacheFile(dir);
-        std::filesystem::rename(candidate, cached, ec);
-        if (ec || !write_file(cached.string() + ".sig", trimmed(signature) + "\n")) {
-            // A file without its signature would be refused next time anyway.
-            std::filesystem::remove(cached, ec);
-        }
-    } else {
-        std::filesystem::remove(candidate, ec);
+    const auto cached = CacheFile(dir);
+    std::filesystem::rename(candidate, cached, ec);
+    if (ec || !write_file(cached.string() + ".sig", trimmed(signature) + "\n")) {
+        // A file without its signature would be refused next time anyway.
+        std::filesystem::remove(cached, ec);
     }
     return asset;
 }
 
-std::shared_ptr<SO::AdSequence> RemoteAdConfiguration::LoadCached(const Setup& setup, std::string& error) {
-    if (setup.cacheDir.empty()) {
-        error = "no cache folder";
-        return nullptr;
-    }
+RemoteAdConfiguration::Answer RemoteAdConfiguration::LoadCached(const Setup& setup) {
+    if (setup.cacheDir.empty()) return engine::Error("no cache folder");
     const auto file = CacheFile(setup.cacheDir);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        error = "none cached";
-        return nullptr;
-    }
+    if (!std::filesystem::exists(file, ec)) return engine::Error("none cached");
     const std::string body = read_text(file), signature = read_text(file.string() + ".sig");
     // Checked again: the cache is outside the game's files, and the bundled key or version may have moved on.
     Setup again = setup;
     again.cacheDir.clear();
-    return Verify(body, signature, again, error);
+    return Verify(body, signature, again);
 }
 
 void RemoteAdConfiguration::Start(engine::AppServices& app, const Setup& setup) {
@@ -154,14 +136,10 @@ std::optional<RemoteAdConfiguration::Answer> RemoteAdConfiguration::Take() {
         signature = std::move(state_->signature);
     }
     taken_ = true;
-    Answer answer;
-    if (!body.error.empty())
-        answer.error = "fetching it failed: " + body.error;
-    else if (!signature.error.empty())
-        answer.error = "fetching its signature failed: " + signature.error;
-    else
-        answer.asset = Verify(body.body, signature.body, setup_, answer.error);
-    return answer;
+    if (!body.error.empty()) return Answer(engine::Error("fetching it failed: " + body.error));
+    if (!signature.error.empty())
+        return Answer(engine::Error("fetching its signature failed: " + signature.error));
+    return Verify(body.body, signature.body, setup_);
 }
 
 }  // namespace Quillon

@@ -10,6 +10,7 @@
 
 #include "ads/mediation/base/AdSequence.h"
 #include "engine/core/app_services.h"
+#include "engine/core/result.h"
 
 namespace Quillon {
 
@@ -18,10 +19,7 @@ class RemoteAdConfiguration {
     using AdSequence = SO::AdSequence;
 
     // What a fetch came to: the new configuration, or why none is used.
-    struct Answer {
-        std::shared_ptr<AdSequence> asset;
-        std::string error;
-    };
+    using Answer = engine::Result<std::shared_ptr<AdSequence>>;
 
     // Where the last good configuration and its signature are kept, and what a new one is checked against.
     struct Setup {
@@ -33,11 +31,10 @@ class RemoteAdConfiguration {
     };
 
     // Checks a fetched file and its hex signature: signed by the key, a version above versionInUse,
-    // sound for the checker. The asset, or null with `error` set. A good one is cached.
-    static std::shared_ptr<AdSequence> Verify(const std::string& body, const std::string& signature,
-                                              const Setup& setup, std::string& error);
+    // sound for the checker. The asset, or why it is refused. A good one is cached.
+    static Answer Verify(const std::string& body, const std::string& signature, const Setup& setup);
     // The cached configuration when it is still good against the setup (the bundled key and version).
-    static std::shared_ptr<AdSequence> LoadCached(const Setup& setup, std::string& error);
+    static Answer LoadCached(const Setup& setup);
     static std::filesystem::path CacheFile(const std::filesystem::path& dir);
 
     // Starts fetching the configuration and its signature; never blocks.

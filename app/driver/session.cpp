@@ -124,7 +124,7 @@ bool GameSession::open_engine() {
     }
     // Before the first scene: its ads are requested as it loads. A broken file is logged and the
     // defaults are used.
-    if (!opt_.ad_sim.empty()) engine_->module<ad_sim::AdSim>().load_settings(opt_.ad_sim);
+    if (!opt_.ad_sim.empty()) (void)engine_->module<ad_sim::AdSim>().load_settings(opt_.ad_sim);
     if (!headless_) apply_window_options();
     return true;
 }

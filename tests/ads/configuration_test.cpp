@@ -68,12 +68,11 @@ TEST_F(AdsTest, BadNumbersAreRefusedWithAMessageNotAnAbort) {
     };
     for (const auto& c : cases) {
         std::string error;
-        std::shared_ptr<AdSequence> asset;
         EXPECT_NO_THROW({
-            if (auto data = AdSequence::ParseJson(c.text, "ads.json", error))
-                asset = AdSequence::FromJson(*data, "ads.json", error);
+            const auto asset = AdSequence::Parse(c.text, "ads.json");
+            EXPECT_FALSE(asset) << c.text;
+            error = asset.message();
         }) << c.text;
-        EXPECT_EQ(asset, nullptr) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
     }
 }

@@ -161,10 +161,9 @@ void reset_ads() {
 }
 
 std::shared_ptr<Quillon::SO::AdSequence> asset_from(const std::string& json_text) {
-    std::string error;
-    auto asset = Quillon::SO::AdSequence::FromJson(nlohmann::json::parse(json_text), "<test>", error);
-    EXPECT_TRUE(asset) << error;
-    return asset;
+    auto asset = Quillon::SO::AdSequence::FromJson(nlohmann::json::parse(json_text), "<test>");
+    EXPECT_TRUE(asset) << asset.message();
+    return asset ? *asset : nullptr;
 }
 
 void AdsTest::SetUp() {

@@ -136,7 +136,7 @@ class RemoteConfiguration : public ads_test::AdsTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ADD_FAILURE() << "no answer";
-        return {};
+        return engine::Error("no answer");
     }
 
     inline static fs::path dir;
@@ -150,18 +150,19 @@ class RemoteConfiguration : public ads_test::AdsTest {
 TEST_F(RemoteConfiguration, AGoodNewerFileIsUsedAndCached) {
     const std::string body = configuration(2);
     const auto answer = fetch(serve("good.json", body, sign(body)));
-    ASSERT_TRUE(answer.asset) << answer.error;
-    EXPECT_EQ(answer.asset->version, 2);
+    ASSERT_TRUE(answer) << answer.message();
+    EXPECT_EQ((*answer)->version, 2);
     EXPECT_EQ(read(RemoteAdConfiguration::CacheFile(dir / "cache")), body);
 
     // The next run starts with the cached one, checked again against the bundled key and version.
     auto setup = serve("good.json", body, sign(body));
-    std::string error;
-    auto cached = RemoteAdConfiguration::LoadCached(setup, error);
-    ASSERT_TRUE(cached) << error;
-    EXPECT_EQ(cached->version, 2);
+    auto cached = RemoteAdConfiguration::LoadCached(setup);
+    ASSERT_TRUE(cached) << cached.message();
+    EXPECT_EQ((*cached)->version, 2);
     setup.versionInUse = 2;  // the bundled file caught up: the cache is no longer newer
-    EXPECT_FALSE(RemoteAdConfiguration::LoadCached(setup, error));
+    const auto outdated = RemoteAdConfiguration::LoadCached(setup);
+    EXPECT_FALSE(outdated);
+    EXPECT_EQ(outdated.message(), "its version is not above 2, the one in use");
 }
 
 // Games that run side by side (or test programs) check candidates in the same folder at once; none may
@@ -175,9 +176,8 @@ TEST_F(RemoteConfiguration, ChecksRunningAtOnceDoNotShareTheirCandidateFile) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            std::string error;
             for (int i = 0; i < 20; ++i)
-                if (!RemoteAdConfiguration::Verify(body, sig, setup, error)) _exit(1);
+                if (!RemoteAdConfiguration::Verify(body, sig, setup)) _exit(1);
             _exit(0);
         }
         checks.push_back(pid);
@@ -215,8 +215,8 @@ TEST_F(RemoteConfiguration, EveryFaultKeepsTheConfigurationInUse) {
         auto setup = c.setup;
         if (std::string(c.what) == "missing") setup.remote.url += ".gone";
         const auto answer = fetch(setup);
-        EXPECT_FALSE(answer.asset) << c.what;
-        EXPECT_NE(answer.error.find(c.error), std::string::npos) << c.what << ": " << answer.error;
+        EXPECT_FALSE(answer) << c.what;
+        EXPECT_NE(answer.message().find(c.error), std::string::npos) << c.what << ": " << answer.message();
         EXPECT_FALSE(fs::exists(RemoteAdConfiguration::CacheFile(dir / "cache"))) << c.what;
     }
 }
@@ -225,17 +225,17 @@ TEST_F(RemoteConfiguration, AnUnreachableOrUntrustedServerIsAFailedFetch) {
     const std::string body = configuration(2);
     auto unreachable = serve("good.json", body, sign(body), 1);
     unreachable.remote.url = "https://127.0.0.1:1/good.json";
-    EXPECT_NE(fetch(unreachable).error.find("fetching it failed"), std::string::npos);
+    EXPECT_NE(fetch(unreachable).message().find("fetching it failed"), std::string::npos);
 
     // Certificates are verified: without the test authority the server is not trusted.
     app.trusted_authority.clear();
     const auto untrusted = fetch(serve("good.json", body, sign(body)));
-    EXPECT_FALSE(untrusted.asset);
-    EXPECT_NE(untrusted.error.find("fetching it failed"), std::string::npos) << untrusted.error;
+    EXPECT_FALSE(untrusted);
+    EXPECT_NE(untrusted.message().find("fetching it failed"), std::string::npos) << untrusted.message();
 
     auto plain = serve("good.json", body, sign(body));
     plain.remote.url = "http://127.0.0.1:" + std::to_string(port) + "/good.json";
-    EXPECT_NE(fetch(plain).error.find("only https"), std::string::npos);
+    EXPECT_NE(fetch(plain).message().find("only https"), std::string::npos);
 }
 
 TEST_F(RemoteConfiguration, TheMediationAppliesTheAnswerAtASceneLoadWithOneLine) {

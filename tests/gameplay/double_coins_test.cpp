@@ -31,10 +31,9 @@ class DoubleCoins : public GameplayScene {
   protected:
     void SetUp() override {
         testing_support::reset_mediation();
-        std::string error;
-        auto data = AdSequence::ParseJson(kScreens, "ads.json", error);
-        ASSERT_TRUE(data) << error;
-        AdSequence::SetInstance(AdSequence::FromJson(*data, "ads.json", error));
+        auto asset = AdSequence::Parse(kScreens, "ads.json");
+        ASSERT_TRUE(asset) << asset.message();
+        AdSequence::SetInstance(*asset);
         world.engine().module<ad_sim::AdSim>().settings().auto_close = 0.5;
     }
     void TearDown() override { testing_support::reset_mediation(); }

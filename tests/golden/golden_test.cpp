@@ -376,17 +376,17 @@ const std::vector<std::pair<std::string, Loader>> kLoaders = {
      }},
     {"ad_config",
      [](const fs::path& f, testing_support::World&) {
-         std::string error;
-         const auto doc = Quillon::SO::AdSequence::ParseJson(read_all(f), f.filename().string(), error);
-         if (!doc) return "not JSON: " + error;
-         const auto asset = Quillon::SO::AdSequence::FromJson(*doc, f.filename().string(), error);
-         return (asset ? std::string("read") : std::string("not read")) + ": " + or_ok(error);
+         const auto doc = engine::parse_json_file(read_all(f), f.filename().string());
+         if (!doc) return "not JSON: " + doc.message();
+         const auto asset = Quillon::SO::AdSequence::FromJson(*doc, f.filename().string());
+         return (asset ? std::string("read") : std::string("not read")) + ": " + or_ok(asset.message());
      }},
     {"ad_sim",
      [](const fs::path& f, testing_support::World&) {
-         std::vector<std::string> errors;
-         ad_sim::parse_settings(read_all(f), f.filename().string(), errors);
-         return errors.empty() ? std::string("ok") : lines(errors);
+         std::vector<std::string> problems;
+         const auto settings = ad_sim::parse_settings(read_all(f), f.filename().string(), problems);
+         if (!settings) problems.push_back(settings.message());
+         return problems.empty() ? std::string("ok") : lines(problems);
      }},
     {"script",
      [](const fs::path& f, testing_support::World&) {

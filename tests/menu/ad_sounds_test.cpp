@@ -26,10 +26,9 @@ class AdSounds : public ::testing::Test {
   protected:
     void SetUp() override {
         testing_support::reset_mediation();
-        std::string error;
-        auto data = AdSequence::ParseJson(kAudienceNetworkOnly, "ads.json", error);
-        ASSERT_TRUE(data) << error;
-        AdSequence::SetInstance(AdSequence::FromJson(*data, "ads.json", error));
+        auto asset = AdSequence::Parse(kAudienceNetworkOnly, "ads.json");
+        ASSERT_TRUE(asset) << asset.message();
+        AdSequence::SetInstance(*asset);
         world = std::make_unique<testing_support::World>();
         world->engine().module<ad_sim::AdSim>().settings().auto_close = 1.0;
         ASSERT_EQ(world->load_fixture("ads_sound_scene"), "");

@@ -70,10 +70,8 @@ void install_fake_ads() {
     auto& classes = engine::ClassFactory::instance();
     classes.add<FakeInterstitial>(kInterstitial);
     classes.add<FakeBanner>(kBanner);
-    std::string error;
-    auto asset =
-        Quillon::SO::AdSequence::FromJson(nlohmann::json::parse(kConfiguration), "<menu test>", error);
-    Quillon::SO::AdSequence::SetInstance(std::move(asset));
+    auto asset = Quillon::SO::AdSequence::FromJson(nlohmann::json::parse(kConfiguration), "<menu test>");
+    Quillon::SO::AdSequence::SetInstance(asset ? *asset : nullptr);
     ad_calls().clear();
 }
 

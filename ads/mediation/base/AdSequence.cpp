@@ -62,13 +62,13 @@ AdSequence* AdSequence::Instance() {
     if (c.asset || c.tried) return c.asset.get();
     c.tried = true;
     const auto file = engine::assets_dir() / "resources" / (std::string(databaseName) + ".json");
-    std::string error;
-    c.asset = Load(file, error);
-    if (!c.asset) {
+    auto loaded = Load(file);
+    if (!loaded) {
         engine::log_error(
-            fmt::format("Ad configuration \"{}\" could not be loaded: {}", databaseName, error));
+            fmt::format("Ad configuration \"{}\" could not be loaded: {}", databaseName, loaded.message()));
         return nullptr;
     }
+    c.asset = std::move(*loaded);
     for (const auto& problem : c.asset->FormatProblems())
         engine::log_error(fmt::format("Ad configuration \"{}\": {}", databaseName, problem));
     return c.asset.get();
@@ -83,39 +83,37 @@ void AdSequence::ResetInstance() {
     cache() = Cache{};
 }
 
-std::shared_ptr<AdSequence> AdSequence::Load(const std::filesystem::path& file, std::string& error) {
+engine::Result<std::shared_ptr<AdSequence>> AdSequence::Load(const std::filesystem::path& file) {
     std::string problem;
     const auto text = engine::read_file(file, engine::file_limit::ad_configuration, problem);
     if (!text) {
         std::error_code ec;
-        error =
+        return engine::Error(
             file.string() + (std::filesystem::exists(file, ec) ? ": the file cannot be read: it " + problem
-                                                               : ": the file does not exist");
-        return nullptr;
+                                                               : ": the file does not exist"),
+            engine::in_file(file.string()));
     }
-    const auto data = ParseJson(*text, file.string(), error);
-    if (!data) return nullptr;
-    return FromJson(*data, file.string(), error);
+    return Parse(*text, file.string());
 }
 
-std::optional<nlohmann::json> AdSequence::ParseJson(const std::string& text, const std::string& file,
-                                                    std::string& error) {
-    std::string parse_error;
-    auto doc = engine::parse_json(text, parse_error);
-    if (!doc) error = file + ": " + parse_error;
-    return doc;
+engine::Result<std::shared_ptr<AdSequence>> AdSequence::Parse(const std::string& text,
+                                                              const std::string& file) {
+    const auto data = engine::parse_json_file(text, file);
+    if (!data) return data.error();
+    return FromJson(*data, file);
 }
 
-std::shared_ptr<AdSequence> AdSequence::FromJson(const nlohmann::json& data, const std::string& file,
-                                                 std::string& error) {
+engine::Result<std::shared_ptr<AdSequence>> AdSequence::FromJson(const nlohmann::json& data,
+                                                                 const std::string& file) {
     auto asset = std::make_shared<AdSequence>();
     engine::ReadContext ctx;
     ctx.file = file;
     try {
         engine::FieldCodec<AdSequence>::read(data, *asset, ctx);
+    } catch (const engine::LoadError& e) {
+        return e.error();
     } catch (const std::exception& e) {
-        error = e.what();
-        return nullptr;
+        return engine::Error(e.what(), engine::in_file(file));
     }
     return asset;
 }

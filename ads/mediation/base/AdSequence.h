@@ -13,6 +13,7 @@
 
 #include "ads/mediation/base/AdIds.h"
 #include "ads/mediation/base/NetworkType.h"
+#include "engine/core/result.h"
 #include "engine/ui/ui.h"
 
 namespace Quillon::SO {
@@ -61,14 +62,14 @@ class AdSequence {
     static void SetInstance(std::shared_ptr<AdSequence> asset);
     static void ResetInstance();
 
-    // Reads an asset from a file or from JSON; null with `error` set when it cannot be read.
-    static std::shared_ptr<AdSequence> Load(const std::filesystem::path& file, std::string& error);
-    static std::shared_ptr<AdSequence> FromJson(const nlohmann::json& data, const std::string& file,
-                                                std::string& error);
+    // Reads an asset from a file, from a file's text or from its JSON; an error naming the file and
+    // what is wrong when it cannot be read ("FILE: not valid JSON: ..." for text that is not JSON).
+    static engine::Result<std::shared_ptr<AdSequence>> Load(const std::filesystem::path& file);
+    static engine::Result<std::shared_ptr<AdSequence>> Parse(const std::string& text,
+                                                             const std::string& file);
+    static engine::Result<std::shared_ptr<AdSequence>> FromJson(const nlohmann::json& data,
+                                                                const std::string& file);
     nlohmann::json ToJson() const;
-    // Parses the text of `file`; nullopt with `error` set to "FILE: not valid JSON: why" when it is not JSON.
-    static std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& file,
-                                                   std::string& error);
 
     // Numbers that are not of their list's format (a rewarded entry of 0, say), one text per entry with
     // the screen index, the format and the value. The mediation's initialisation stops at the first.

@@ -25,7 +25,8 @@ double clamp_seconds(double s) {
 AdSim::AdSim(engine::Engine& engine) : engine_(engine) {
     const std::filesystem::path defaults = engine::assets_dir() / "resources" / "ad_sim.json";
     std::error_code ec;
-    if (std::filesystem::exists(defaults, ec)) load_settings(defaults);
+    // A broken file is logged and the defaults stay.
+    if (std::filesystem::exists(defaults, ec)) (void)load_settings(defaults);
 
     // Presses on a shown ad's overlay belong to the ad, not to the game's UI underneath.
     if (!engine_.headless()) {

@@ -19,6 +19,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/module.h"
+#include "engine/core/result.h"
 
 namespace engine {
 class Engine;
@@ -57,10 +58,11 @@ struct Settings {
     std::map<std::string, Format> orbel_placements;
 };
 
-// Reads settings JSON. Every problem is one line in `errors` naming `file_name` and the key; a bad
-// value keeps its default, unreadable JSON keeps them all.
-Settings parse_settings(const std::string& text, const std::string& file_name,
-                        std::vector<std::string>& errors);
+// Reads settings JSON over the defaults. A bad value keeps its default and is one line in `problems`
+// naming `file_name` and the key. Text that is not JSON, or not an object of networks, is an error
+// whose message names the file and says that the defaults stay.
+engine::Result<Settings> parse_settings(const std::string& text, const std::string& file_name,
+                                        std::vector<std::string>& problems);
 
 // Whether a network offers a format (AdMob has native ads; the other two do not).
 bool offers(Network n, Format f);
@@ -150,9 +152,10 @@ class AdSim : public engine::EngineModule {
     static AdSim* running(const char* caller);
 
     // ---- settings ----
-    // Replaces the settings by a file's over the defaults. False when the file could not be read or
-    // had errors; each is logged as an error naming the file and the key.
-    bool load_settings(const std::filesystem::path& file);
+    // Replaces the settings by a file's over the defaults. Every problem is logged as an error naming
+    // the file and the key, and the result is an error with those lines when there was any; a file
+    // that cannot be read or is not settings at all leaves the defaults.
+    engine::Result<> load_settings(const std::filesystem::path& file);
     void set_settings(Settings settings) { settings_ = std::move(settings); }
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }

@@ -185,22 +185,18 @@ std::string no_fill_text(Network n) {
     return std::string("No fill: ") + network_title(n) + " has no ad for this request";
 }
 
-Settings parse_settings(const std::string& text, const std::string& file_name,
-                        std::vector<std::string>& errors) {
-    Settings out;
-    std::string why;
-    const std::optional<json> parsed = engine::parse_json(text, why);
-    if (!parsed) {
-        errors.push_back(file_name + ": " + why + "; using the default ad simulation");
-        return out;
-    }
+engine::Result<Settings> parse_settings(const std::string& text, const std::string& file_name,
+                                        std::vector<std::string>& problems) {
+    const engine::Result<json> parsed = engine::parse_json_file(text, file_name);
+    if (!parsed)
+        return engine::Error(parsed.message() + "; using the default ad simulation", parsed.error().where());
     const json& doc = *parsed;
-    SettingsReader reader{file_name, errors};
-    if (!doc.is_object()) {
-        errors.push_back(file_name + ": expected an object of networks, got " + shown_value(doc) +
-                         "; using the default ad simulation");
-        return out;
-    }
+    if (!doc.is_object())
+        return engine::Error(file_name + ": expected an object of networks, got " + shown_value(doc) +
+                                 "; using the default ad simulation",
+                             engine::in_file(file_name));
+    Settings out;
+    SettingsReader reader{file_name, problems};
     for (const auto& [name, value] : doc.items()) {
         bool known = false;
         for (Network n : kNetworks) {
@@ -215,29 +211,37 @@ Settings parse_settings(const std::string& text, const std::string& file_name,
         else if (name == "rewarded_countdown")
             reader.number(value, name, 0, 3600, out.rewarded_countdown);
         else
-            errors.push_back(file_name + ": " + name +
-                             ": unknown key (known: admob, audience_network, orbel, auto_close, "
-                             "rewarded_countdown)");
+            reader.error(
+                name, "unknown key (known: admob, audience_network, orbel, auto_close, rewarded_countdown)");
     }
     return out;
 }
 
-bool AdSim::load_settings(const std::filesystem::path& file) {
+engine::Result<> AdSim::load_settings(const std::filesystem::path& file) {
     const std::string name = file.string();
     std::string problem;
     const auto text = engine::read_file(file, engine::file_limit::ad_simulation, problem);
     if (!text) {
-        engine::log_error(name + ": cannot read the ad simulation settings (it " + problem +
-                          "); using the defaults");
+        const engine::Error unread(
+            name + ": cannot read the ad simulation settings (it " + problem + "); using the defaults",
+            engine::in_file(name));
+        engine::log_error(unread.message());
         settings_ = Settings{};
         settings_file_.clear();
-        return false;
+        return unread;
     }
-    std::vector<std::string> errors;
-    settings_ = parse_settings(*text, name, errors);
+    std::vector<std::string> problems;
+    engine::Result<Settings> read = parse_settings(*text, name, problems);
+    if (!read) problems.push_back(read.message());
+    settings_ = read.value_or(Settings{});
     settings_file_ = name;
-    for (const auto& e : errors) engine::log_error(e);
-    return errors.empty();
+    std::string all;
+    for (const auto& p : problems) {
+        engine::log_error(p);
+        all += (all.empty() ? "" : "\n") + p;
+    }
+    if (problems.empty()) return {};
+    return engine::Error(all, engine::in_file(name));
 }
 
 }  // namespace ad_sim

@@ -57,12 +57,9 @@ class DeveloperFeatures : public ::testing::Test {
         NetworkInitialization::Clear();
         RewardedBase::OnAdLoaded.clear();
         RewardedBase::OnAdCompleted.clear();
-        std::string error;
-        auto data = AdSequence::ParseJson(json, "ads.json", error);
-        ASSERT_TRUE(data) << error;
-        auto asset = AdSequence::FromJson(*data, "ads.json", error);
-        ASSERT_TRUE(asset) << error;
-        AdSequence::SetInstance(asset);
+        auto asset = AdSequence::Parse(json, "ads.json");
+        ASSERT_TRUE(asset) << asset.message();
+        AdSequence::SetInstance(*asset);
         world.reset();
         world = std::make_unique<testing_support::World>(options);
         sim().set_settings(settings);

@@ -37,10 +37,9 @@ class FailOverEndToEndTest : public ::testing::TestWithParam<FillCase> {
   protected:
     void SetUp() override {
         testing_support::reset_mediation();
-        std::string error;
-        auto asset = AdSequence::Load(testing_support::World::fixture_path("ads_e2e_failover"), error);
-        ASSERT_TRUE(asset) << error;
-        AdSequence::SetInstance(asset);
+        auto asset = AdSequence::Load(testing_support::World::fixture_path("ads_e2e_failover"));
+        ASSERT_TRUE(asset) << asset.message();
+        AdSequence::SetInstance(*asset);
         world = std::make_unique<testing_support::World>();
 
         // Networks that do not fill answer every load with their no-fill error after the latency.

@@ -35,10 +35,9 @@ std::shared_ptr<AdSequence> asking() {
     data["Init"] = "OnDemad";
     data["consentScreen"] = {
         {"enable", true}, {"settingsPanel", "Canvas/SettingsPanel"}, {"cmpId", 300}, {"vendors", {89, 755}}};
-    std::string error;
-    auto asset = AdSequence::FromJson(data, "Ad Sequence.json", error);
-    EXPECT_TRUE(asset) << error;
-    return asset;
+    auto asset = AdSequence::FromJson(data, "Ad Sequence.json");
+    EXPECT_TRUE(asset) << asset.message();
+    return asset ? *asset : nullptr;
 }
 
 // The bits of a consent string (base64url), for reading its fields back.
@@ -196,6 +195,25 @@ TEST_F(ConsentScreenInTheMenu, TheSettingsOpenItAgainAndANewAnswerReachesTheNetw
     size_t buttons = 0;
     for (auto* c : settings->transform().children()) buttons += c->object().name == "PrivacyChoices";
     EXPECT_EQ(buttons, 1u);
+}
+
+// A saved choice that no longer reads (cut short, or a value of another type) is no answer: the player
+// is asked again before any network hears of them, and the new answer is the one saved.
+TEST_F(ConsentScreenInTheMenu, ADamagedSavedChoiceIsAskedAgainBeforeAnyNetworkStarts) {
+    for (const char* damaged : {R"({"gdpr": "Gran)", R"({"gdpr": 3, "usPrivacy": "1YNN"})"}) {
+        std::ofstream(dir.path() / "ad_privacy.json", std::ios::trunc) << damaged;
+        ASSERT_NO_FATAL_FAILURE(open_menu());
+        auto* m = QuillonAdsMediation::Instance();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->AwaitingConsent()) << damaged;
+        EXPECT_FALSE(m->IsInitialized()) << damaged;
+        EXPECT_TRUE(sim().calls().empty()) << damaged;
+        EXPECT_TRUE(world->log().contains("ad_privacy.json cannot be read; they are asked again")) << damaged;
+        ASSERT_NO_FATAL_FAILURE(click("ConsentScreen/Shade/Box/Refuse"));
+        EXPECT_TRUE(m->IsInitialized()) << damaged;
+        EXPECT_EQ(m->Privacy().gdpr, NetworkType::Consent::Revoked) << damaged;
+        EXPECT_TRUE(m->HasSavedPrivacy()) << damaged;
+    }
 }
 
 // What each answer makes of the signals: a player under 16 is never asked to consent alone, and the

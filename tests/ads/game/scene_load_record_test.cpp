@@ -25,14 +25,13 @@ const std::filesystem::path kExpected =
 
 // The shipped file, with every line of the mediation's log shown when `full` is set.
 std::shared_ptr<AdSequence> shipped(bool full) {
-    std::string error;
     auto text = engine::read_file("assets/resources/Ad Sequence.json");
     EXPECT_TRUE(text);
     auto data = nlohmann::json::parse(text ? *text : "{}");
     if (full) data["logType"] = "Full";
-    auto asset = AdSequence::FromJson(data, "Ad Sequence.json", error);
-    EXPECT_TRUE(asset) << error;
-    return asset;
+    auto asset = AdSequence::FromJson(data, "Ad Sequence.json");
+    EXPECT_TRUE(asset) << asset.message();
+    return asset ? *asset : nullptr;
 }
 
 void section(std::ostringstream& out, const std::string& title, testing_support::World& world) {

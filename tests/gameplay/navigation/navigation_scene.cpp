@@ -89,10 +89,9 @@ void NavigationScene::SetUp() {
 
     reset_ads();
     install_journal_adapters();
-    std::string error;
-    auto asset = Quillon::SO::AdSequence::FromJson(nlohmann::json::parse(kTwoScreens), "<test>", error);
-    ASSERT_TRUE(asset) << error;
-    Quillon::SO::AdSequence::SetInstance(std::move(asset));
+    auto asset = Quillon::SO::AdSequence::FromJson(nlohmann::json::parse(kTwoScreens), "<test>");
+    ASSERT_TRUE(asset) << asset.message();
+    Quillon::SO::AdSequence::SetInstance(*asset);
     world.emplace();
 }
 

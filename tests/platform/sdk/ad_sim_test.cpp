@@ -277,7 +277,9 @@ TEST(AdSimSettings, EachBrokenEntryIsNamedAndKeepsItsDefault) {
     const ad_sim::Settings defaults;
     for (const auto& c : cases) {
         std::vector<std::string> errors;
-        const ad_sim::Settings s = ad_sim::parse_settings(c.text, "sim.json", errors);
+        const auto read = ad_sim::parse_settings(c.text, "sim.json", errors);
+        ASSERT_TRUE(read) << read.message();
+        const ad_sim::Settings& s = *read;
         ASSERT_EQ(errors.size(), 1u) << c.text;
         EXPECT_EQ(errors[0].rfind(std::string("sim.json: ") + c.key + ":", 0), 0u) << errors[0];
         for (Network n : {Network::admob, Network::audience_network, Network::orbel}) {
@@ -295,12 +297,14 @@ TEST(AdSimSettings, EachBrokenEntryIsNamedAndKeepsItsDefault) {
 
 TEST(AdSimSettings, GoodEntriesBesideABadOneStillApply) {
     std::vector<std::string> errors;
-    const auto s = ad_sim::parse_settings(R"({
+    const auto read = ad_sim::parse_settings(R"({
         "admob": {"interstitial": {"fill": 0.25, "latency": 1.5, "error_rate": 0.1, "errors": ["E1"], "oops": 1}},
         "orbel": {"placements": {"video": "rewarded"}},
         "auto_close": 3
     })",
-                                          "sim.json", errors);
+                                             "sim.json", errors);
+    ASSERT_TRUE(read) << read.message();
+    const ad_sim::Settings& s = *read;
     EXPECT_EQ(errors, std::vector<std::string>{"sim.json: admob.interstitial.oops: unknown key (known: fill, "
                                                "latency, error_rate, errors, ecpm)"});
     const auto& i = s.of(Network::admob, Format::interstitial);
@@ -318,7 +322,9 @@ TEST(AdSimSettings, AFileThatIsNotJsonIsReportedAndTheDefaultsStay) {
     const auto file = dir.path() / "broken.json";
     std::ofstream(file) << "{\"admob\": {\"interstitial\": {\"fill\": 0}";
     AdSim& sim = world.engine().module<AdSim>();
-    EXPECT_FALSE(sim.load_settings(file));
+    const auto read = sim.load_settings(file);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.message().rfind(file.string() + ": not valid JSON", 0), 0u) << read.message();
     ASSERT_EQ(world.log().entries.size(), 1u);
     EXPECT_EQ(world.log().entries[0].severity, engine::Severity::error);
     EXPECT_EQ(world.log().entries[0].text.rfind(file.string() + ": not valid JSON", 0), 0u)
@@ -344,11 +350,11 @@ TEST(AdSimSettings, AMissingFileIsReportedAndABadValueNamesTheFileAndKey) {
     const auto file = dir.path() / "bad.json";
     std::ofstream(file) << R"({"orbel": {"rewarded": {"fill": 0, "latency": "slow"}}})";
     world.log().clear();
-    EXPECT_FALSE(sim.load_settings(file));
-    EXPECT_EQ(
-        world.log().texts(),
-        std::vector<std::string>{file.string() + ": orbel.rewarded.latency: expected a number from 0 to "
-                                                 "3600, got \"slow\""});
+    const auto loaded = sim.load_settings(file);
+    const std::string bad_latency =
+        file.string() + ": orbel.rewarded.latency: expected a number from 0 to 3600, got \"slow\"";
+    EXPECT_EQ(loaded.message(), bad_latency);
+    EXPECT_EQ(world.log().texts(), std::vector<std::string>{bad_latency});
     EXPECT_EQ(sim.settings().of(Network::orbel, Format::rewarded).fill, 0.0);
     EXPECT_NEAR(sim.settings().of(Network::orbel, Format::rewarded).latency, 0.2, 1e-9);
 }
@@ -391,10 +397,13 @@ TEST(AdSimEvent, AListenerRemovedDuringTheCallIsNotCalled) {
 
 TEST(AdSimSettings, ANumberOutOfDoubleRangeIsAnErrorNotAnAbort) {
     std::vector<std::string> errors;
-    ad_sim::Settings s;
-    EXPECT_NO_THROW(
-        s = ad_sim::parse_settings(R"({"admob": {"interstitial": {"fill": 1e309}}})", "sim.json", errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("sim.json: not valid JSON", 0), 0u) << errors[0];
-    EXPECT_EQ(s.of(Network::admob, Format::interstitial).fill, 1.0);
+    std::string message;
+    EXPECT_NO_THROW({
+        const auto read =
+            ad_sim::parse_settings(R"({"admob": {"interstitial": {"fill": 1e309}}})", "sim.json", errors);
+        EXPECT_FALSE(read);
+        message = read.message();
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(message.rfind("sim.json: not valid JSON", 0), 0u) << message;
 }
