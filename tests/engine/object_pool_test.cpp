@@ -62,15 +62,6 @@ void register_pool_test_types() {
     });
 }
 
-int count_named_in_scene(Engine& e, const std::string& name) {
-    int n = 0;
-    e.visit_objects([&](SceneObject& o) {
-        n += o.name == name;
-        return true;
-    });
-    return n;
-}
-
 struct PoolRange {
     World world;
     ObjectPool& pool = ObjectPool::of(world.engine());
@@ -118,8 +109,8 @@ TEST(ObjectPool, AReusedCopyIsANewCopyOfTheTemplateAsItIsNow) {
     EXPECT_FALSE(old_ref);
     EXPECT_FALSE(old_bolt);
     EXPECT_EQ(a.pool.spare_count(), 1u);
-    EXPECT_EQ(count_named_in_scene(a.world.engine(), "Renamed"), 0) << "a spare is not in the scene";
-    EXPECT_EQ(count_named_in_scene(a.world.engine(), "Bolt"), 1) << "only the template";
+    EXPECT_EQ(a.world.count_named("Renamed"), 0) << "a spare is not in the scene";
+    EXPECT_EQ(a.world.count_named("Bolt"), 1) << "only the template";
 
     a.bolt.damage = 25;  // an upgrade on the template after the copy was made
     SceneObject* again = a.fire({4, 5, 6});

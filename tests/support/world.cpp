@@ -58,6 +58,15 @@ std::string World::load_scene(const std::string& name) {
     return engine_->load_scene_now(name).message();
 }
 
+std::vector<engine::SceneObject*> World::named(std::string_view name) const {
+    std::vector<engine::SceneObject*> out;
+    engine_->visit_objects([&](engine::SceneObject& o) {
+        if (o.name == name) out.push_back(&o);
+        return true;
+    });
+    return out;
+}
+
 engine::Button* World::button(std::string_view path) {
     engine::SceneObject* o = find(path);
     if (!o) {

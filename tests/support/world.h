@@ -50,6 +50,9 @@ class World {
     // A scene of the build index; returns the error, or "".
     std::string load_scene(const std::string& name);
     engine::SceneObject* find(std::string_view path) const { return engine_->find(path); }
+    // Every object of that name, in the order the engine visits them.
+    std::vector<engine::SceneObject*> named(std::string_view name) const;
+    int count_named(std::string_view name) const { return static_cast<int>(named(name).size()); }
     // The button at `path`; the running test fails, and null comes back, when there is none.
     engine::Button* button(std::string_view path);
     // Presses the button at `path` as the pointer would (a locked button ignores it), then runs

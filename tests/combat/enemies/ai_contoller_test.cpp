@@ -79,14 +79,7 @@ class EnemyUnit : public testing::Test {
 
     void place_form(const Vec3& p) { weapon->transform().local_position = p; }
 
-    int shots() const {
-        int n = 0;
-        world_engine().visit_objects([&](SceneObject& o) {
-            if (o.name == "EnemyTestShot") ++n;
-            return true;
-        });
-        return n;
-    }
+    int shots() const { return world.count_named("EnemyTestShot"); }
     int sounds(const std::string& path) const {
         int n = 0;
         for (const auto& e : engine::AudioRecorder::of(world_engine()).events())
@@ -289,12 +282,9 @@ TEST_F(EnemyUnit, ShotsFlyFromTheMuzzleAtTheMiddleOfTheFormAtItsSpeed) {
     ai->check_index(&weapon->object());
     place_form({6, 0, 0});
     world.step();
-    SceneObject* shot = nullptr;
-    world.engine().visit_objects([&](SceneObject& o) {
-        if (o.name == "EnemyTestShot") shot = &o;
-        return shot == nullptr;
-    });
-    ASSERT_NE(shot, nullptr);
+    const auto fired = world.named("EnemyTestShot");
+    ASSERT_FALSE(fired.empty());
+    SceneObject* shot = fired.front();
     const Vec3 muzzle = ai->Pose1->position();
     const Vec3 want = glm::normalize(Vec3{6, 1, 0} - muzzle);
     const Vec3 v = shot->get_component<engine::Rigidbody>()->velocity;
@@ -313,12 +303,9 @@ TEST_F(EnemyUnit, AShotStartsClearOfItsOwnUnit) {
     ai->check_index(&weapon->object());
     place_form({0, 0, 6});
     world.step();
-    SceneObject* shot = nullptr;
-    world.engine().visit_objects([&](SceneObject& o) {
-        if (o.name == "EnemyTestShot") shot = &o;
-        return shot == nullptr;
-    });
-    ASSERT_NE(shot, nullptr);
+    const auto fired = world.named("EnemyTestShot");
+    ASSERT_FALSE(fired.empty());
+    SceneObject* shot = fired.front();
     EXPECT_GT(shot->transform().position().z, 1.0f) << "inside the unit's box";
 }
 

@@ -21,15 +21,6 @@ using engine::SceneObject;
 using engine::Vec3;
 using testing_support::World;
 
-int count_named(engine::Engine& e, const std::string& name) {
-    int n = 0;
-    e.visit_objects([&](SceneObject& o) {
-        if (o.name == name) ++n;
-        return true;
-    });
-    return n;
-}
-
 // Enemy shots from the game's own template, flying at the targets of the fixture.
 class EnemyShot : public testing::Test {
   protected:
@@ -44,7 +35,7 @@ class EnemyShot : public testing::Test {
         return shot;
     }
     float health(const std::string& form) { return world.find(form)->get_component<GunFire>()->health; }
-    int sparks() { return count_named(world.engine(), "ShotSpark"); }
+    int sparks() { return world.count_named("ShotSpark"); }
 
     World world;
 };

@@ -10,15 +10,6 @@ namespace {
 using engine::SceneObject;
 using testing_support::World;
 
-int blasts(engine::Engine& e) {
-    int n = 0;
-    e.visit_objects([&](SceneObject& o) {
-        if (o.name == "NukeTestBlast") ++n;
-        return true;
-    });
-    return n;
-}
-
 TEST(NukeBomb, OneBlastPerPressOfFireAtItsOwnPlace) {
     World world;
     SceneObject& launcher = world.create("Launcher");
@@ -27,11 +18,11 @@ TEST(NukeBomb, OneBlastPerPressOfFireAtItsOwnPlace) {
     auto& bomb = launcher.add_component<NukeBomb>();
     bomb.Blast = world.engine().load_prefab_text("NukeTestBlast", R"({"name": "NukeTestBlast"})").value();
     world.step();
-    EXPECT_EQ(blasts(world.engine()), 0);
+    EXPECT_EQ(world.count_named("NukeTestBlast"), 0);
 
     engine::Input::set_button("Fire1", true);
     world.step(20);  // held: still one
-    EXPECT_EQ(blasts(world.engine()), 1);
+    EXPECT_EQ(world.count_named("NukeTestBlast"), 1);
     SceneObject* blast = world.find("NukeTestBlast");
     EXPECT_EQ(blast->transform().position(), launcher.transform().position());
     EXPECT_LT(engine::angle_between(blast->transform().rotation(), launcher.transform().rotation()), 0.01f);
@@ -41,7 +32,7 @@ TEST(NukeBomb, OneBlastPerPressOfFireAtItsOwnPlace) {
     engine::Input::set_button("Fire1", true);
     world.step();
     engine::Input::set_button("Fire1", false);
-    EXPECT_EQ(blasts(world.engine()), 2);
+    EXPECT_EQ(world.count_named("NukeTestBlast"), 2);
 }
 
 }  // namespace

@@ -13,15 +13,6 @@ using engine::Ref;
 using engine::SceneObject;
 using testing_support::World;
 
-int count_named(engine::Engine& e, const std::string& name) {
-    int n = 0;
-    e.visit_objects([&](SceneObject& o) {
-        if (o.name == name) ++n;
-        return true;
-    });
-    return n;
-}
-
 struct DelayCase {
     float time;
     double still_there_at, gone_at;
@@ -74,13 +65,13 @@ TEST(CarDestroy, EachCallExplodesAndTheCarGoesOnce) {
     wreck.destoy_car();
     world.step_seconds(0.05);
     wreck.destoy_car();
-    EXPECT_EQ(count_named(world.engine(), "CarBoom"), 3);
+    EXPECT_EQ(world.count_named("CarBoom"), 3);
     EXPECT_EQ(world.find("CarBoom")->transform().position(), car.transform().position());
     EXPECT_TRUE(handle);
     world.step_seconds(0.07);  // 0.12 s after the first call
     EXPECT_FALSE(handle);
     world.step_seconds(0.2);
-    EXPECT_EQ(count_named(world.engine(), "CarBoom"), 3);
+    EXPECT_EQ(world.count_named("CarBoom"), 3);
     EXPECT_EQ(world.log().count("cannot be destroyed"), 0u);
 }
 
