@@ -45,10 +45,13 @@ function(robot_game_web_program target assets)
     # SDL 2's audio needs the two of this file and does not ask for them on this runtime (a file,
     # because a '$' would not survive the shell).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web/library_funcs.json"
+    # The canvas's pixels per CSS pixel, capped (the file says why).
+    "SHELL:--js-library ${PROJECT_SOURCE_DIR}/app/window/library_pixel_ratio.js"
     "SHELL:--preload-file ${assets}@/assets"
     # The UI's font, where the desktop build finds it.
     "SHELL:--preload-file ${ROBOT_GAME_UI_FONT}@${ROBOT_GAME_UI_FONT}")
   # Any changed asset packs the data file anew.
   file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${assets}/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_assets})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_assets}
+    ${PROJECT_SOURCE_DIR}/app/window/library_pixel_ratio.js)
 endfunction()

@@ -30,8 +30,8 @@ test("the page reaches its first frame with no page or console error", async () 
     const c = document.getElementById("canvas");
     return [c.width, c.height];
   });
-  // Drawn at the phone's own pixels, not stretched from a CSS-sized canvas.
-  assert.deepStrictEqual(size, [844 * 3, 390 * 3]);
+  // Two device pixels a CSS pixel at most, not the phone's three (pixel_ratio.test.js).
+  assert.deepStrictEqual(size, [844 * 2, 390 * 2]);
   assert.deepStrictEqual(record.errors, []);
   await page.close();
 });
