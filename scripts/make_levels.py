@@ -210,8 +210,9 @@ def box(name, pos, size, material, rot=None, comment=None):
     return o
 
 
-def level(n, d):
-    root = f"Level {n}"
+def arena(n, d):
+    """The level's ground: the start, the walls and their striped tops, the street, the buildings, cover,
+    ramps and divider. Returns the objects and the walls' lines (x0, x1, z0, z1)."""
     kids = [{"name": "Start", "transform": {"position": [d["start"][0], 0, d["start"][1]]}}]
     x0, x1, z0, z1 = d["arena"]
     # Room behind the start for the follow camera, which trails the form by 8 units.
@@ -247,6 +248,12 @@ def level(n, d):
         z = d["divider"]
         kids.append(box("Divider", ((x0 + x1) / 2, 3, z), (x1 - x0, 6, 1), "level_wallbrick",
                         comment="the far yard is reached through the portal"))
+    return kids, (x0, x1, z0, z1)
+
+
+def enemy_groups(n, d, root):
+    """The enemies of the ground and of the portal's yard, the patrol routes they walk, and the count of
+    each kind."""
     enemies = []
     patrols = []
     counts = {}
@@ -274,6 +281,51 @@ def level(n, d):
     portal_group = []
     for kind, x, z, *more in d.get("portal_enemies", []):
         add_enemy(portal_group, kind, x, z, *enemy_options(x, z, more))
+    return enemies, portal_group, patrols, counts
+
+
+def portal_objects(d, root, portal_group):
+    """The far yard's enemies, off until the portal is taken, the portal itself, its sign and the exit."""
+    px, pz = d["portal"]
+    ex, ez = d["exit"]
+    out = [{"name": "Portal Enemies", "active": False, "children": portal_group}]
+    # The Zindle comes out turned toward the new group, with room before it to see them: it keeps no
+    # heading of its own through the portal, so one that flew in backwards would face the divider.
+    gx = sum(e[1] for e in d["portal_enemies"]) / len(d["portal_enemies"])
+    gz = sum(e[2] for e in d["portal_enemies"]) / len(d["portal_enemies"])
+    exit_yaw = round(math.degrees(math.atan2(gx - ex, gz - ez)), 1)
+    out.append({"name": "Exit", "comment": "where the Zindle comes out of the portal, facing the flyers",
+                "transform": {"position": [ex, 4, ez], "rotation": [0, exit_yaw, 0]}})
+    out.append({"name": "Portal", "comment": "only the Zindle passes; it comes out at the level's exit",
+                "transform": {"position": [px, 3, pz]},
+                "components": [{"type": "SphereCollider", "fields": {"radius": 2.5, "is_trigger": True}},
+                               {"type": "Dron_Portal", "fields": {"NewEnemies": f"{root}/Portal Enemies"}}],
+                "children": [{"name": "Light", "components": [{"type": "Light", "fields": {
+                    "type": "point", "color": [0.36, 0.95, 1.0], "intensity": 3, "range": 8}}]}]})
+    out.append({"name": "Portal Sign", "active": False, "comment": "shown when the ground quota is met",
+                "transform": {"position": [px, 7, pz]},
+                "components": [{"type": "Light", "fields": {"type": "point", "color": [0.36, 0.95, 1.0],
+                                                             "intensity": 4, "range": 12}}]})
+    return out
+
+
+def traffic(d, root):
+    """The cars that drive to and fro between the two ends of each traffic line."""
+    out = []
+    for i, (a, b) in enumerate(d.get("traffic", [])):
+        out.append({"name": f"Traffic {i + 1}", "components": [{"type": "moving_car", "fields": {
+            "car": "prefab:LevelTrafficCar", "pos1": f"{root}/Traffic {i + 1}/A", "pos2": f"{root}/Traffic {i + 1}/B"}}],
+            "children": [{"name": "A", "transform": {"position": [a[0], 0, a[1]],
+                                                       "rotation": [0, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])), 0]}},
+                         {"name": "B", "transform": {"position": [b[0], 0, b[1]],
+                                                       "rotation": [0, math.degrees(math.atan2(a[0] - b[0], a[1] - b[1])), 0]}}]})
+    return out
+
+
+def level(n, d):
+    root = f"Level {n}"
+    kids, (x0, x1, z0, z1) = arena(n, d)
+    enemies, portal_group, patrols, counts = enemy_groups(n, d, root)
     kids += patrols
     kids.append({"name": "Enemies", "children": enemies})
     if "kit_spots" in d:
@@ -281,33 +333,8 @@ def level(n, d):
                      "children": [{"name": f"Spot {j}", "transform": {"position": [x, 0, z]}}
                                   for j, (x, z) in enumerate(d["kit_spots"])]})
     if "portal" in d:
-        px, pz = d["portal"]
-        ex, ez = d["exit"]
-        kids.append({"name": "Portal Enemies", "active": False, "children": portal_group})
-        # The Zindle comes out turned toward the new group, with room before it to see them: it keeps no
-        # heading of its own through the portal, so one that flew in backwards would face the divider.
-        gx = sum(e[1] for e in d["portal_enemies"]) / len(d["portal_enemies"])
-        gz = sum(e[2] for e in d["portal_enemies"]) / len(d["portal_enemies"])
-        exit_yaw = round(math.degrees(math.atan2(gx - ex, gz - ez)), 1)
-        kids.append({"name": "Exit", "comment": "where the Zindle comes out of the portal, facing the flyers",
-                     "transform": {"position": [ex, 4, ez], "rotation": [0, exit_yaw, 0]}})
-        kids.append({"name": "Portal", "comment": "only the Zindle passes; it comes out at the level's exit",
-                     "transform": {"position": [px, 3, pz]},
-                     "components": [{"type": "SphereCollider", "fields": {"radius": 2.5, "is_trigger": True}},
-                                    {"type": "Dron_Portal", "fields": {"NewEnemies": f"{root}/Portal Enemies"}}],
-                     "children": [{"name": "Light", "components": [{"type": "Light", "fields": {
-                         "type": "point", "color": [0.36, 0.95, 1.0], "intensity": 3, "range": 8}}]}]})
-        kids.append({"name": "Portal Sign", "active": False, "comment": "shown when the ground quota is met",
-                     "transform": {"position": [px, 7, pz]},
-                     "components": [{"type": "Light", "fields": {"type": "point", "color": [0.36, 0.95, 1.0],
-                                                                  "intensity": 4, "range": 12}}]})
-    for i, (a, b) in enumerate(d.get("traffic", [])):
-        kids.append({"name": f"Traffic {i + 1}", "components": [{"type": "moving_car", "fields": {
-            "car": "prefab:LevelTrafficCar", "pos1": f"{root}/Traffic {i + 1}/A", "pos2": f"{root}/Traffic {i + 1}/B"}}],
-            "children": [{"name": "A", "transform": {"position": [a[0], 0, a[1]],
-                                                       "rotation": [0, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])), 0]}},
-                         {"name": "B", "transform": {"position": [b[0], 0, b[1]],
-                                                       "rotation": [0, math.degrees(math.atan2(a[0] - b[0], a[1] - b[1])), 0]}}]})
+        kids += portal_objects(d, root, portal_group)
+    kids += traffic(d, root)
     obj = {"name": root, "comment": d["comment"],
            "components": [{"type": "LevelBounds", "fields": {
                "floor_height": -10, "fail_on_fall": d.get("fail_on_fall", False),

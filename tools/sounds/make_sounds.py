@@ -193,7 +193,59 @@ def gun_shot(rng, f0, f1, length, body_cut, bright):
     return fade_edges(mix(gain(tone, 0.5), crack))
 
 
-def recipes(rng):
+# Explosions: a falling thump under a noise body, and crackles scattered over the tail.
+def explosion(rng, length, thump_hz, crackle):
+    n = int(length * RATE)
+    thump = mul(sweep(n, thump_hz, 30, "sine", 0.35), env_exp(n, length / 6))
+    body = mul(lowpass(noise(n, rng), 1800, 250), env_exp(n, length / 3.5))
+    tail = [0.0] * n
+    for _ in range(int(crackle * length)):  # crackles scattered over the tail
+        at = int(rng.uniform(0.05, 0.9) * n)
+        m = int(rng.uniform(0.003, 0.012) * RATE)
+        amp = rng.uniform(0.2, 0.6) * (1 - at / n)
+        for i in range(m):
+            if at + i < n:
+                tail[at + i] += rng.uniform(-1, 1) * amp * (1 - i / m)
+    return fade_edges(soft_clip(gain(mix(gain(thump, 1.5), body, gain(tail, 0.8)), 1.6)))
+
+
+# Engine and hum loops: whole periods only, so they loop without a seam; pitch is set at play time.
+def loop_tone(rng, seconds, base, partials, wobble_hz, noise_level, cut):
+    n = int(seconds * RATE)
+    out = [0.0] * n
+    for mult, amp in partials:
+        f = round(base * mult * seconds) / seconds  # a whole number of cycles in the loop
+        for i in range(n):
+            out[i] += amp * wave_at(f * i / RATE, "saw" if mult == 1 else "sine")
+    wob = round(wobble_hz * seconds) / seconds
+    out = [s * (0.8 + 0.2 * math.sin(TAU * wob * i / RATE)) for i, s in enumerate(out)]
+    # Noise made a little longer than the loop; its extra end is cross-faded onto the start so the
+    # loop point is smooth.
+    m = n // 8
+    nz = lowpass(noise(n + m, rng), cut)
+    for i in range(m):
+        w = i / m
+        nz[i] = nz[i] * w + nz[n + i] * (1 - w)
+    nz = nz[:n]
+    raw = [s + noise_level * z for s, z in zip(out, nz)]
+    # Filter two turns of the loop and keep the second, so the filter's state wraps round too.
+    return lowpass(raw + raw, cut * 2)[n:]
+
+
+# Stings: a rising major arpeggio for completion, a falling minor line for failure.
+def sting(notes, step, hold, shape):
+    n = int((step * len(notes) + hold) * RATE)
+    out = [0.0] * n
+    for k, m in enumerate(notes):
+        length = int((hold + step * (len(notes) - k)) * RATE)
+        tone = mix(sweep(length, note_hz(m), note_hz(m), shape), gain(sweep(length, note_hz(m + 12), note_hz(m + 12)), 0.3))
+        place(out, lowpass(mul(tone, env_adsr(length, 0.01, 0.15, 0.5, hold * 0.8)), 3500), k * step)
+    return fade_edges(out)
+
+
+# The recipes draw on one noise source in turn: their order is part of every file's bytes.
+def weapon_sounds(rng):
+    """The forms' shots, the missile, the enemy's shot, the hits and the explosions."""
     r = {}
     r["shot_humanoid"] = gun_shot(rng, 420, 90, 0.16, 900, 6000)
     r["shot_car"] = gun_shot(rng, 300, 70, 0.2, 700, 4500)
@@ -222,24 +274,15 @@ def recipes(rng):
     )
     r["hit_enemy"] = fade_edges(clank)
 
-    def explosion(length, thump_hz, crackle):
-        n = int(length * RATE)
-        thump = mul(sweep(n, thump_hz, 30, "sine", 0.35), env_exp(n, length / 6))
-        body = mul(lowpass(noise(n, rng), 1800, 250), env_exp(n, length / 3.5))
-        tail = [0.0] * n
-        for _ in range(int(crackle * length)):  # crackles scattered over the tail
-            at = int(rng.uniform(0.05, 0.9) * n)
-            m = int(rng.uniform(0.003, 0.012) * RATE)
-            amp = rng.uniform(0.2, 0.6) * (1 - at / n)
-            for i in range(m):
-                if at + i < n:
-                    tail[at + i] += rng.uniform(-1, 1) * amp * (1 - i / m)
-        return fade_edges(soft_clip(gain(mix(gain(thump, 1.5), body, gain(tail, 0.8)), 1.6)))
+    r["explosion_small"] = explosion(rng, 0.9, 110, 40)
+    r["explosion_large"] = explosion(rng, 1.6, 80, 70)
+    r["nuke"] = explosion(rng, 3.0, 55, 110)
+    return r
 
-    r["explosion_small"] = explosion(0.9, 110, 40)
-    r["explosion_large"] = explosion(1.6, 80, 70)
-    r["nuke"] = explosion(3.0, 55, 110)
 
+def world_sounds(rng):
+    """The pick-up, the portal, the form switch, the engine and hum loops and the race gate."""
+    r = {}
     # Pick-up: a rising two-note chime.
     n = int(0.5 * RATE)
     bell1 = mul(sweep(n, note_hz(76), note_hz(76), "sine"), env_exp(n, 0.12))
@@ -263,30 +306,8 @@ def recipes(rng):
     place(latch, mul(highpass(noise(int(0.03 * RATE), rng), 1500), env_exp(int(0.03 * RATE), 0.006)), 0.38)
     r["transform"] = fade_edges(mix(lowpass(whirr, 2500), latch))
 
-    # Engine and hum loops: whole periods only, so they loop without a seam; pitch is set at play time.
-    def loop_tone(seconds, base, partials, wobble_hz, noise_level, cut):
-        n = int(seconds * RATE)
-        out = [0.0] * n
-        for mult, amp in partials:
-            f = round(base * mult * seconds) / seconds  # a whole number of cycles in the loop
-            for i in range(n):
-                out[i] += amp * wave_at(f * i / RATE, "saw" if mult == 1 else "sine")
-        wob = round(wobble_hz * seconds) / seconds
-        out = [s * (0.8 + 0.2 * math.sin(TAU * wob * i / RATE)) for i, s in enumerate(out)]
-        # Noise made a little longer than the loop; its extra end is cross-faded onto the start so the
-        # loop point is smooth.
-        m = n // 8
-        nz = lowpass(noise(n + m, rng), cut)
-        for i in range(m):
-            w = i / m
-            nz[i] = nz[i] * w + nz[n + i] * (1 - w)
-        nz = nz[:n]
-        raw = [s + noise_level * z for s, z in zip(out, nz)]
-        # Filter two turns of the loop and keep the second, so the filter's state wraps round too.
-        return lowpass(raw + raw, cut * 2)[n:]
-
-    r["car_engine_loop"] = loop_tone(1.0, 55, [(1, 1.0), (2, 0.5), (3, 0.25)], 14, 0.6, 600)
-    r["zindle_hum_loop"] = loop_tone(1.0, 150, [(1, 0.5), (2, 0.8), (4, 0.3)], 30, 0.3, 2400)
+    r["car_engine_loop"] = loop_tone(rng, 1.0, 55, [(1, 1.0), (2, 0.5), (3, 0.25)], 14, 0.6, 600)
+    r["zindle_hum_loop"] = loop_tone(rng, 1.0, 150, [(1, 0.5), (2, 0.8), (4, 0.3)], 30, 0.3, 2400)
 
     # Gate pass: a quick bright double blip.
     n = int(0.3 * RATE)
@@ -295,17 +316,12 @@ def recipes(rng):
     place(g, lowpass(blip, 4000), 0.0)
     place(g, lowpass(blip, 4000), 0.11, 0.8)
     r["gate"] = fade_edges(g)
+    return r
 
-    # Stings: a rising major arpeggio for completion, a falling minor line for failure.
-    def sting(notes, step, hold, shape):
-        n = int((step * len(notes) + hold) * RATE)
-        out = [0.0] * n
-        for k, m in enumerate(notes):
-            length = int((hold + step * (len(notes) - k)) * RATE)
-            tone = mix(sweep(length, note_hz(m), note_hz(m), shape), gain(sweep(length, note_hz(m + 12), note_hz(m + 12)), 0.3))
-            place(out, lowpass(mul(tone, env_adsr(length, 0.01, 0.15, 0.5, hold * 0.8)), 3500), k * step)
-        return fade_edges(out)
 
+def ui_sounds(rng):
+    """The level's end stings, the button tick and the coin."""
+    r = {}
     r["level_complete"] = sting([60, 64, 67, 72, 76], 0.12, 0.9, "saw")
     r["level_failed"] = sting([67, 63, 60, 55], 0.22, 1.0, "tri")
 
@@ -318,6 +334,13 @@ def recipes(rng):
     place(coin, ping, 0.0, 0.8)
     place(coin, ping, 0.08)
     r["coin"] = fade_edges(coin)
+    return r
+
+
+def recipes(rng):
+    r = weapon_sounds(rng)
+    r.update(world_sounds(rng))
+    r.update(ui_sounds(rng))
     return r
 
 
