@@ -1,16 +1,12 @@
 #pragma once
 // The rewarded-video contract. Its two hooks are class-wide: every rewarded adapter raises the same
 // ones, so a subscriber cannot tell which network an event came from.
-#include <string>
-
 #include "ads/adapters/AdCallbacks.h"
-#include "ads/adapters/AdReporting.h"
-#include "ads/mediation/base/NetworkType.h"
-#include "engine/core/registry.h"
+#include "ads/adapters/FullScreenBase.h"
 
 namespace Quillon::Base {
 
-class RewardedBase : public engine::PlainClass, public AdReporting {
+class RewardedBase : public FullScreenBase {
   public:
     static constexpr const char* ContractName = "RewardedBase";
 
@@ -21,12 +17,6 @@ class RewardedBase : public engine::PlainClass, public AdReporting {
     static AdCompleted OnAdCompleted;
     // Raised when a rewarded video has become ready.
     static AdLoaded OnAdLoaded;
-
-    virtual void Initialize(const std::string& id, const std::string& appId,
-                            NetworkType::Consent consent) = 0;
-    virtual void LoadAd() = 0;
-    virtual void ShowAd() = 0;
-    virtual bool isAdLoaded() = 0;
 };
 
 }  // namespace Quillon::Base

@@ -10,13 +10,7 @@
 
 namespace Quillon::Adpater::Admob {
 
-namespace {
-
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
-}  // namespace
+using Logger::Log;
 
 void AdmobBanner::Initialize(const std::string& id, const std::string&, Consent consent) {
     Adconsent = consent;

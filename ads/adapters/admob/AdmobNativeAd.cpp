@@ -6,11 +6,9 @@
 
 namespace Quillon::Adpater::Admob {
 
-namespace {
+using Logger::Log;
 
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
+namespace {
 
 template <class T>
 engine::SceneObject* ObjectOf(const engine::Ref<T>& element) {

@@ -4,13 +4,7 @@
 
 namespace Quillon::Adpater::Admob {
 
-namespace {
-
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
-}  // namespace
+using Logger::Log;
 
 void AdmobRewarded::Initialize(const std::string& id, const std::string&, Consent consent) {
     admob_sdk::MobileAds::Initialize([](const admob_sdk::InitializationStatus&) {});

@@ -1,6 +1,6 @@
 #pragma once
-// The AdMob rewarded video: ready from the SDK's loaded event until the reward has been earned. A video
-// closed without a reward stays ready.
+// The AdMob rewarded video: ready from the SDK's loaded event until it is used up, by the reward or
+// by its close (a video closed without a reward is spent too), after which the next one is asked for.
 #include <memory>
 #include <string>
 

@@ -9,11 +9,9 @@
 
 namespace Quillon::Adpater::AudienceNetwork {
 
-namespace {
+using Logger::Log;
 
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
+namespace {
 
 int ScreenWidthPixels() {
     engine::Engine* running = engine::Engine::current_or_null();

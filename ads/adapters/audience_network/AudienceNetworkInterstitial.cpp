@@ -4,34 +4,15 @@
 
 namespace Quillon::Adpater::AudienceNetwork {
 
-namespace {
-
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
-}  // namespace
+using Logger::Log;
 
 void AudienceNetworkInterstitial::Initialize(const std::string& id, const std::string&,
                                              Base::NetworkType::Consent) {
     Start(id);
-    ad->InterstitialAdDidLoad.set(life.bind([this] {
-        Log("Interstitial ad loaded.");
-        _isAdLoaded = true;
-        Report(Base::AdEvent::Loaded);
-    }));
-    ad->InterstitialAdDidFailWithError.set(life.bind([this](const std::string& error) {
-        Log("Interstitial ad failed to load with error:" + error);
-        Report(Base::AdEvent::LoadFailed, error);
-    }));
-    ad->InterstitialAdWillLogImpression.set(life.bind([this] {
-        Log("Interstitial ad logged impression.");
-        Report(Base::AdEvent::Shown);
-    }));
-    ad->InterstitialAdDidClick.set(life.bind([this] {
-        Log("Interstitial ad clicked.");
-        Report(Base::AdEvent::Clicked);
-    }));
+    WireCommon(ad->InterstitialAdDidLoad, ad->InterstitialAdDidFailWithError,
+               ad->InterstitialAdWillLogImpression, ad->InterstitialAdDidClick,
+               {"Interstitial ad loaded.", "Interstitial ad failed to load with error:",
+                "Interstitial ad logged impression.", "Interstitial ad clicked."});
     ad->InterstitialAdDidClose.set(life.bind([this] {
         Log("Interstitial ad did close.");
         _isAdLoaded = false;

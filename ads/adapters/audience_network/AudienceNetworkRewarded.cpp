@@ -4,35 +4,20 @@
 
 namespace Quillon::Adpater::AudienceNetwork {
 
-namespace {
-
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
-}  // namespace
+using Logger::Log;
 
 void AudienceNetworkRewarded::Initialize(const std::string& id, const std::string&,
                                          Base::NetworkType::Consent) {
     Start(id);
-    ad->RewardedVideoAdDidLoad.set(life.bind([this] {
-        _isAdLoaded = true;
-        if (!OnAdLoaded.empty()) OnAdLoaded();
-        Log("Audience Network Rewarded Video Loaded");
-        Report(Base::AdEvent::Loaded);
-    }));
-    ad->RewardedVideoAdDidFailWithError.set(life.bind([this](const std::string& error) {
-        Log("Audience Network Rewarded Video fail to load with error: " + error);
-        Report(Base::AdEvent::LoadFailed, error);
-    }));
-    ad->RewardedVideoAdWillLogImpression.set(life.bind([this] {
-        Log("Audience Network Rewarded Video log impression");
-        Report(Base::AdEvent::Shown);
-    }));
-    ad->RewardedVideoAdDidClick.set(life.bind([this] {
-        Log("Audience Network Rewarded Video ad clicked");
-        Report(Base::AdEvent::Clicked);
-    }));
+    WireCommon(
+        ad->RewardedVideoAdDidLoad, ad->RewardedVideoAdDidFailWithError, ad->RewardedVideoAdWillLogImpression,
+        ad->RewardedVideoAdDidClick,
+        {"Audience Network Rewarded Video Loaded",
+         "Audience Network Rewarded Video fail to load with error: ",
+         "Audience Network Rewarded Video log impression", "Audience Network Rewarded Video ad clicked"},
+        [] {
+            if (!OnAdLoaded.empty()) OnAdLoaded();
+        });
     ad->RewardedVideoAdDidSucceed.set(life.bind([this] {
         watchedToEnd = true;
         Log("Audience Network Rewarded Video Succeed S2S");

@@ -16,10 +16,6 @@ void StartOnce(const std::string& appId, Base::NetworkType::Consent consent) {
     orbel_sdk::OrbelAds::SetMetadata(gdpr);
 }
 
-void Log(const std::string& text) {
-    Logger::Logs::ShowLog(text, engine::Severity::message);
-}
-
 Base::OrbelAdsIDs ConfiguredIds() {
     const SO::AdSequence* asset = SO::AdSequence::Instance();
     if (!asset) return {"", "", "", ""};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/mediation/base/AdIds.h"
+#include "ads/mediation/base/Logs.h"
 #include "ads/mediation/base/NetworkType.h"
 
 namespace Quillon::Adpater::OrbelAds {
@@ -11,8 +12,7 @@ namespace Quillon::Adpater::OrbelAds {
 // Starts the SDK unless it runs already, and hands it the consent as "gdpr" metadata (a default
 // consent sends none).
 void StartOnce(const std::string& appId, Base::NetworkType::Consent consent);
-// A line of the mediation's log at message severity (printed at log level Full).
-void Log(const std::string& text);
+using Logger::Log;
 // The Orbel ids of the ad configuration as it is now (empty ones when there is none).
 Base::OrbelAdsIDs ConfiguredIds();
 

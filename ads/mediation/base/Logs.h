@@ -11,4 +11,9 @@ class Logs {
     static void ShowLog(const std::string& message, engine::Severity logType);
 };
 
+// A line at message severity: the adapters' account of what their network did (printed at log level Full).
+inline void Log(const std::string& text) {
+    Logs::ShowLog(text, engine::Severity::message);
+}
+
 }  // namespace Quillon::Logger

@@ -1,6 +1,7 @@
 #include "platform/sdk/admob/admob.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -47,26 +48,14 @@ std::string size_text(const AdSize& size) {
 
 // Sizes are in CSS pixels (a phone's density-independent ones), so `css` screen pixels each.
 ad_sim::ScreenRect banner_rect(const AdSize& size, AdPosition p, engine::Vec2 screen, double css) {
+    using A = ad_sim::Anchor;
+    // In the order of AdPosition: Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center.
+    static constexpr A kPlaces[] = {{A::middle, A::start}, {A::middle, A::end}, {A::start, A::start},
+                                    {A::end, A::start},    {A::start, A::end},  {A::end, A::end},
+                                    {A::middle, A::middle}};
+    const auto i = static_cast<size_t>(p);
     const double w = size.full_width ? screen.x : size.width * css, h = size.height * css;
-    const double left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
-    const double top = 0, middle = (screen.y - h) / 2, bottom = screen.y - h;
-    switch (p) {
-        case AdPosition::Top:
-            return {centre, top, w, h};
-        case AdPosition::Bottom:
-            return {centre, bottom, w, h};
-        case AdPosition::TopLeft:
-            return {left, top, w, h};
-        case AdPosition::TopRight:
-            return {right, top, w, h};
-        case AdPosition::BottomLeft:
-            return {left, bottom, w, h};
-        case AdPosition::BottomRight:
-            return {right, bottom, w, h};
-        case AdPosition::Center:
-            return {centre, middle, w, h};
-    }
-    return {centre, bottom, w, h};
+    return ad_sim::placed(w, h, screen, i < std::size(kPlaces) ? kPlaces[i] : A{});
 }
 
 // The test creative's pictures: a framed square with a diagonal, so a texture shows which way is up.

@@ -84,6 +84,13 @@ AdSim* AdSim::running(const char* caller) {
     return &e->module<AdSim>();
 }
 
+ScreenRect placed(double width, double height, engine::Vec2 screen, Anchor at) {
+    auto offset = [](Anchor::Side side, double room) {
+        return side == Anchor::start ? 0 : side == Anchor::middle ? room / 2 : room;
+    };
+    return {offset(at.across, screen.x - width), offset(at.down, screen.y - height), width, height};
+}
+
 std::string join_pairs(const std::map<std::string, std::string>& pairs) {
     std::string out;
     for (const auto& [k, v] : pairs) out += (out.empty() ? "" : ", ") + k + "=" + v;

@@ -87,6 +87,14 @@ struct ScreenRect {
     }
 };
 
+// Where a banner sits on the screen, across (left, centre, right) and down (top, middle, bottom).
+struct Anchor {
+    enum Side { start, middle, end };
+    Side across = middle, down = end;
+};
+// A width by height rectangle at that place on a screen of `screen` pixels.
+ScreenRect placed(double width, double height, engine::Vec2 screen, Anchor at);
+
 struct ShownAd {
     uint64_t id = 0;
     Network network = Network::admob;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "platform/sdk/common/ad_sim.h"
@@ -94,26 +95,14 @@ constexpr double kBannerWidth = 320, kBannerHeight = 50;
 
 // The strip's size is in CSS pixels, `css` screen pixels each.
 ad_sim::ScreenRect banner_rect(BannerPosition p, engine::Vec2 screen, double css) {
-    const double w = kBannerWidth * css, h = kBannerHeight * css;
-    const double left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
-    const double top = 0, middle = (screen.y - h) / 2, bottom = screen.y - h;
-    switch (p) {
-        case BannerPosition::TopLeft:
-            return {left, top, w, h};
-        case BannerPosition::TopCenter:
-            return {centre, top, w, h};
-        case BannerPosition::TopRight:
-            return {right, top, w, h};
-        case BannerPosition::BottomLeft:
-            return {left, bottom, w, h};
-        case BannerPosition::BottomCenter:
-            return {centre, bottom, w, h};
-        case BannerPosition::BottomRight:
-            return {right, bottom, w, h};
-        case BannerPosition::Center:
-            return {centre, middle, w, h};
-    }
-    return {centre, bottom, w, h};
+    using A = ad_sim::Anchor;
+    // In the order of BannerPosition: the top's three, the bottom's three, the centre.
+    static constexpr A kPlaces[] = {{A::start, A::start},  {A::middle, A::start}, {A::end, A::start},
+                                    {A::start, A::end},    {A::middle, A::end},   {A::end, A::end},
+                                    {A::middle, A::middle}};
+    const auto i = static_cast<size_t>(p);
+    return ad_sim::placed(kBannerWidth * css, kBannerHeight * css, screen,
+                          i < std::size(kPlaces) ? kPlaces[i] : A{});
 }
 
 // Tells every listener, from the engine's queue. A listener removed before then is skipped.

@@ -204,6 +204,40 @@ TEST_F(OrbelTest, ABannerLoadsAndShowsThroughItsOptions) {
     EXPECT_EQ(sim.shown().size(), 1u);
 }
 
+// On a 1080 x 1920 screen, the 320 x 50 strip moves to each position it is given while shown.
+TEST_F(OrbelTest, AShownBannerSitsAtEachPosition) {
+    struct Case {
+        BannerPosition position;
+        const char* name;
+        double x, y;
+    };
+    const Case cases[] = {
+        {BannerPosition::TopLeft, "top-left", 0, 0},
+        {BannerPosition::TopCenter, "top-centre", 380, 0},
+        {BannerPosition::TopRight, "top-right", 760, 0},
+        {BannerPosition::BottomLeft, "bottom-left", 0, 1870},
+        {BannerPosition::BottomCenter, "bottom-centre", 380, 1870},
+        {BannerPosition::BottomRight, "bottom-right", 760, 1870},
+        {BannerPosition::Center, "centre", 380, 935},
+    };
+    start();
+    OrbelAds::Banner::Load("banner", std::make_shared<BannerLoadOptions>());
+    ASSERT_EQ(sim.pending().size(), 1u);
+    sim.complete(sim.pending()[0]);
+    world.step();
+    OrbelAds::Banner::Show("banner", std::make_shared<BannerDisplayOptions>());
+    world.step();
+    ASSERT_EQ(sim.shown().size(), 1u);
+    for (const auto& c : cases) {
+        OrbelAds::Banner::SetPosition(c.position);
+        EXPECT_EQ(sim.shown()[0].position, c.name);
+        EXPECT_EQ(sim.shown()[0].rect.x, c.x) << c.name;
+        EXPECT_EQ(sim.shown()[0].rect.y, c.y) << c.name;
+        EXPECT_EQ(sim.shown()[0].rect.width, 320) << c.name;
+        EXPECT_EQ(sim.shown()[0].rect.height, 50) << c.name;
+    }
+}
+
 TEST_F(OrbelTest, ABannerLoadErrorGoesToTheErrorCallback) {
     start();
     std::string error;
