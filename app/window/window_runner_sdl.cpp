@@ -78,6 +78,9 @@ void run_window(GameSession& session) {
         run_without_window(session);
         return;
     }
+    // A level's load is built over a few frames behind the loading panel instead of stalling one;
+    // headless runs and replays keep loading in the frame that asks.
+    engine.set_staged_loads(true);
     auto last = Clock::now();
     double dt = kFallbackFrameSeconds;  // the first frame has no previous one to measure from
     while (session.keep_going()) {

@@ -146,9 +146,9 @@ __attribute__((destructor)) static void report(void) {
     if (t) {
         for (int i = 1; i < g_count; ++i)
             if (g_stamps[i] >= peak_from && g_stamps[i] <= peak_to)
-                fprintf(t, "%.3f s: %.1f ms, cpu %.1f ms, %d slow draws (%d of them array draws) %.1f ms\n",
+                fprintf(t, "%.3f s: %.1f ms, cpu %.1f ms, %d draws, %d slow draws (%d of them array draws) %.1f ms\n",
                         g_stamps[i], (g_stamps[i] - g_stamps[i - 1]) * 1000.0, (g_cpu[i] - g_cpu[i - 1]) * 1000.0,
-                        g_slow[i], g_slow_arrays[i], g_slow_ms[i]);
+                        g_draws[i], g_slow[i], g_slow_arrays[i], g_slow_ms[i]);
         fclose(t);
     }
     FILE* f = out ? fopen(out, "w") : stderr;

@@ -139,6 +139,9 @@ bool Renderer::warm_up(unsigned target, const QualityProfile& quality) {
         const WarmResult r = warm_shadow_pass(*gpu_, target);
         if (r != WarmResult::drawn_before) return r == WarmResult::drawn_now;
     }
+    for (const PassDraw d : kPassDraws)
+        if (const WarmResult r = warm_pass_draw(*gpu_, d, target); r != WarmResult::drawn_before)
+            return r == WarmResult::drawn_now;
     while (warm_next_ < warm_materials_.size()) {
         const WarmResult r = warm_level_material(*gpu_, *warm_materials_[warm_next_], quality, target);
         if (r == WarmResult::no_room) return false;

@@ -154,6 +154,35 @@ WarmResult warm_shadow_pass(GpuResources& gpu, GLuint target) {
     return WarmResult::drawn_now;
 }
 
+WarmResult warm_pass_draw(GpuResources& gpu, PassDraw draw, GLuint target) {
+    // Above the shadow program: these are programs of their own.
+    const uint64_t key = draw_combination(kShadowProgram + 1 + static_cast<uint64_t>(draw), false, target);
+    if (gpu.drawn(key)) return WarmResult::drawn_before;
+    if (!gpu.may_draw(key)) return WarmResult::no_room;
+    const bool depth_writes = draw == PassDraw::lines || draw == PassDraw::bars;
+    warm_state(!depth_writes);
+    if (draw == PassDraw::glowing_particles) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    const glm::mat4 vp(1);
+    switch (draw) {
+        case PassDraw::sky:
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+            glUseProgram(gpu.sky);
+            gpu.draw_screen_triangle();
+            glDisable(GL_SCISSOR_TEST);
+            break;
+        case PassDraw::lines:
+            gpu.draw_colored(std::vector<ColorVertex>(3, ColorVertex{}), GL_TRIANGLES, vp);
+            break;
+        default:
+            gpu.draw_quads(std::vector<QuadVertex>(3, QuadVertex{}), vp);
+            break;
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    return WarmResult::drawn_now;
+}
+
 // The uniforms every lit program shares this pass, set when a program is first used in it.
 void CameraPasses::share(GpuResources::LitProgram& p) {
     if (p.frame_set == pass_) return;

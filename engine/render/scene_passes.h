@@ -50,6 +50,14 @@ WarmResult warm_level_material(GpuResources& gpu, const Material& m, const Quali
                                GLuint target);
 // The same for the sun's shadow pass.
 WarmResult warm_shadow_pass(GpuResources& gpu, GLuint target);
+// The draws of a scene that are not its meshes, each in the state its pass draws it in. A menu has
+// none of them, so a level's first frames would compile them all.
+enum class PassDraw { sky, lines, bars, soft_particles, glowing_particles };
+inline constexpr PassDraw kPassDraws[] = {PassDraw::sky, PassDraw::bars, PassDraw::soft_particles,
+                                          PassDraw::glowing_particles, PassDraw::lines};
+// Draws one of them once, invisibly: the overlay's as a triangle of no area, the sky (which covers
+// the screen) inside an empty scissor box.
+WarmResult warm_pass_draw(GpuResources& gpu, PassDraw draw, GLuint target);
 
 class CameraPasses {
   public:

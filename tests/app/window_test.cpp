@@ -197,6 +197,25 @@ TEST_F(WindowTest, ScreenshotShowsTheSceneTheUiAndTheLabels) {
     EXPECT_FALSE(engine::save_screenshot((dir.path() / "no such folder" / "frame.png").string()));
 }
 
+// The first frames draw the levels' materials, the sky and the overlay's particles and bars once each,
+// for the driver to compile them before a level needs them; none of it may show, and the sky covers
+// the whole screen when it does.
+TEST_F(WindowTest, TheDrawsWarmedInTheFirstFramesShowNothing) {
+    TempDir dir;
+    const fs::path shot = dir.path() / "frame.png";
+    const engine::Color background = engine::Camera::main()->background;
+    for (int i = 0; i < 8; ++i) {
+        bool saved = false;
+        frame([&] { saved = engine::save_screenshot(shot.string()); });
+        ASSERT_TRUE(saved);
+        const auto png = read_png(shot);
+        ASSERT_TRUE(png);
+        for (const auto& [x, y] :
+             {std::pair{640, 400}, std::pair{0, 719}, std::pair{0, 0}, std::pair{1279, 719}})
+            EXPECT_LT(difference(png->at(x, y), background), 12) << "frame " << i << " at " << x << "," << y;
+    }
+}
+
 TEST_F(WindowTest, InputAndClosingReachTheGame) {
     auto& renderer = engine_->module<engine::Renderer>();
     int hook_calls = 0;
