@@ -47,9 +47,10 @@ struct BrowserRun {
     double settings_due_ms = 0;
 };
 
-// The page hears of each frame shown and of each scene the game enters (its tests wait for them).
-EM_JS(void, note_frame, (int frame), {
-    if (Module["onGameFrame"]) Module["onGameFrame"](frame);
+// The page hears of each frame shown, with the milliseconds the frame's own work took, and of each
+// scene the game enters (its tests wait for them; the figures read the work).
+EM_JS(void, note_frame, (int frame, double work_ms), {
+    if (Module["onGameFrame"]) Module["onGameFrame"](frame, work_ms);
 });
 EM_JS(void, note_scene, (const char* name), {
     if (Module["onGameScene"]) Module["onGameScene"](UTF8ToString(name));
@@ -154,7 +155,7 @@ void window_frame(void* arg) {
         run->scene = scene;
         note_scene(scene.c_str());
     }
-    note_frame(++run->frames);
+    note_frame(++run->frames, emscripten_get_now() - now);
     if (!more) end_run(run);
     save_settings(*run, false);
 }

@@ -3,7 +3,8 @@
 // the first frame on loopback, and the longest frame of level 0's start at 844×390, device pixel
 // ratio 1, medium quality (spread over frames, and in one frame as before).
 // Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build);
-// BOT_RUNS=N sets the number of bot pairs (5), the pair with the median ratio is the one shown.
+// BOT_RUNS=N sets the number of bot pairs (5), the pair with the median ratio is the one shown;
+// ONLY=level measures the level start alone, LEVEL_RUNS=N times (3).
 "use strict";
 const path = require("node:path");
 const fs = require("node:fs");
@@ -64,10 +65,14 @@ async function levelStart(browser, url, oneFrame = false) {
   if (oneFrame) await p.evaluateOnNewDocument(() => { window.robotGameOneFrameLoads = true; });
   await p.evaluateOnNewDocument(() => {
     window.robotGameFrameTimes = [];
+    window.robotGameFrameWorks = [];
     let last = 0;
     const record = () => {
       const now = performance.now();
-      if (last) window.robotGameFrameTimes.push(now - last);
+      if (last) {
+        window.robotGameFrameTimes.push(now - last);
+        window.robotGameFrameWorks.push(window.robotGameFrameWork || 0);
+      }
       last = now;
     };
     Object.defineProperty(window, "robotGameFrames", {
@@ -84,16 +89,30 @@ async function levelStart(browser, url, oneFrame = false) {
   await p.waitForFunction(() => window.robotGameScene === "gameplay_new", { timeout: 60000 });
   await sleep(6000);
   const times = await p.evaluate((k) => window.robotGameFrameTimes.slice(k), from);
+  const works = await p.evaluate((k) => window.robotGameFrameWorks.slice(k), from);
   await p.close();
   // The level's own frames: the second half of the stretch, once it is running.
   const level = times.slice(Math.floor(times.length / 2));
-  return { longest: Math.max(...times), median: median(level), frames: times.length };
+  const longest = Math.max(...times);
+  return { longest, at: times.indexOf(longest), median: median(level), frames: times.length,
+    longest_work: Math.max(...works),
+    // Frames over 50 ms: [index, ms between frames, ms of the game's own work in it].
+    over_50ms: times.map((t, i) => [i, Math.round(t), Math.round(works[i])]).filter(([, t]) => t > 50) };
 }
 
 (async () => {
   const server = await serve();
   const browser = await launch();
   try {
+    if (process.env.ONLY === "level") {
+      const runs = [];
+      for (let i = 0; i < Number(process.env.LEVEL_RUNS || 3); ++i) {
+        const r = await levelStart(browser, server.url);
+        runs.push({ ...r, limit_ms: Math.max(1.5 * r.median, 50) });
+      }
+      console.log(JSON.stringify({ level_start: runs }, null, 2));
+      return;
+    }
     // The bot's runs are a second or two each, so the machine's load moves a single pair by 10 % or
     // more: native and web in turn, the ratio taken pair by pair, medians reported.
     const pairs = [];

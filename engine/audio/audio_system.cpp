@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/desktop_settings.h"
 #include "engine/core/engine.h"
@@ -22,6 +23,10 @@ constexpr float kUnfocusedMusic = 0.35f;
 // limiter brings the sum back up with its peaks held under -1 dBFS.
 constexpr float kHeadroom = 0.25f;
 constexpr float kCeiling = 0.891f;
+
+std::string label(const AudioClip& clip) {
+    return clip.asset_path.empty() ? clip.name : clip.asset_path;
+}
 
 int mixer_volume(float v) {
     if (!std::isfinite(v)) return 0;
@@ -154,8 +159,11 @@ AudioMixer::~AudioMixer() {
     if (open_) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         for (auto& [clip, loaded] : chunks_)
             if (loaded.chunk) Mix_FreeChunk(loaded.chunk);
+        for (auto& [clip, opened] : musics_)
+            if (opened.music) Mix_FreeMusic(opened.music);
         Mix_CloseAudio();
     }
     if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -165,10 +173,59 @@ bool AudioMixer::prepare_staged(const std::vector<std::unique_ptr<SceneObject>>&
     for (const auto& o : objects)
         for (const auto& c : o->components())
             if (const auto* source = dynamic_cast<const AudioSource*>(c.get());
-                source && source->play_on_awake && source->clip && !chunks_.count(source->clip.get())) {
-                chunk_of(source->clip);
+                source && source->play_on_awake && source->clip) {
+                const AudioClip* clip = source->clip.get();
+                if (streams(source->music, *clip)) {
+                    if (musics_.count(clip)) continue;
+                    music_of(source->clip);
+                } else {
+                    if (chunks_.count(clip)) continue;
+                    chunk_of(source->clip);
+                }
                 return false;
             }
+    return true;
+}
+
+bool AudioMixer::streams(bool music, const AudioClip& clip) {
+    return music && clip.wav.size() >= 4 && std::memcmp(clip.wav.data(), "OggS", 4) == 0;
+}
+
+Mix_Music* AudioMixer::music_of(const std::shared_ptr<AudioClip>& clip) {
+    auto it = musics_.find(clip.get());
+    if (it != musics_.end()) return it->second.music;
+    SDL_RWops* rw = SDL_RWFromConstMem(clip->wav.data(), static_cast<int>(clip->wav.size()));
+    Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!music)
+        log_warning("cannot stream the clip '" + label(*clip) + "': " + Mix_GetError() +
+                    "; it is decoded whole instead");
+    musics_[clip.get()] = Opened{clip, music};
+    return music;
+}
+
+void AudioMixer::release_stream(Voice& v) {
+    if (!v.streamed) return;
+    Mix_HaltMusic();
+    v.streamed = false;
+    stream_taken_ = false;
+}
+
+bool AudioMixer::play_streamed(uint64_t source, Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop) {
+    // The stream is free when nothing plays on it (paused counts as playing).
+    if (stream_taken_ && stream_owner_ != source && Mix_PlayingMusic()) return false;
+    Mix_Music* music = music_of(clip);
+    if (!music) return false;
+    if (stream_taken_ && stream_owner_ != source)
+        if (auto it = voices_.find(stream_owner_); it != voices_.end()) it->second.streamed = false;
+    stream_taken_ = true;
+    stream_owner_ = source;
+    v.streamed = true;
+    v.once = !loop;
+    Mix_HaltMusic();
+    Mix_VolumeMusic(level_of(v, v.volume));
+    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0)
+        log_warning("cannot play the clip '" + label(*clip) + "': " + Mix_GetError());
+    Mix_VolumeMusic(level_of(v, v.volume));
     return true;
 }
 
@@ -181,9 +238,7 @@ Mix_Chunk* AudioMixer::chunk_of(const std::shared_ptr<AudioClip>& clip) {
         chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     }
     // A clip the mixer cannot decode is reported once and stays silent.
-    if (!chunk)
-        log_warning("cannot play the clip '" + (clip->asset_path.empty() ? clip->name : clip->asset_path) +
-                    "': " + Mix_GetError());
+    if (!chunk) log_warning("cannot play the clip '" + label(*clip) + "': " + Mix_GetError());
     chunks_[clip.get()] = Loaded{clip, chunk};
     return chunk;
 }
@@ -215,11 +270,16 @@ void AudioMixer::play(uint64_t source, const std::shared_ptr<AudioClip>& clip, f
                       float pitch) {
     if (!open_ || !clip) return;
     Voice& v = voice(source);
-    if (v.channel < 0) v.channel = dedicated_channel();
     v.volume = volume;
-    Mix_HaltChannel(v.channel);
-    Mix_UnregisterAllEffects(v.channel);
+    release_stream(v);
+    if (v.channel >= 0) {
+        Mix_HaltChannel(v.channel);
+        Mix_UnregisterAllEffects(v.channel);
+    }
     v.resampler.reset();
+    v.chunk = nullptr;
+    if (streams(v.music, *clip) && play_streamed(source, v, clip, loop)) return;
+    if (v.channel < 0) v.channel = dedicated_channel();
     v.chunk = chunk_of(clip);
     if (!v.chunk) return;
     Mix_Volume(v.channel, level_of(v, volume));
@@ -262,7 +322,7 @@ int AudioMixer::one_shots_sounding(uint64_t source) {
 void AudioMixer::set_pitch(uint64_t source, float pitch) {
     if (!open_ || !std::isfinite(pitch)) return;
     auto it = voices_.find(source);
-    if (it != voices_.end() && it->second.resampler)
+    if (it != voices_.end() && it->second.resampler && !it->second.streamed)
         it->second.resampler->rate = std::clamp(pitch, 0.25f, 4.0f);
 }
 
@@ -309,6 +369,7 @@ void AudioMixer::stop(uint64_t source) {
     auto it = voices_.find(source);
     if (it == voices_.end()) return;
     Voice& v = it->second;
+    release_stream(v);
     if (v.channel >= 0) Mix_HaltChannel(v.channel);
     prune(v);
     for (const OneShot& s : v.one_shots) Mix_HaltChannel(s.channel);
@@ -318,13 +379,21 @@ void AudioMixer::stop(uint64_t source) {
 void AudioMixer::pause(uint64_t source) {
     if (!open_) return;
     auto it = voices_.find(source);
-    if (it != voices_.end() && it->second.channel >= 0) Mix_Pause(it->second.channel);
+    if (it == voices_.end()) return;
+    if (it->second.streamed)
+        Mix_PauseMusic();
+    else if (it->second.channel >= 0)
+        Mix_Pause(it->second.channel);
 }
 
 void AudioMixer::unpause(uint64_t source) {
     if (!open_) return;
     auto it = voices_.find(source);
-    if (it != voices_.end() && it->second.channel >= 0) Mix_Resume(it->second.channel);
+    if (it == voices_.end()) return;
+    if (it->second.streamed)
+        Mix_ResumeMusic();
+    else if (it->second.channel >= 0)
+        Mix_Resume(it->second.channel);
 }
 
 void AudioMixer::set_volume(uint64_t source, float volume) {
@@ -340,7 +409,10 @@ int AudioMixer::level_of(const Voice& voice, float v) const {
 }
 
 void AudioMixer::apply_volumes(Voice& v) {
-    if (v.channel >= 0) Mix_Volume(v.channel, level_of(v, v.volume));
+    if (v.streamed)
+        Mix_VolumeMusic(level_of(v, v.volume));
+    else if (v.channel >= 0)
+        Mix_Volume(v.channel, level_of(v, v.volume));
     prune(v);
     for (const OneShot& s : v.one_shots) Mix_Volume(s.channel, level_of(v, v.volume * s.scale));
 }
@@ -367,21 +439,29 @@ void AudioMixer::release(uint64_t source) {
     voices_.erase(it);
 }
 
+bool AudioMixer::streaming(uint64_t source) const {
+    auto it = voices_.find(source);
+    return open_ && it != voices_.end() && it->second.streamed;
+}
+
 bool AudioMixer::sounding(uint64_t source) const {
     auto it = voices_.find(source);
+    if (open_ && it != voices_.end() && it->second.streamed) return Mix_PlayingMusic() && !Mix_PausedMusic();
     return open_ && it != voices_.end() && it->second.channel >= 0 && Mix_Playing(it->second.channel) &&
            !Mix_Paused(it->second.channel);
 }
 
 int AudioMixer::channel_volume(uint64_t source) const {
     auto it = voices_.find(source);
-    if (!open_ || it == voices_.end() || it->second.channel < 0) return -1;
+    if (!open_ || it == voices_.end()) return -1;
+    if (it->second.streamed) return Mix_VolumeMusic(-1);
+    if (it->second.channel < 0) return -1;
     return Mix_Volume(it->second.channel, -1);
 }
 
 float AudioMixer::pitch(uint64_t source) const {
     auto it = voices_.find(source);
-    if (!open_ || it == voices_.end() || !it->second.resampler) return 0;
+    if (!open_ || it == voices_.end() || !it->second.resampler || it->second.streamed) return 0;
     return it->second.resampler->rate.load();
 }
 

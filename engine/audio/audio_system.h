@@ -16,6 +16,7 @@
 #include "engine/core/object.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace engine {
 
@@ -55,11 +56,15 @@ class AudioSystem : public EngineModule {
 };
 
 // One dedicated channel per source for play(), a shared pool for one-shots. Volumes are 0..1.
+// A music source playing an Ogg clip streams it through the mixer's one music stream, decoded while it
+// plays: decoding a whole loop at once takes longer than a frame lasts. A second music source heard
+// while the stream is taken plays from a decoded clip on a channel, as other sources do. A streamed
+// clip plays at its written rate.
 class AudioMixer : public EngineModule {
   public:
     explicit AudioMixer(Engine& engine);
-    // The clips a staged scene's sources play as they come on, decoded one a frame before they are
-    // needed: a music loop takes longer to decode than a frame lasts.
+    // The clips a staged scene's sources play as they come on, decoded (or, for streamed music,
+    // opened) one a frame before they are needed.
     bool prepare_staged(const std::vector<std::unique_ptr<SceneObject>>& objects) override;
     ~AudioMixer() override;
     AudioMixer(const AudioMixer&) = delete;
@@ -88,7 +93,11 @@ class AudioMixer : public EngineModule {
     // once are dropped. Looping sounds and music go on.
     void drop_unheard_sounds();
 
-    // The channel play() uses for the source is sounding (tests).
+    // The source's clip goes through the music stream (tests).
+    bool streaming(uint64_t source) const;
+    // The clip was decoded whole for a channel (tests).
+    bool decoded(const AudioClip& clip) const { return chunks_.count(&clip) > 0; }
+    // The channel play() uses for the source (or its stream) is sounding (tests).
     bool sounding(uint64_t source) const;
     // The source's one-shots that are sounding (tests).
     int one_shots_sounding(uint64_t source);
@@ -120,7 +129,8 @@ class AudioMixer : public EngineModule {
         std::vector<OneShot> one_shots;
         std::unique_ptr<Resampler> resampler;
         bool music = false;
-        bool once = false;  // the dedicated channel's clip plays once
+        bool once = false;      // the dedicated channel's clip plays once
+        bool streamed = false;  // holds the music stream (one voice at most)
     };
     // The mixer's 0..128 volume for a source volume of `v` on this voice.
     int level_of(const Voice& voice, float v) const;
@@ -133,6 +143,17 @@ class AudioMixer : public EngineModule {
         Mix_Chunk* chunk = nullptr;
     };
     Mix_Chunk* chunk_of(const std::shared_ptr<AudioClip>& clip);
+    struct Opened {
+        std::shared_ptr<AudioClip> clip;  // the stream reads the clip's bytes while it plays
+        _Mix_Music* music = nullptr;
+    };
+    _Mix_Music* music_of(const std::shared_ptr<AudioClip>& clip);
+    // Whether a source's play() of this clip would go through the music stream.
+    static bool streams(bool music, const AudioClip& clip);
+    // The source's play() of a streamed clip; false when the stream is taken by another source.
+    bool play_streamed(uint64_t source, Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop);
+    // Halts the stream when the voice holds it, and frees it.
+    void release_stream(Voice& v);
     Voice& voice(uint64_t source);
     int dedicated_channel();
     // One-shots still sounding on their channel, with the others dropped.
@@ -147,6 +168,9 @@ class AudioMixer : public EngineModule {
     std::vector<int> free_channels_;
     std::map<uint64_t, Voice> voices_;
     std::map<const AudioClip*, Loaded> chunks_;
+    std::map<const AudioClip*, Opened> musics_;
+    uint64_t stream_owner_ = 0;  // the source the music stream plays for, while stream_taken_
+    bool stream_taken_ = false;
 };
 
 }  // namespace engine

@@ -113,7 +113,8 @@ if (typeof window !== "undefined") {
     onGameScene: (name) => {
       window.robotGameScene = name;
     },
-    onGameFrame: (n) => {
+    onGameFrame: (n, workMs) => {
+      window.robotGameFrameWork = workMs;
       window.robotGameFrames = n;
       if (n === 1) {
         window.robotGameFirstFrame = performance.now();

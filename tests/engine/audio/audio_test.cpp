@@ -2,10 +2,12 @@
 #include "engine/audio/audio.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/audio/audio_system.h"
@@ -571,4 +573,84 @@ TEST_F(WindowedAudio, WithoutADeviceItWarnsOnceAndKeepsRecording) {
     EXPECT_EQ(log_.count("sounds are recorded, not played"), 1u);
     EXPECT_EQ(AudioRecorder::of(e).events().size(), 2u);
     EXPECT_TRUE(a.is_playing());
+}
+
+// The music loops stream: nothing decodes a whole loop, not even a scene loaded in steps over frames,
+// which gets its music opened beforehand. The stream goes from the old scene's music to the new one's
+// at the swap; a second music source heard while the stream is taken plays from a decoded clip.
+TEST_F(WindowedAudio, OggMusicStreamsAndPassesFromSceneToScene) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::filesystem::create_directories(dir.path() / "sounds");
+    for (const char* clip : {"music_menu.ogg", "music_level.ogg", "click.wav"})
+        std::filesystem::copy_file(std::filesystem::path(ROBOT_GAME_SOURCE_ASSETS) / "sounds" / clip,
+                                   dir.path() / "sounds" / clip);
+    const auto scene = [&](const std::string& name, const std::string& clip) {
+        std::ofstream(dir.path() / "scenes" / (name + ".json"))
+            << R"({"objects": [{"name": ")" << name << R"(Music", "components": [{"type": "AudioSource", )"
+            << R"("fields": {"clip": "sounds/)" << clip
+            << R"(", "loop": true, "play_on_awake": true, "music": true}}]}]})";
+    };
+    std::ofstream(dir.path() / "scenes" / "build.json") << R"({"scenes": ["Menu", "Level"]})";
+    scene("Menu", "music_menu.ogg");
+    scene("Level", "music_level.ogg");
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EngineConfig config;
+    config.headless = false;
+    config.assets_dir = dir.path();
+    engine_ = std::make_unique<Engine>(config);
+    Engine& e = *engine_;
+    AudioMixer* mixer = e.module<AudioSystem>().mixer();
+    if (!mixer) GTEST_SKIP() << "SDL's dummy audio driver is not available here";
+    mixer->set_limiter(false);
+    e.set_staged_loads(true);
+    const auto load = [&](const std::string& name) -> AudioSource& {
+        EXPECT_TRUE(e.load_scene(name));
+        for (int frames = 0; e.active_scene().name != name && frames < 100; ++frames) e.step();
+        e.step();
+        SceneObject* music = e.find(name + "Music");
+        EXPECT_NE(music, nullptr) << name << " did not load";
+        return *music->get_component<AudioSource>();
+    };
+
+    AudioSource& menu = load("Menu");
+    EXPECT_TRUE(mixer->streaming(menu.instance_id()));
+    EXPECT_TRUE(mixer->sounding(menu.instance_id()));
+    EXPECT_FALSE(mixer->decoded(*menu.clip));
+    EXPECT_EQ(mixer->channel_volume(menu.instance_id()), 128);
+    e.module<DesktopSettings>().values.music_volume = 0.5f;
+    e.step();
+    EXPECT_EQ(mixer->channel_volume(menu.instance_id()), 64) << "the settings' level reaches the stream";
+    menu.pause();
+    EXPECT_FALSE(mixer->sounding(menu.instance_id()));
+    menu.unpause();
+    EXPECT_TRUE(mixer->sounding(menu.instance_id()));
+
+    // Two music sources at once: the stream stays with the first.
+    auto& other = e.create_object("Other").add_component<AudioSource>();
+    other.clip = menu.clip;
+    other.music = other.loop = true;
+    e.step();
+    other.play();
+    e.step();
+    EXPECT_TRUE(mixer->streaming(menu.instance_id()));
+    EXPECT_FALSE(mixer->streaming(other.instance_id()));
+    EXPECT_TRUE(mixer->sounding(other.instance_id())) << "from a decoded clip";
+    EXPECT_TRUE(mixer->sounding(menu.instance_id()));
+    other.stop();
+    EXPECT_TRUE(mixer->sounding(menu.instance_id())) << "stopping the other leaves the stream alone";
+
+    AudioSource& level = load("Level");
+    EXPECT_TRUE(mixer->streaming(level.instance_id())) << "the old scene's music gave the stream up";
+    EXPECT_TRUE(mixer->sounding(level.instance_id()));
+    EXPECT_FALSE(mixer->decoded(*level.clip));
+    EXPECT_EQ(mixer->channel_volume(level.instance_id()), 64);
+
+    // An effect on a music source is no stream; it plays on a channel of its own.
+    level.clip = testing_support::asset<AudioClip>("sounds/click.wav");
+    level.play();
+    EXPECT_FALSE(mixer->streaming(level.instance_id()));
+    EXPECT_TRUE(mixer->sounding(level.instance_id()));
+    EXPECT_FALSE(Mix_PlayingMusic()) << "the stream it held was halted";
 }
