@@ -60,7 +60,9 @@ void VolumeSlider::on_pointer_up() {
 
 void VolumeSlider::update() {
     if (!dragging_) return;
-    if (!engine::Input::pointer_held() && !engine::Input::pointer_down()) {
+    // The slider follows the finger that holds it, not one on another button.
+    engine::Vec2 at;
+    if (!engine().module<engine::UiSystem>().drag_position(object(), at)) {
         dragging_ = false;
         return;
     }
@@ -68,7 +70,7 @@ void VolumeSlider::update() {
     if (!rect) return;
     const auto r = rect->screen_rect();
     if (r.w <= 0) return;
-    set_value((engine::Input::pointer_position().x - r.x) / r.w);
+    set_value((at.x - r.x) / r.w);
 }
 
 ENGINE_ENUM(VolumeSlider::Level, "VolumeSlider.Level",

@@ -253,8 +253,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_audio_starting() {
 }
 
 EM_JS(void, answer_text, (const char* text), { Module["uiText"] = text ? UTF8ToString(text) : null; });
-EM_JS(void, answer_play, (double frame, float h, float v, int firing, int touch), {
-    Module["playState"] = {frame : frame, horizontal : h, vertical : v, firing : !!firing, touch : !!touch};
+EM_JS(void, answer_play, (double frame, float h, float v, int firing, int missile, int touch), {
+    Module["playState"] = {
+        frame : frame,
+        horizontal : h,
+        vertical : v,
+        firing : !!firing,
+        missile : !!missile,
+        touch : !!touch
+    };
 });
 
 // What a Text object of the UI says, as Module.uiText (null when there is no such object): the page's
@@ -266,15 +273,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_ui_text(const char* path) {
 }
 
 // What the player's input does in the frame now, as Module.playState: the engine's frame, the movement
-// axes, whether a gun of a form on screen is firing, and whether touch is the input in use.
+// axes, whether a gun of a form on screen is firing, whether a missile volley is under way, and whether
+// touch is the input in use.
 extern "C" EMSCRIPTEN_KEEPALIVE void robot_game_play_state() {
     if (!g_run) return;
     engine::Engine& engine = g_run->session->engine();
     const engine::InputState& in = engine.module<engine::InputSystem>().state();
-    bool firing = false;
-    for (const GunFire* gun : engine.find_objects_of_type<GunFire>()) firing = firing || gun->isFiring;
+    bool firing = false, missile = false;
+    for (const GunFire* gun : engine.find_objects_of_type<GunFire>()) {
+        firing = firing || gun->isFiring;
+        missile = missile || gun->isMesileFire;
+    }
     answer_play(static_cast<double>(engine.clock().frame), in.axis("Horizontal"), in.axis("Vertical"),
-                firing ? 1 : 0, in.touch_in_use() ? 1 : 0);
+                firing ? 1 : 0, missile ? 1 : 0, in.touch_in_use() ? 1 : 0);
 }
 
 // One script step, run now ({"call": ...}, {"click": path}, {"touch": ...}): the page's tests bring

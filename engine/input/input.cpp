@@ -75,12 +75,16 @@ void InputState::mouse_button(int button, bool down) {
     if (held == down) return;
     held = down;
     if (down) touch_in_use_ = false;
-    if (button == kMouseLeft) drop_override(kFire1);
+    if (button == kMouseLeft) {
+        drop_override(kFire1);
+        tracks_[kMouse].edge.note(down);
+    }
     track();
 }
 
 void InputState::pointer_moved(const Vec2& position) {
     pointer_ = position;
+    tracks_[kMouse].at = position;
 }
 
 void InputState::controller_axis(int axis, float value) {
@@ -121,8 +125,15 @@ void InputState::touch(int finger, const Vec2& position, bool held) {
         if (f.zone.empty() && f.role == TouchRole::stick && stick_finger_ >= 0) f.role = TouchRole::look;
         it = touches_.emplace(finger, f).first;
         if (f.zone.empty() && f.role == TouchRole::stick) stick_finger_ = finger;
-        if (f.zone.empty() && f.role == TouchRole::ui && primary_finger_ < 0) primary_finger_ = finger;
+        if (f.zone.empty() && f.role == TouchRole::ui) {
+            if (primary_finger_ < 0) primary_finger_ = finger;
+            tracks_[finger].edge.note(true);
+        }
     }
+    auto ui_track = [&]() -> Track* {
+        const Finger& f = it->second;
+        return f.zone.empty() && f.role == TouchRole::ui ? &tracks_[finger] : nullptr;
+    };
     if (held) {
         Finger& f = it->second;
         if (had && f.zone.empty() && f.role == TouchRole::look) look_pixels_ += position.x - f.at.x;
@@ -132,7 +143,12 @@ void InputState::touch(int finger, const Vec2& position, bool held) {
             if (z == zones_.end() || !z->second.contains(position)) f.zone = "-";  // slid off: held no more
         }
         if (finger == primary_finger_) pointer_ = position;
+        if (Track* t = ui_track()) t->at = position;
     } else if (had) {
+        if (Track* t = ui_track()) {
+            t->at = position;
+            t->edge.note(false);
+        }
         touches_.erase(it);
         if (finger == primary_finger_) {
             pointer_ = position;  // the release happens where the finger left
@@ -210,6 +226,17 @@ void InputState::begin_frame() {
     for (auto& [name, e] : actions_) e.roll();
     claimed_.clear();
     pointer_edge_.roll();
+    pointers_.clear();
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        Edge& e = it->second.edge;
+        e.roll();
+        if (e.last || e.down || e.up) pointers_.push_back({it->first, it->second.at, e.last, e.down, e.up});
+        // A lifted finger is listed in the frame of its up and forgotten after; the mouse stays.
+        if (!e.last && !e.down && !e.up && it->first != kMouse)
+            it = tracks_.erase(it);
+        else
+            ++it;
+    }
     mouse_dx_ = pointer_.x - last_pointer_.x;
     last_pointer_ = pointer_;
     touch_dx_ = std::exchange(look_pixels_, 0.0f);

@@ -19,7 +19,8 @@
 // one thumb can steer while another holds a button. A finger that lands on one of the game's touch
 // zones holds that zone's "touch:NAME" bindings while it stays inside (sliding off releases it, and
 // coming back presses nothing). Otherwise `touch_role` (set by the UI) decides: a finger on a UI
-// element is the UI's pointer (the first such finger down); one on the left half of the screen is a
+// element is a UI pointer of its own (`pointers()`, beside the mouse), so two buttons can be held at
+// once; the first such finger down is also the single pointer below. One on the left half of the screen is a
 // stick centred where it landed, feeding "Horizontal" and "Vertical" like a controller's stick; one on
 // the right half turns and aims. Without `touch_role` every finger is the UI's.
 // Actions ("Fire", "Pause", ...) are held while any of their bindings in the input map is.
@@ -30,9 +31,11 @@
 // that feeds the same axis or button changes; then the device state counts again. set_key and
 // set_pointer are the same as the matching device event.
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/module.h"
@@ -121,6 +124,18 @@ class InputState {
     bool pointer_is_touch() const { return primary_finger_ >= 0; }
     bool pointer_up() const { return pointer_edge_.up; }
 
+    // Every pointer of the UI on its own: the mouse's left button, and each finger that landed on the
+    // UI. Listed by the input phase: those held now or with an edge this frame. A finger that goes down
+    // and up between two frames is listed once with both edges.
+    static constexpr int kMouse = std::numeric_limits<int>::min();
+    struct Pointer {
+        int id = kMouse;  // the finger, or kMouse
+        Vec2 position;    // pixels from the bottom-left corner; for an up, where it left
+        bool held = false, down = false, up = false;
+        bool touch() const { return id != kMouse; }
+    };
+    const std::vector<Pointer>& pointers() const { return pointers_; }
+
   private:
     struct Edge {
         bool last = false;                       // held as of the latest change
@@ -155,6 +170,12 @@ class InputState {
     float look_pixels_ = 0, touch_dx_ = 0;
     bool touch_in_use_ = false;
     Vec2 pointer_{0, 0};
+    struct Track {
+        Vec2 at;
+        Edge edge;
+    };
+    std::map<int, Track> tracks_;  // the UI's pointers by id, the mouse's first
+    std::vector<Pointer> pointers_;
 
     std::map<std::string, float, std::less<>> axis_overrides_;
     std::map<std::string, bool, std::less<>> button_overrides_;

@@ -83,7 +83,8 @@ void UiSystem::set_upright(bool upright) {
     if (upright == upright_) return;
     upright_ = upright;
     engine_.set_held(upright);
-    pressed_.reset();  // a press from before the turn clicks nothing after it
+    // A press from before the turn clicks nothing after it; its finger still lets go when it lifts.
+    for (auto& [id, p] : pressed_) p.clicks = false;
 }
 
 UiScreen UiSystem::screen() const {
@@ -214,41 +215,81 @@ SceneObject* UiSystem::receiver(const Vec2& p) const {
     return nullptr;
 }
 
+int UiSystem::holders(const SceneObject& element) const {
+    int n = 0;
+    for (const auto& [id, p] : pressed_)
+        if (p.on.get() == &element) ++n;
+    return n;
+}
+
+bool UiSystem::drag_position(const SceneObject& element, Vec2& at) const {
+    const InputState& in = engine_.module<InputSystem>().state();
+    const Press* latest = nullptr;
+    int pointer = 0;
+    for (const auto& [id, p] : pressed_)
+        if (p.on.get() == &element && (!latest || p.order > latest->order)) latest = &p, pointer = id;
+    if (!latest) {
+        at = in.pointer_position();
+        return in.pointer_held() || in.pointer_down();
+    }
+    for (const InputState::Pointer& p : in.pointers())
+        if (p.id == pointer) {
+            at = p.position;
+            return p.held || p.down;
+        }
+    return false;
+}
+
+void UiSystem::press(const InputState::Pointer& p, bool claimed) {
+    if (pressed_.count(p.id)) release(p.id, p.position, false);
+    SceneObject* r = claimed ? nullptr : receiver(p.position);
+    if (!r) return;
+    const bool first = holders(*r) == 0;
+    pressed_[p.id] = {Ref<SceneObject>(r), true, ++presses_};
+    if (first) deliver(*r, &PointerHandler::on_pointer_down, "on_pointer_down");
+}
+
+void UiSystem::release(int pointer, const Vec2& at, bool click) {
+    auto it = pressed_.find(pointer);
+    if (it == pressed_.end()) return;
+    SceneObject* was = it->second.on.get();
+    click = click && it->second.clicks;
+    pressed_.erase(it);
+    if (!was || holders(*was) > 0) return;  // gone, or still held by another finger
+    deliver(*was, &PointerHandler::on_pointer_up, "on_pointer_up");
+    if (click && receiver(at) == was) deliver(*was, &PointerHandler::on_pointer_click, "on_pointer_click");
+}
+
 void UiSystem::input() {
     if (upright_) return;
     InputState& in = engine_.module<InputSystem>().state();
     in.touch_stick_radius = std::max(screen_size.y * kStickRadius, 1.0f);
-    // A finger that slides off the element it pressed lets go of it, with no click.
-    if (SceneObject* was = pressed_.get(); was && in.pointer_is_touch() && !in.pointer_down() &&
-                                           !in.pointer_up() && !keeps_pointer(*was) &&
-                                           receiver(in.pointer_position()) != was) {
-        pressed_.reset();
-        deliver(*was, &PointerHandler::on_pointer_up, "on_pointer_up");
+    const std::vector<InputState::Pointer> pointers = in.pointers();
+    // A press whose pointer is no longer listed (its up came while the turn screen was up) lets go.
+    for (auto it = pressed_.begin(); it != pressed_.end();) {
+        const int id = it->first;
+        ++it;
+        if (std::none_of(pointers.begin(), pointers.end(), [id](const auto& p) { return p.id == id; }))
+            release(id, {}, false);
     }
-    if (!in.pointer_down() && !in.pointer_up()) return;
-    const Vec2 p = in.pointer_position();
-    const bool claimed = pointer_claimed && pointer_claimed(p);
-    auto press = [&] {
-        SceneObject* r = claimed ? nullptr : receiver(p);
-        pressed_ = Ref<SceneObject>(r);
-        if (r) deliver(*r, &PointerHandler::on_pointer_down, "on_pointer_down");
-    };
-    auto release = [&] {
-        SceneObject* was = pressed_.get();
-        pressed_.reset();
-        if (!was) return;
-        deliver(*was, &PointerHandler::on_pointer_up, "on_pointer_up");
-        if (!claimed && receiver(p) == was)
-            deliver(*was, &PointerHandler::on_pointer_click, "on_pointer_click");
-    };
-    // Both edges in one frame: held now means a release and a new press, else a tap.
-    if (in.pointer_down() && in.pointer_up() && in.pointer_held()) {
-        release();
-        press();
-        return;
+    for (const InputState::Pointer& p : pointers) {
+        // A finger that slides off the element it pressed lets go of it, with no click.
+        if (p.touch() && p.held && !p.down && !p.up) {
+            auto it = pressed_.find(p.id);
+            SceneObject* was = it == pressed_.end() ? nullptr : it->second.on.get();
+            if (was && !keeps_pointer(*was) && receiver(p.position) != was) release(p.id, p.position, false);
+        }
+        if (!p.down && !p.up) continue;
+        const bool claimed = pointer_claimed && pointer_claimed(p.position);
+        // Both edges in one frame: held now means a release and a new press, else a tap.
+        if (p.down && p.up && p.held) {
+            release(p.id, p.position, !claimed);
+            press(p, claimed);
+            continue;
+        }
+        if (p.down) press(p, claimed);
+        if (p.up) release(p.id, p.position, !claimed);
     }
-    if (in.pointer_down()) press();
-    if (in.pointer_up()) release();
 }
 
 }  // namespace engine

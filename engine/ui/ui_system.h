@@ -12,13 +12,20 @@
 // pointer is released over that same element. A finger that slides off a button lets go of it (up, no
 // click); a drag element (keeps_pointer_off_element) keeps it. Fingers on no element move the robot
 // (InputState's touch roles).
+//
+// The mouse and every finger on the UI are pointers of their own, so FIRE can be held with one thumb
+// while the other taps MISSILE. An element counts the pointers holding it: down comes with the first,
+// up (and the click, when the last lets go over it) with the last; a second finger on a held button
+// starts nothing new.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/module.h"
 #include "engine/core/object.h"
+#include "engine/input/input_system.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -68,13 +75,30 @@ class UiSystem : public EngineModule {
     SceneObject* hit(const Vec2& p) const;
     // The object whose handlers get the events for a hit at `p`, or null.
     SceneObject* receiver(const Vec2& p) const;
+    // How many pointers hold `element` now.
+    int holders(const SceneObject& element) const;
+    // Where the pointer dragging `element` is, for a drag element that follows its own finger: the
+    // latest of those holding it; when none does (other code pressed it), the single pointer. False
+    // when that pointer is not down.
+    bool drag_position(const SceneObject& element, Vec2& at) const;
 
   private:
     // The live top-level canvases, the one drawn last (on top) last.
     std::vector<SceneObject*> canvases_in_paint_order() const;
 
+    struct Press {
+        Ref<SceneObject> on;
+        bool clicks = true;  // false once the turn screen came between the press and the release
+        uint64_t order = 0;
+    };
+    void press(const InputState::Pointer& p, bool claimed);
+    // The pointer lets go of what it pressed: up when no other pointer holds it, then a click when
+    // `click` and it is over the element.
+    void release(int pointer, const Vec2& at, bool click);
+
     Engine& engine_;
-    Ref<SceneObject> pressed_;
+    std::map<int, Press> pressed_;  // by pointer
+    uint64_t presses_ = 0;
     bool upright_ = false;
 };
 

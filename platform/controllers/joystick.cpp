@@ -39,7 +39,9 @@ void Joystick::on_pointer_down() {
     if (!dragging_)
         if (const UIRect* h = handle.get()) handle_rest_ = h->offset;
     dragging_ = true;
-    follow_pointer();
+    Vec2 at = Input::pointer_position();
+    engine().module<engine::UiSystem>().drag_position(object(), at);
+    follow_pointer(at);
 }
 
 void Joystick::on_pointer_up() {
@@ -52,12 +54,14 @@ void Joystick::on_disable() {
 
 void Joystick::update() {
     if (!dragging_) return;
-    // The up may never reach us (the element was hidden mid-drag); a lifted pointer ends the drag.
-    if (!Input::pointer_held()) {
+    // The up may never reach us (the element was hidden mid-drag); a lifted pointer ends the drag. The
+    // stick follows its own finger, not one holding another button.
+    Vec2 at;
+    if (!engine().module<engine::UiSystem>().drag_position(object(), at)) {
         release();
         return;
     }
-    follow_pointer();
+    follow_pointer(at);
 }
 
 void Joystick::release() {
@@ -66,7 +70,7 @@ void Joystick::release() {
     if (UIRect* h = handle.get()) h->offset = handle_rest_;
 }
 
-void Joystick::follow_pointer() {
+void Joystick::follow_pointer(const Vec2& pointer) {
     const UIRect* rect = get_component<UIRect>();
     if (!rect) return;
     const engine::UiScreen screen = engine().module<engine::UiSystem>().screen();
@@ -86,7 +90,7 @@ void Joystick::follow_pointer() {
         value_ = {0, 0};
         return;
     }
-    Vec2 d = (Input::pointer_position() - rest) / radius;
+    Vec2 d = (pointer - rest) / radius;
     const float len = glm::length(d);
     if (!std::isfinite(len)) {
         value_ = {0, 0};

@@ -32,7 +32,7 @@ class Joystick : public engine::Behaviour, public engine::PointerHandler {
 
   private:
     void release();
-    void follow_pointer();
+    void follow_pointer(const engine::Vec2& pointer);
 
     engine::Vec2 value_{0, 0};
     bool dragging_ = false;

@@ -20,6 +20,7 @@
 #include "engine/core/math.h"
 #include "engine/core/module.h"
 #include "engine/core/result.h"
+#include "engine/input/input_system.h"
 
 namespace engine {
 class Engine;
@@ -285,6 +286,7 @@ class AdSim : public engine::EngineModule {
     bool closes_early(const ShownAd& ad);
     void purge();
     void handle_pointer();
+    void handle_pointer(const engine::InputState::Pointer& pointer);
     // The ad a window pointer at `p` (pixels, origin top-left) lands on, topmost first; 0 for none.
     uint64_t ad_at(double x, double y) const;
 
@@ -298,8 +300,11 @@ class AdSim : public engine::EngineModule {
     std::vector<SdkCall> calls_;
     std::shared_ptr<OrbelService> orbel_;
     SdkState sdk_state_;
-    uint64_t pressed_ = 0;  // the ad a window press landed on
-    bool pressed_corner_ = false;
+    struct Press {
+        uint64_t ad = 0;  // the ad it landed on
+        bool corner = false;
+    };
+    std::map<int, Press> pressed_;  // the window's presses, by pointer
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

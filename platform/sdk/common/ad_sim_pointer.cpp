@@ -2,10 +2,11 @@
 // Skip during a rewarded video's countdown): a touch meant for the game underneath never closes it.
 // A banner's or native ad's strip reaches its click event.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
+#include "engine/input/input_system.h"
 #include "engine/ui/ui_system.h"
 #include "platform/sdk/common/ad_sim.h"
 
@@ -35,10 +36,31 @@ uint64_t AdSim::ad_at(double x, double y) const {
 }
 
 void AdSim::handle_pointer() {
-    const bool down = engine::Input::pointer_down(), up = engine::Input::pointer_up();
-    if (!down && !up) return;
-    const engine::Vec2 p = engine::Input::pointer_position();
-    const double x = p.x, y = screen_size().y - p.y;
+    // Every pointer on its own: a finger that pressed the game's FIRE before the ad showed never
+    // closes it, and another finger still can.
+    const engine::InputState& in = engine_.module<engine::InputSystem>().state();
+    for (const engine::InputState::Pointer& p : in.pointers()) {
+        if (p.down && p.up && p.held) {
+            // Both edges in one frame and held again: a release, then a new press.
+            engine::InputState::Pointer up = p, down = p;
+            up.down = up.held = false;
+            down.up = false;
+            handle_pointer(up);
+            handle_pointer(down);
+        } else if (p.down || p.up) {
+            handle_pointer(p);
+        }
+    }
+    for (auto it = pressed_.begin(); it != pressed_.end();) {
+        const int id = it->first;
+        const bool listed = std::any_of(in.pointers().begin(), in.pointers().end(),
+                                        [id](const auto& p) { return p.id == id; });
+        it = listed ? std::next(it) : pressed_.erase(it);
+    }
+}
+
+void AdSim::handle_pointer(const engine::InputState::Pointer& pointer) {
+    const double x = pointer.position.x, y = screen_size().y - pointer.position.y;
     const uint64_t hit = ad_at(x, y);
     auto find = [this](uint64_t id) -> Shown* {
         for (auto& s : shown_)
@@ -46,16 +68,18 @@ void AdSim::handle_pointer() {
         return nullptr;
     };
     const bool on_corner = corner_button().contains(x, y);
-    if (down) {
-        pressed_ = hit;
+    if (pointer.down) {
         const Shown* s = find(hit);
-        pressed_corner_ = s && s->ad.full_screen() && on_corner;
+        pressed_[pointer.id] = {hit, s && s->ad.full_screen() && on_corner};
     }
-    if (!up) return;
+    if (!pointer.up) return;
     // A click is a press and a release on the same ad; on a full-screen one, both on its button.
-    const uint64_t pressed = std::exchange(pressed_, 0);
-    const bool corner = std::exchange(pressed_corner_, false) && on_corner;
-    if (!hit || hit != pressed) return;
+    auto at = pressed_.find(pointer.id);
+    if (at == pressed_.end()) return;
+    const Press press = at->second;
+    pressed_.erase(at);
+    const bool corner = press.corner && on_corner;
+    if (!hit || hit != press.ad) return;
     Shown* s = find(hit);
     if (!s) return;
     const auto index = static_cast<size_t>(s - shown_.data());

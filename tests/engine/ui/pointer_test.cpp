@@ -311,6 +311,90 @@ TEST(UiSystem, FingersOnElementsPressThemAndOneThatSlidesOffLetsGoWhileAnotherSt
     EXPECT_EQ(Input::get_axis("Vertical"), 0.0f);
 }
 
+// Each finger on the UI is a pointer of its own, and the mouse is one more. A frame of a case moves
+// fingers (or the mouse) and names what the two buttons heard in that frame.
+TEST(UiSystem, EveryFingerPressesItsOwnButtonAndAHeldButtonCountsItsHolders) {
+    constexpr int kMouse = -1;  // in a move, the mouse's left button
+    struct Move {
+        int finger;
+        Vec2 to;  // from the screen's centre
+        bool held;
+    };
+    struct Frame {
+        std::vector<Move> moves;
+        std::string heard;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const Vec2 fire{600, -300}, missile{250, -300}, empty{600, 200}, stick{-600, -300};
+    const std::vector<Case> cases = {
+        {"two buttons held at once",
+         {{{{1, fire, true}}, "Fire:down"},
+          {{{2, missile, true}}, "Missile:down"},
+          {{{2, missile, false}}, "Missile:up Missile:click"},
+          {{{1, fire, false}}, "Fire:up Fire:click"}}},
+        {"both land in one frame, and a tap between two frames while FIRE is held",
+         {{{{1, fire, true}, {2, missile, true}}, "Fire:down Missile:down"},
+          {{{2, missile, false}}, "Missile:up Missile:click"},
+          {{{3, missile, true}, {3, missile, false}}, "Missile:down Missile:up Missile:click"},
+          {{{1, fire, false}}, "Fire:up Fire:click"}}},
+        {"a finger that slides off lets go, and coming back presses nothing",
+         {{{{1, fire, true}}, "Fire:down"},
+          {{{1, empty, true}}, "Fire:up"},
+          {{{1, fire, true}}, ""},
+          {{{1, fire, false}}, ""}}},
+        {"a finger that slides onto the other finger's button",
+         {{{{1, fire, true}, {2, missile, true}}, "Fire:down Missile:down"},
+          {{{1, missile, true}}, "Fire:up"},
+          {{{1, missile, false}}, ""},
+          {{{2, missile, false}}, "Missile:up Missile:click"}}},
+        {"a second finger on a held button starts nothing new",
+         {{{{1, fire, true}}, "Fire:down"},
+          {{{2, fire, true}}, ""},
+          {{{1, fire, false}}, ""},
+          {{{2, fire, false}}, "Fire:up Fire:click"}}},
+        {"a finger lifted over the other finger's button",
+         {{{{1, fire, true}, {2, missile, true}}, "Fire:down Missile:down"},
+          {{{1, fire, false}}, "Fire:up Fire:click"},
+          {{{3, empty, true}}, ""},
+          {{{3, missile, true}}, ""},
+          {{{3, missile, false}}, ""},
+          {{{2, missile, false}}, "Missile:up Missile:click"}}},
+        {"the stick and the mouse beside a held FIRE",
+         {{{{1, stick, true}, {2, fire, true}}, "Fire:down"},
+          {{{kMouse, missile, true}}, "Missile:down"},
+          {{{kMouse, missile, false}}, "Missile:up Missile:click"},
+          {{{1, stick, false}, {2, fire, false}}, "Fire:up Fire:click"}}},
+    };
+    ui_test::register_probes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        SceneObject& canvas = make_canvas(world, "Canvas");
+        Pad& fire_pad = element<Pad>(world, canvas, "Fire", fire, {200, 200});
+        Pad& missile_pad = element<Pad>(world, canvas, "Missile", missile, {200, 200});
+        InputSystem& in = world.engine().module<InputSystem>();
+        world.step();
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            for (const Move& m : c.frames[i].moves)
+                if (m.finger == kMouse)
+                    Input::set_pointer(at(m.to), m.held);
+                else
+                    in.touch(m.finger, at(m.to), m.held);
+            world.step();
+            std::string heard;
+            for (Pad* pad : {&fire_pad, &missile_pad}) {
+                for (const std::string& e : pad->events)
+                    heard += (heard.empty() ? "" : " ") + std::string(pad->object().name) + ":" + e;
+                pad->events.clear();
+            }
+            EXPECT_EQ(heard, c.frames[i].heard) << "frame " << i;
+        }
+    }
+}
+
 // The dump lists what a player sees and can tap, in CSS pixels from the top-left corner, so a test
 // checks a layout by numbers: hidden and see-through elements are left out, a backdrop says it fills.
 TEST(UiSystem, TheDumpListsVisibleElementsInCssPixels) {

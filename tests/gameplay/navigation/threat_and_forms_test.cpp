@@ -5,6 +5,7 @@
 #include "combat/weapon/GunFire.h"
 #include "controls/KeyBinding.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -167,6 +168,35 @@ TEST_F(NavigationScene, KeysPressTheOnScreenButtons) {
     keys.key_event("1", false);
     for (int i = 0; i < 120 && !active("HumanoidCamera"); ++i) world->step();
     EXPECT_TRUE(active("HumanoidCamera")) << "1 turns the car into the humanoid";
+}
+
+// Two thumbs in a level: one holds FIRE while the other taps MISSILE and steers, and all of it acts.
+TEST_F(NavigationScene, OneThumbHoldsFireWhileTheOtherTapsMissile) {
+    ASSERT_NO_FATAL_FAILURE(enter_gameplay(0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto middle = [this](std::string_view path) {
+        const engine::ScreenRect r = at(path).get_component<engine::UIRect>()->screen_rect();
+        return engine::Vec2{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    auto& in = world->engine().module<engine::InputSystem>();
+    GunFire& gun = weapon(*this, "Car/Body");
+    in.touch(1, middle("HUD/CarControls/Fire"), true);
+    world->step();
+    ASSERT_TRUE(gun.isFiring);
+    in.touch(2, middle("HUD/CarControls/Missile"), true);
+    in.touch(2, middle("HUD/CarControls/Missile"), false);
+    world->step();
+    EXPECT_TRUE(gun.isMesileFire) << "the tap launched a missile";
+    EXPECT_TRUE(gun.isFiring) << "and FIRE is still held";
+    in.touch(3, {300, 300}, true);  // the stick under the left thumb
+    in.touch(3, {300, 450}, true);
+    world->step();
+    EXPECT_GT(engine::Input::get_axis("Vertical"), 0.5f);
+    EXPECT_TRUE(gun.isFiring);
+    in.touch(1, middle("HUD/CarControls/Fire"), false);
+    in.touch(3, {300, 450}, false);
+    world->step();
+    EXPECT_FALSE(gun.isFiring);
 }
 
 // The same keys on every panel: R restarts, H goes home, and Escape, pressed as the robot dies, never

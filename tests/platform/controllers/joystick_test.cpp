@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/input/input_system.h"
 #include "engine/ui/ui_system.h"
 #include "scripted_input.h"
 
@@ -161,4 +162,29 @@ TEST_F(JoystickTest, MakesItsOwnRectWhenTheObjectHasNone) {
     SceneObject& bare = world.create("Bare", &canvas);
     bare.add_component<Joystick>();
     EXPECT_NE(bare.get_component<UIRect>(), nullptr);
+}
+
+// The stick follows the finger that took it, not the one that came down first on another button.
+TEST_F(JoystickTest, TheStickFollowsItsOwnFingerBesideOneHoldingAButton) {
+    SceneObject& gas = world.create("Gas", stick->object().parent());
+    gas.add_component<UIRect>().offset = {700, -300};
+    gas.add_component<PointerEvents>();
+    world.step();
+    auto& in = world.engine().module<InputSystem>();
+    const Vec2 on_gas = middle() + Vec2{700, -300};
+    in.touch(1, on_gas, true);
+    world.step();
+    in.touch(2, middle(), true);
+    world.step();
+    in.touch(2, middle() + Vec2{0, 100}, true);
+    in.touch(1, on_gas + Vec2{10, 0}, true);
+    world.step();
+    EXPECT_TRUE(stick->dragging());
+    EXPECT_NEAR(stick->horizontal(), 0, 1e-3f);
+    EXPECT_NEAR(stick->vertical(), 1, 1e-3f);
+    in.touch(2, middle() + Vec2{0, 100}, false);
+    world.step();
+    EXPECT_FALSE(stick->dragging()) << "its finger lifted while the other still holds";
+    in.touch(1, on_gas, false);
+    world.step();
 }

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/input/input.h"
+#include "engine/input/input_system.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
@@ -99,6 +100,32 @@ TEST_F(WindowedAdsTest, OnlyItsCloseButtonClosesAnInterstitialAndNoClickReachesT
 
     click({300, 300});
     EXPECT_EQ(game_clicks, 2);
+}
+
+// Every finger is a pointer of its own: one that held the game's FIRE before the ad showed never closes
+// it, wherever it lifts, and another finger's tap on the button closes it while a third rests on the ad.
+TEST_F(WindowedAdsTest, AFingerFromBeforeTheAdNeverClosesItAndAnotherFingersTapDoes) {
+    auto& in = engine_->module<engine::InputSystem>();
+    in.touch(1, {1800, 150}, true);  // holding FIRE
+    step();
+    auto ad = shown_interstitial();
+    in.touch(1, on_button(), true);
+    step();
+    in.touch(1, on_button(), false);
+    step();
+    EXPECT_EQ(events, "");
+    EXPECT_EQ(sim->shown().size(), 1u);
+
+    in.touch(3, {900, 500}, true);  // resting on the ad
+    step();
+    in.touch(2, on_button(), true);
+    step();
+    in.touch(2, on_button(), false);
+    step();
+    EXPECT_EQ(events, "close ");
+    in.touch(3, {900, 500}, false);
+    step();
+    EXPECT_EQ(game_clicks, 0) << "no finger reached the game's button through the ad";
 }
 
 TEST_F(WindowedAdsTest, ARewardedVideoClosesAfterItsCountdownOrOnSkip) {
