@@ -117,11 +117,10 @@ class InputState {
     bool key(std::string_view key) const;
     bool key_down(std::string_view key) const;
     bool key_up(std::string_view key) const;
+    // The single pointer: the mouse, or the first finger down on the UI while one is.
     Vec2 pointer_position() const { return pointer_; }
     bool pointer_held() const;
     bool pointer_down() const { return pointer_edge_.down; }
-    // The pointer is a finger, not the mouse.
-    bool pointer_is_touch() const { return primary_finger_ >= 0; }
     bool pointer_up() const { return pointer_edge_.up; }
 
     // Every pointer of the UI on its own: the mouse's left button, and each finger that landed on the

@@ -1,7 +1,7 @@
 // Touch alone on a landscape phone (844×390 at three device pixels each): the bot completes level 0 in
-// the page through fingers only, climbing and sinking in the Zindle; a stick drag and a held FIRE act
-// in the same frame; no key hint shows on a touch screen until a key is pressed; a tap whose finger
-// goes down and up between two frames still presses its button.
+// the page through fingers only, climbing and sinking in the Zindle; a stick drag, a held FIRE and a
+// MISSILE tapped beside it act in the same frame; no key hint shows on a touch screen until a key is
+// pressed; a tap whose finger goes down and up between two frames still presses its button.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -74,7 +74,7 @@ test("the bot completes level 0 by touch alone, climbing and sinking in the Zind
   await page.close();
 });
 
-test("a stick drag and a held FIRE act in the same frame", async () => {
+test("a stick drag, a held FIRE and a MISSILE tapped beside it act in the same frame", async () => {
   const { page, record } = await phonePage(browser);
   await levelZero(page);
   await page.touchscreen.tap(...middle(await uiRect(page, "UICamera/MenuCanvas/PlayBtn")));
@@ -84,20 +84,32 @@ test("a stick drag and a held FIRE act in the same frame", async () => {
   }, { timeout: 30000, polling: 100 });
   // The level starts in the car: the stick drives it.
   const fire = middle(await uiRect(page, "HUD/CarControls/Fire"));
+  const missile = middle(await uiRect(page, "HUD/CarControls/Missile"));
   const vp = page.viewport();
   const stick = [Math.round(vp.width * 0.2), Math.round(vp.height * 0.7)];
+  const pushed = [stick[0], stick[1] - 60];
   const before = await playState(page);
   assert.strictEqual(before.vertical, 0);
   assert.strictEqual(before.firing, false);
+  assert.strictEqual(before.missile, false);
   const cdp = await page.target().createCDPSession();
   // Two fingers in one event: the left thumb lands and FIRE is pressed; then the thumb pushes up.
   await touch(cdp, "touchStart", [[1, ...stick], [2, ...fire]]);
-  await touch(cdp, "touchMove", [[1, stick[0], stick[1] - 60], [2, ...fire]]);
-  const shown = await frames(page);
-  await frame(page, shown + 1);
+  await touch(cdp, "touchMove", [[1, ...pushed], [2, ...fire]]);
+  await frame(page, (await frames(page)) + 1);
   const both = await playState(page);
   assert.ok(both.vertical > 0.5, "the stick drives forward: " + JSON.stringify(both));
   assert.strictEqual(both.firing, true, "FIRE is held: " + JSON.stringify(both));
+  assert.strictEqual(both.missile, false);
+  // A third finger taps MISSILE while the other two stay down (Chromium's end lifts the points it lists).
+  await touch(cdp, "touchStart", [[1, ...pushed], [2, ...fire], [3, ...missile]]);
+  await frame(page, (await frames(page)) + 1);
+  await touch(cdp, "touchEnd", [[3, ...missile]]);
+  await frame(page, (await frames(page)) + 1);
+  const all = await playState(page);
+  assert.strictEqual(all.missile, true, "the tap launched a missile: " + JSON.stringify(all));
+  assert.strictEqual(all.firing, true, "FIRE is still held: " + JSON.stringify(all));
+  assert.ok(all.vertical > 0.5, "the stick still drives: " + JSON.stringify(all));
   await touch(cdp, "touchEnd", []);
   await frame(page, (await frames(page)) + 2);
   const after = await playState(page);
