@@ -59,8 +59,7 @@ std::filesystem::path scratch_file(std::string_view bytes) {
 }
 
 void build(bool prefab, const std::string& text) {
-    std::string error;
-    const auto doc = engine::parse_json(text, error);
+    const auto doc = engine::parse_json(text);
     if (!doc) return;
     engine::Engine& e = world();
     try {
@@ -152,11 +151,7 @@ const std::map<std::string, Entry>& entries() {
              s.load(scratch_file(t));
              s.fit_to({{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
          }},
-        {"sprite",
-         [](const std::string& t) {
-             std::string error;
-             engine::Sprite::decode(t, "fuzz.png", error);
-         }},
+        {"sprite", [](const std::string& t) { (void)engine::Sprite::decode(t, "fuzz.png"); }},
         {"wav",
          [](const std::string& t) {
              (void)engine::AudioClip::from_bytes(std::vector<uint8_t>(t.begin(), t.end()), "fuzz.wav");

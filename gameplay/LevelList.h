@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "gameplay/LevelRecord.h"
 
 struct LevelList {
@@ -21,8 +22,8 @@ struct LevelList {
     int count() const { return static_cast<int>(roots.size()); }
     int last() const { return count() - 1; }
 
-    // The list the assets hold, or nullopt with `error` naming the file and what is wrong with it.
-    static std::optional<LevelList> read(std::string& error);
+    // The list the assets hold, or an error naming the file and what is wrong with it.
+    static engine::Result<LevelList> read();
     // The same; a missing or broken list is logged and nullopt returned, so the caller keeps the
     // limits it has without one.
     static std::optional<LevelList> load();

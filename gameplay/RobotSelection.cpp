@@ -38,7 +38,7 @@ bool owned(const engine::Prefs& prefs, int n) {
     return key && prefs.has_key(key) && prefs.get_int(key) == 0;
 }
 
-int played(const engine::Prefs& prefs, std::string* problem) {
+engine::Result<int> played(const engine::Prefs& prefs) {
     if (!prefs.has_key(kSelectedKey)) return 0;
     const int32_t n = prefs.get_int(kSelectedKey);
     std::string why;
@@ -47,8 +47,7 @@ int played(const engine::Prefs& prefs, std::string* problem) {
     else if (!owned(prefs, n))
         why = "robot " + std::to_string(n) + " is not owned";
     if (why.empty()) return n;
-    if (problem) *problem = "the saved \"SelectedRobot\" is not playable: " + why + "; robot 0 plays instead";
-    return 0;
+    return engine::Error("the saved \"SelectedRobot\" is not playable: " + why + "; robot 0 plays instead");
 }
 
 }  // namespace robots

@@ -29,9 +29,9 @@ const char* price_key(int n);
 const char* name(int n);
 bool owned(const engine::Prefs& prefs, int n);
 
-// The robot to dress the forms in: the saved selection when it names an owned robot, else robot 0,
-// with `problem` (when given) saying why. Nothing is written: a bad value stays for the menu to
-// replace when the player selects again.
-int played(const engine::Prefs& prefs, std::string* problem = nullptr);
+// The robot to dress the forms in: the saved selection, or robot 0 when none is saved. A selection that
+// names no owned robot is an error saying why, and robot 0 plays instead (`value_or(0)`). Nothing is
+// written: a bad value stays for the menu to replace when the player selects again.
+engine::Result<int> played(const engine::Prefs& prefs);
 
 }  // namespace robots

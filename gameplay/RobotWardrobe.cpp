@@ -14,14 +14,14 @@ void RobotWardrobe::awake() {
         wear(robot);
         return;
     }
-    std::string problem;
-    wear(robots::played(engine().prefs(), &problem));
-    if (!problem.empty()) engine::log_warning("RobotWardrobe on '" + object().path() + "': " + problem);
+    const engine::Result<int> played = robots::played(engine().prefs());
+    wear(played.value_or(0));
+    if (!played) engine::log_warning("RobotWardrobe on '" + object().path() + "': " + played.message());
 }
 
 void RobotWardrobe::update() {
     if (follow_selection && robot < 0) {
-        const int n = robots::played(engine().prefs());
+        const int n = robots::played(engine().prefs()).value_or(0);
         if (n != worn_) wear(n);
     }
 }

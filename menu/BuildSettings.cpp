@@ -36,10 +36,9 @@ BuildSettings BuildSettings::load() {
         engine::log_error(file + ": the build's link settings are missing");
         return s;
     }
-    std::string parse_error;
-    const std::optional<json> parsed = engine::parse_json(*text, parse_error);
+    const engine::Result<json> parsed = engine::parse_json_file(*text, file);
     if (!parsed) {
-        engine::log_error(file + ": " + parse_error);
+        engine::log_error(parsed.message());
         return s;
     }
     const json& doc = *parsed;

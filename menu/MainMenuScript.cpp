@@ -139,9 +139,9 @@ void MainMenuScript::start() {
         if (prices[i] == 0) set_child_active(CharacterBtns[i], 0, false);
 
     // The garage opens on the robot being played.
-    std::string problem;
-    char_selected = robots::played(saved, &problem);
-    if (!problem.empty()) engine::log_warning("MainMenuScript: " + problem);
+    const engine::Result<int> played = robots::played(saved);
+    char_selected = played.value_or(0);
+    if (!played) engine::log_warning("MainMenuScript: " + played.message());
     show_garage();
 }
 
@@ -348,7 +348,7 @@ void MainMenuScript::CharacterSelect(int n) {
 
 void MainMenuScript::show_garage() {
     const engine::Prefs& saved = engine().prefs();
-    const int playing = robots::played(saved);
+    const int playing = robots::played(saved).value_or(0);
     auto at = [](const auto& list, int i) {
         return i < static_cast<int>(list.size()) ? list[i].get() : nullptr;
     };

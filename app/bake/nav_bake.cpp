@@ -30,23 +30,22 @@ std::string read_all(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Starts level `level` as a player does; empty on success, else what went wrong. `levels` gets the
-// scene's level count.
-std::string start_level(int level, size_t& levels) {
+// Starts level `level` as a player does: the scene's level count, or what went wrong.
+engine::Result<size_t> start_level(int level) {
     engine::Engine e;
     e.prefs().set_int("Level", level);
-    if (const engine::Result<> loaded = e.load_scene_now(kScene); !loaded) return loaded.message();
+    if (const engine::Result<> loaded = e.load_scene_now(kScene); !loaded) return loaded.error();
     e.run_seconds(0.5);  // the objective panel is up
     auto* gm = e.find_object_of_type<GamePlayManager>();
     engine::SceneObject* play = e.find("UICamera/MenuCanvas/PlayBtn");
     auto* button = play ? play->get_component<engine::Button>() : nullptr;
-    if (!gm || !button) return "no level controller or Play button in the scene";
-    levels = gm->Levels.size();
+    if (!gm || !button) return engine::Error("no level controller or Play button in the scene");
     button->click();
     e.step();
     const auto* nav = e.find_module<engine::NavWorld>();
-    if (!nav || !nav->mesh()) return "level " + std::to_string(level) + " started without a nav mesh";
-    return {};
+    if (!nav || !nav->mesh())
+        return engine::Error("level " + std::to_string(level) + " started without a nav mesh");
+    return gm->Levels.size();
 }
 
 }  // namespace
@@ -64,16 +63,21 @@ int bake_nav_meshes(const fs::path& dir, std::ostream& out, std::ostream& err) {
     engine::nav_cache::set_dir(work);
     engine::CaptureSink quiet;
     engine::Log::instance().add_sink(&quiet);
-    std::string error;
+    engine::Result<> started;
     size_t levels = 1;
-    for (size_t level = 0; level < levels && error.empty(); ++level)
-        error = start_level(static_cast<int>(level), levels);
+    for (size_t level = 0; level < levels && started; ++level) {
+        const engine::Result<size_t> count = start_level(static_cast<int>(level));
+        if (count)
+            levels = *count;
+        else
+            started = count.error();
+    }
     engine::Log::instance().remove_sink(&quiet);
     engine::nav_cache::set_dir(user_dir);
     engine::nav_cache::use_baked(baked);
     engine::nav_cache::clear_memory();
-    if (!error.empty()) {
-        err << "robot-game --bake-nav: " << error << "\n";
+    if (!started) {
+        err << "robot-game --bake-nav: " << started.message() << "\n";
         fs::remove_all(work, ec);
         return 1;
     }

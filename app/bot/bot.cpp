@@ -498,7 +498,7 @@ int run_bot(const std::vector<int>& levels, BotStyle style, uint64_t seed, const
     return completed == static_cast<int>(levels.size()) && !levels.empty() ? 0 : 1;
 }
 
-std::vector<int> parse_levels(const std::string& text, std::string& error) {
+engine::Result<std::vector<int>> parse_levels(const std::string& text) {
     std::vector<int> out;
     size_t i = 0;
     auto number = [&](int& n) {
@@ -521,8 +521,7 @@ std::vector<int> parse_levels(const std::string& text, std::string& error) {
         if (text[i] != ',') break;
         ++i;
     }
-    error = "--bot takes levels like 0, 0-9 or 2,5 (got '" + text + "')";
-    return {};
+    return engine::Error("--bot takes levels like 0, 0-9 or 2,5 (got '" + text + "')");
 }
 
 }  // namespace robot_game

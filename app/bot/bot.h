@@ -12,6 +12,7 @@
 
 #include "app/bot/touch_hand.h"
 #include "engine/core/engine.h"
+#include "engine/core/result.h"
 
 class GunFire;
 
@@ -132,7 +133,7 @@ std::string bot_summary(int completed, size_t levels, double seconds, uint64_t s
 // What a touch run did by touch, one line.
 std::string touch_line(const TouchHand::Tally& t);
 
-// "0", "0-9", "2,5", "0-3,7"; empty with `error` set for anything else.
-std::vector<int> parse_levels(const std::string& text, std::string& error);
+// "0", "0-9", "2,5", "0-3,7"; an error saying what --bot takes for anything else.
+engine::Result<std::vector<int>> parse_levels(const std::string& text);
 
 }  // namespace robot_game

@@ -377,10 +377,9 @@ class SceneChecker {
         });
         const bool plays = gm_ && std::filesystem::path(file_).stem() == list_scene();
         if (!plays && !menu) return;
-        std::string why;
-        const std::optional<LevelList> list = LevelList::read(why);
+        const engine::Result<LevelList> list = LevelList::read();
         if (!list) {
-            report_.errors.push_back(why);
+            report_.errors.push_back(list.message());
             return;
         }
         const std::string source = "the level list (resources/levels.json)";
@@ -507,8 +506,7 @@ class SceneChecker {
     static float flat_gap(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
     std::string list_scene() const {
-        std::string why;
-        const std::optional<LevelList> list = LevelList::read(why);
+        const engine::Result<LevelList> list = LevelList::read();
         return list ? list->scene : std::string("gameplay_new");
     }
 
@@ -634,9 +632,9 @@ CheckReport check_report(const CheckOptions& options) {
         return report;
     }
     // The one bounded parse step: a document nested thousands deep would overflow the builder's stack.
-    const std::optional<engine::json> parsed = engine::parse_json(*text, problem);
+    const engine::Result<engine::json> parsed = engine::parse_json_file(*text, file.string());
     if (!parsed) {
-        report.errors.push_back(file.string() + ": " + problem);
+        report.errors.push_back(parsed.message());
         return report;
     }
     const engine::json& doc = *parsed;

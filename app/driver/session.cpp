@@ -173,9 +173,9 @@ void GameSession::after_frame() {
 }
 
 bool GameSession::start_bot() {
-    std::string error;
-    const std::vector<int> levels = parse_levels(opt_.bot, error);
-    if (!error.empty()) return fail(2, error);
+    const engine::Result<std::vector<int>> parsed = parse_levels(opt_.bot);
+    if (!parsed) return fail(2, parsed.message());
+    const std::vector<int>& levels = *parsed;
     if (levels.size() != 1)
         return fail(2, "--bot: in a window the bot plays one level (got '" + opt_.bot + "')");
     bot_.emplace(WindowBot{Bot(parse_style(opt_.bot_style).value_or(BotStyle::play),

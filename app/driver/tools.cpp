@@ -33,12 +33,12 @@ int list_or_check(const Options& opt, std::ostream& out, std::ostream& err) {
 }
 
 int play_bot(const Options& opt, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const std::vector<int> levels = parse_levels(opt.bot, error);
-    if (!error.empty()) {
-        err << "robot-game: " << error << "\n";
+    const engine::Result<std::vector<int>> parsed = parse_levels(opt.bot);
+    if (!parsed) {
+        err << "robot-game: " << parsed.message() << "\n";
         return 2;
     }
+    const std::vector<int>& levels = *parsed;
     // The bot's report is the output; the game's log goes to the log file only.
     engine::FileSink bot_log = engine::FileSink::for_run(opt.log_file);
     SinkGuard bot_log_guard(&bot_log);

@@ -70,14 +70,14 @@ void run_window(GameSession& session) {
             if (on) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     } video_guard{video};
-    std::string error;
-    std::unique_ptr<engine::Window> window =
-        engine::Window::open(engine, video ? window_options(settings) : engine::WindowOptions{}, error);
-    if (!window) {
-        engine::log_error("cannot open the window (" + error + "); running without one");
+    engine::Result<std::unique_ptr<engine::Window>> opened =
+        engine::Window::open(engine, video ? window_options(settings) : engine::WindowOptions{});
+    if (!opened) {
+        engine::log_error("cannot open the window (" + opened.message() + "); running without one");
         run_without_window(session);
         return;
     }
+    std::unique_ptr<engine::Window> window = std::move(*opened);
     // A level's load is built over a few frames behind the loading panel instead of stalling one;
     // headless runs and replays keep loading in the frame that asks.
     engine.set_staged_loads(true);

@@ -189,13 +189,14 @@ void run_in_browser(std::unique_ptr<GameSession> session) {
         emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
         return;
     }
-    std::string error;
-    run->window = engine::Window::open(run->session->engine(), page_window(), error);
-    if (!run->window) {
-        engine::log_error("cannot open the window (" + error + "); running without one");
+    engine::Result<std::unique_ptr<engine::Window>> opened =
+        engine::Window::open(run->session->engine(), page_window());
+    if (!opened) {
+        engine::log_error("cannot open the window (" + opened.message() + "); running without one");
         emscripten_set_main_loop_arg(&headless_frames, run, 0, 0);
         return;
     }
+    run->window = std::move(*opened);
     run->saved_settings = run->session->engine().module<engine::DesktopSettings>().values;
     if (coarse_pointer()) run->session->engine().module<engine::InputSystem>().state().assume_touch();
     // A level's load must not hold one frame's callback: the page would freeze for its whole length.

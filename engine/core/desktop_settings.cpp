@@ -63,9 +63,10 @@ std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path
     const std::string file = path.string();
     // A link is followed, so saving writes its target; a pipe or a device is never read or written,
     // as reading one could wait for ever or without end, and replacing it would destroy it.
-    std::string link_error;
-    if (!follow_links(path, target_, link_error)) {
-        unusable_ = link_error;
+    const Result<std::filesystem::path> followed = follow_links(path);
+    target_ = followed.value_or(path);
+    if (!followed) {
+        unusable_ = followed.message();
     } else if (const std::string kind = kind_of_special_file(target_); !kind.empty()) {
         unusable_ = "it is " + kind + ", not a settings file";
     }
@@ -76,13 +77,13 @@ std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path
     }
     std::error_code ec;
     if (!std::filesystem::exists(target_, ec)) return warnings;
-    std::string parse_error;
-    const auto text = read_file(target_, file_limit::settings, parse_error);
-    if (!text) parse_error = "cannot read the file: it " + parse_error;
-    const std::optional<json> parsed = text ? parse_json(*text, parse_error) : std::nullopt;
+    std::string read_error;
+    const auto text = read_file(target_, file_limit::settings, read_error);
+    const Result<json> parsed = text ? parse_json_file(*text, file)
+                                     : Result<json>(Error(file + ": cannot read the file: it " + read_error));
     const json doc = parsed ? *parsed : json();
     if (!parsed) {
-        warnings.push_back(file + ": " + parse_error + "; using the default settings");
+        warnings.push_back(parsed.message() + "; using the default settings");
     } else if (!doc.is_object()) {
         warnings.push_back(file + ": not a settings file (a JSON object); using the default settings");
     } else {

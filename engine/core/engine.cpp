@@ -72,8 +72,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         config_.prefs_path.empty() ? std::make_unique<Prefs>() : std::make_unique<Prefs>(config_.prefs_path);
     app_.headless = config_.headless;
     routines_ = std::make_unique<RoutineScheduler>(*this);
-    const std::string error = load_build_index();
-    if (!error.empty()) log_warning(error);
+    if (const Result<> index = load_build_index(); !index) log_warning(index.message());
 }
 
 Engine::~Engine() {
@@ -95,22 +94,21 @@ Engine* Engine::current_or_null() {
     return g_current;
 }
 
-std::string Engine::load_build_index() {
+Result<> Engine::load_build_index() {
     const auto file = assets_dir() / "scenes" / "build.json";
     std::string text;
-    if (!read_text(file, text)) return "no build index at " + file.string();
-    std::string parse_error;
-    const std::optional<json> parsed = parse_json(text, parse_error);
-    if (!parsed) return file.string() + ": " + parse_error;
+    if (!read_text(file, text)) return Error("no build index at " + file.string(), in_file(file.string()));
+    const Result<json> parsed = parse_json_file(text, file.string());
+    if (!parsed) return parsed.error();
     const json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
-        return file.string() + ": expected {\"scenes\": [names...]}";
+        return Error(file.string() + ": expected {\"scenes\": [names...]}", in_file(file.string()));
     build_scenes_.clear();
     for (const auto& s : doc["scenes"]) {
-        if (!s.is_string()) return file.string() + ": scene names are strings";
+        if (!s.is_string()) return Error(file.string() + ": scene names are strings", in_file(file.string()));
         build_scenes_.push_back(s.get<std::string>());
     }
-    return "";
+    return {};
 }
 
 // ---- the frame ----

@@ -242,7 +242,8 @@ class Engine {
     void deactivate_tree(SceneObject& root);
     void run_due_delayed_destroys();
     void run_posted();
-    std::string load_build_index();
+    // The scenes' build order from scenes/build.json, or why it cannot be read.
+    Result<> load_build_index();
     // Makes this the engine that the static services (Time, prefs, random) read.
     void make_current();
 

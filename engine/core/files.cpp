@@ -37,21 +37,17 @@ std::string size_text(uint64_t bytes) {
     return fmt::format("{} bytes", bytes);
 }
 
-bool follow_links(const std::filesystem::path& path, std::filesystem::path& out, std::string& error) {
-    out = path;
+Result<std::filesystem::path> follow_links(const std::filesystem::path& path) {
+    std::filesystem::path out = path;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         const auto status = std::filesystem::symlink_status(out, ec);
-        if (ec || !std::filesystem::is_symlink(status)) return true;
+        if (ec || !std::filesystem::is_symlink(status)) return out;
         const std::filesystem::path next = std::filesystem::read_symlink(out, ec);
-        if (ec) {
-            error = "cannot read the link " + out.string() + ": " + ec.message();
-            return false;
-        }
+        if (ec) return Error("cannot read the link " + out.string() + ": " + ec.message());
         out = next.is_absolute() ? next : out.parent_path() / next;
     }
-    error = "too many levels of symbolic links";
-    return false;
+    return Error("too many levels of symbolic links");
 }
 
 const char* kind_of_mode(unsigned mode) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace engine {
 
 // The most one kind of file may hold. A file past its limit is refused after reading no more than
@@ -41,8 +43,8 @@ std::optional<std::string> read_file(const std::filesystem::path& path, const Fi
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // The path with its symbolic links followed (relative or absolute, dangling or not), so a writer
-// replaces the link's target and not the link. False with `error` set for a loop or an unreadable link.
-bool follow_links(const std::filesystem::path& path, std::filesystem::path& out, std::string& error);
+// replaces the link's target and not the link. An error for a loop or an unreadable link.
+Result<std::filesystem::path> follow_links(const std::filesystem::path& path);
 
 // What a file that is not a regular one is, for a message: "a folder", "a pipe", "a device"...
 // Empty for a regular file or one that is not there.

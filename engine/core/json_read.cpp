@@ -139,11 +139,4 @@ Result<json> parse_json_file(std::string_view text, const std::string& file, int
     return Error(file + ": " + doc.message(), where);
 }
 
-std::optional<json> parse_json(std::string_view text, std::string& error, int max_depth) {
-    Result<json> doc = parse_json(text, max_depth);
-    if (doc) return std::move(*doc);
-    error = doc.message();
-    return std::nullopt;
-}
-
 }  // namespace engine

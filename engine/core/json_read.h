@@ -21,9 +21,6 @@ Result<nlohmann::json> parse_json(std::string_view text, int max_depth = kMaxJso
 // The parse step of a file's loader: the same, the message starting "FILE: " and the file in its context.
 Result<nlohmann::json> parse_json_file(std::string_view text, const std::string& file,
                                        int max_depth = kMaxJsonDepth);
-// The same for the loaders that still report through an error text.
-std::optional<nlohmann::json> parse_json(std::string_view text, std::string& error,
-                                         int max_depth = kMaxJsonDepth);
 
 // Line and column (both from 1) of the byte at `offset`.
 struct TextPlace {

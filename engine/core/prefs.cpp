@@ -172,12 +172,15 @@ bool sync_folder(const std::filesystem::path& folder, std::string& error) {
 }  // namespace
 
 Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
-    std::string reason;
-    if (!follow_links(path_, target_, reason)) {
-        load_error_ = fmt::format("preferences file {}: {}", path_.string(), reason);
+    const Result<std::filesystem::path> followed = follow_links(path_);
+    if (!followed) {
+        target_ = path_;
+        load_error_ = fmt::format("preferences file {}: {}", path_.string(), followed.message());
         log_error(load_error_);
         return;
     }
+    target_ = *followed;
+    std::string reason;
     std::optional<std::string> text = read_saves(target_, reason);
     // Only a path that can hold saves gets a lock beside it.
     if (text || reason.empty()) take_lock();

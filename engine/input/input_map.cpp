@@ -170,9 +170,8 @@ std::vector<std::string> InputMap::load_file(const std::filesystem::path& file) 
 }
 
 std::vector<std::string> InputMap::load_text(std::string_view text, const std::string& source) {
-    std::string problem;
-    const std::optional<nlohmann::json> doc = parse_json(text, problem);
-    if (!doc) return {source + ": " + problem + "; the default controls are kept"};
+    const Result<nlohmann::json> doc = parse_json_file(text, source);
+    if (!doc) return {doc.message() + "; the default controls are kept"};
     return apply(*doc, source);
 }
 

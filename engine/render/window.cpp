@@ -101,30 +101,20 @@ Window* Window::current() {
     return g_window;
 }
 
-std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& options, std::string& error) {
-    if (g_window) {
-        error = "a window is already open";
-        return nullptr;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("cannot start the video system: ") + SDL_GetError();
-        return nullptr;
-    }
+Result<std::unique_ptr<Window>> Window::open(Engine& engine, const WindowOptions& options) {
+    if (g_window) return Error("a window is already open");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+        return Error(std::string("cannot start the video system: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window(engine));
     // When the display cannot be reached SDL falls back to drawing off screen: nobody would see
     // that window or be able to close it, so it counts as no window unless asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-        error = "cannot reach the display (" + display_name() + ")";
-        return nullptr;
-    }
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
+        return Error("cannot reach the display (" + display_name() + ")");
     const GlTarget target = request_gl_context();
     Result<> ready = w->create(options, target.context_name);
     if (ready) ready = w->start_ui(target.ui_glsl);
-    if (!ready) {
-        error = ready.message();
-        return nullptr;  // the destructor undoes what was made
-    }
+    if (!ready) return ready.error();  // the destructor undoes what was made
     w->join(options, driver);
     return w;
 }
@@ -433,22 +423,16 @@ void Window::present() {
     SDL_GL_SwapWindow(window_);
 }
 
-bool Window::save_screenshot(const std::string& png_path, std::string* error) const {
+Result<> Window::save_screenshot(const std::string& png_path) const {
     const Vec2 size = drawable_size();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    if (w <= 0 || h <= 0) {
-        if (error) *error = "the window has no drawing surface";
-        return false;
-    }
+    if (w <= 0 || h <= 0) return Error("the window has no drawing surface");
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    if (glGetError() != GL_NO_ERROR) {
-        if (error) *error = "cannot read the frame back";
-        return false;
-    }
+    if (glGetError() != GL_NO_ERROR) return Error("cannot read the frame back");
     // OpenGL's rows start at the bottom, the file's at the top; the window has no use for alpha.
     std::vector<unsigned char> flipped(pixels.size());
     const size_t row = static_cast<size_t>(w) * 4;
@@ -456,11 +440,9 @@ bool Window::save_screenshot(const std::string& png_path, std::string* error) co
         std::copy_n(pixels.begin() + static_cast<long>(row) * y, row,
                     flipped.begin() + static_cast<long>(row) * (h - 1 - y));
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    if (!stbi_write_png(png_path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
-        if (error) *error = "cannot write " + png_path;
-        return false;
-    }
-    return true;
+    if (!stbi_write_png(png_path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)))
+        return Error("cannot write " + png_path);
+    return {};
 }
 
 bool save_screenshot(const std::string& png_path) {
@@ -469,9 +451,8 @@ bool save_screenshot(const std::string& png_path) {
         log_error("no window is open to take a screenshot of");
         return false;
     }
-    std::string error;
-    if (!w->save_screenshot(png_path, &error)) {
-        log_error("screenshot failed: " + error);
+    if (const Result<> saved = w->save_screenshot(png_path); !saved) {
+        log_error("screenshot failed: " + saved.message());
         return false;
     }
     return true;

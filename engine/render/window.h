@@ -32,9 +32,9 @@ struct WindowOptions {
 // The engine must outlive its window.
 class Window {
   public:
-    // Opens the window and hooks the engine's Renderer to it; null with `error` set when there is no
-    // display or no OpenGL 3.3 core context.
-    static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& options, std::string& error);
+    // Opens the window and hooks the engine's Renderer to it; an error when there is no display or no
+    // OpenGL 3.3 core context.
+    static Result<std::unique_ptr<Window>> open(Engine& engine, const WindowOptions& options);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -65,7 +65,7 @@ class Window {
     // The windowed size and place (not the fullscreen ones), in screen coordinates.
     void windowed_geometry(int& x, int& y, int& width, int& height) const;
     // Writes the frame drawn so far (the back buffer, before present()) as a PNG.
-    bool save_screenshot(const std::string& png_path, std::string* error = nullptr) const;
+    Result<> save_screenshot(const std::string& png_path) const;
 
     SDL_Window* sdl_window() const { return window_; }
     ImFont* ui_font() const { return ui_font_; }

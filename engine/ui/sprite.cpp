@@ -46,46 +46,33 @@ Result<std::shared_ptr<Sprite>> Sprite::load(const std::string& full_path) {
     std::string problem;
     const auto bytes = read_file(full_path, file_limit::image, problem);
     if (!bytes) return Error(full_path + ": cannot read the image (it " + problem + ")", in_file(full_path));
-    std::string error;
-    std::shared_ptr<Sprite> sprite = decode(*bytes, full_path, error);
-    if (!sprite) return Error(error, in_file(full_path));
-    return sprite;
+    return decode(*bytes, full_path);
 }
 
-std::shared_ptr<Sprite> Sprite::decode(std::string_view bytes, const std::string& name, std::string& error) {
+Result<std::shared_ptr<Sprite>> Sprite::decode(std::string_view bytes, const std::string& name) {
+    const auto fail = [&](std::string message) { return Error(std::move(message), in_file(name)); };
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.substr(0, 8) != std::string_view(kSignature, 8)) {
-        error = name + ": cannot read the image (not a PNG file; sprites are PNG only)";
-        return nullptr;
-    }
+    if (bytes.substr(0, 8) != std::string_view(kSignature, 8))
+        return fail(name + ": cannot read the image (not a PNG file; sprites are PNG only)");
     std::string tidy;
-    if (!tidy_chunks(bytes, tidy)) {
-        error = name + ": cannot read the image (a part of the PNG runs past the end of the file)";
-        return nullptr;
-    }
+    if (!tidy_chunks(bytes, tidy))
+        return fail(name + ": cannot read the image (a part of the PNG runs past the end of the file)");
     const auto* data = reinterpret_cast<const stbi_uc*>(tidy.data());
     const int size = static_cast<int>(tidy.size());  // the image limit is far below INT_MAX
     const auto failed = [&] {
         const char* why = stbi_failure_reason();
-        error = name + ": cannot read the image (" + (why ? why : "unknown reason") + ")";
-        return nullptr;
+        return fail(name + ": cannot read the image (" + (why ? why : "unknown reason") + ")");
     };
     int w = 0, h = 0, channels = 0;
     // The header reader gives no reason of its own; a 0 x 0 image is the empty one it refuses.
-    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
-        error = name + ": cannot read the image (its PNG header is damaged, or the image is empty)";
-        return nullptr;
-    }
-    if (w <= 0 || h <= 0) {
-        error = name + ": the image is empty (" + std::to_string(w) + "x" + std::to_string(h) + ")";
-        return nullptr;
-    }
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels))
+        return fail(name + ": cannot read the image (its PNG header is damaged, or the image is empty)");
+    if (w <= 0 || h <= 0)
+        return fail(name + ": the image is empty (" + std::to_string(w) + "x" + std::to_string(h) + ")");
     // The header is checked before decoding: a small file can claim a picture that fills memory.
-    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels) {
-        error = name + ": the image is " + std::to_string(w) + "x" + std::to_string(h) + ", more than the " +
-                std::to_string(kMaxPixels) + " pixels a sprite may have";
-        return nullptr;
-    }
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels)
+        return fail(name + ": the image is " + std::to_string(w) + "x" + std::to_string(h) +
+                    ", more than the " + std::to_string(kMaxPixels) + " pixels a sprite may have");
     stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
     if (!pixels) return failed();
     auto s = std::make_shared<Sprite>();

@@ -58,8 +58,7 @@ class Sprite : public Asset {
     // A PNG file; any other format, an empty image and one past kMaxPixels are refused with a reason.
     static Result<std::shared_ptr<Sprite>> load(const std::string& full_path);
     // The same for a file's bytes; `name` names it in the error.
-    static std::shared_ptr<Sprite> decode(std::string_view bytes, const std::string& name,
-                                          std::string& error);
+    static Result<std::shared_ptr<Sprite>> decode(std::string_view bytes, const std::string& name);
 };
 
 enum class CanvasMode { screen_overlay, camera };

@@ -82,9 +82,9 @@ TEST(DesktopWindow, F11CoversTheScreenAndASecondF11BringsTheWindowBackWhereTheNe
         engine::Engine engine(config);
         auto& settings = engine.module<engine::DesktopSettings>();
         settings.load(file);
-        std::string error;
-        auto window = engine::Window::open(engine, options_from(settings.values), error);
-        ASSERT_TRUE(window) << error;
+        auto opened = engine::Window::open(engine, options_from(settings.values));
+        ASSERT_TRUE(opened) << opened.message();
+        auto window = std::move(*opened);
         before = settle(engine, *window);
         EXPECT_LT(before.w, 1600);
         EXPECT_LT(before.h, 900);

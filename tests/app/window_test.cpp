@@ -104,9 +104,10 @@ class WindowTest : public ::testing::Test {
         engine_ = std::make_unique<engine::Engine>(config);
         ASSERT_EQ(engine_->load_scene_file(World::fixture_path("window_scene"), "window_scene").message(),
                   "");
-        std::string error;
-        window_ = engine::Window::open(*engine_, engine::WindowOptions{}, error);
-        if (!window_) GTEST_SKIP() << "the virtual display offers no OpenGL 3.3 core context: " << error;
+        auto opened = engine::Window::open(*engine_, engine::WindowOptions{});
+        if (!opened)
+            GTEST_SKIP() << "the virtual display offers no OpenGL 3.3 core context: " << opened.message();
+        window_ = std::move(*opened);
     }
     void TearDown() override {
         window_.reset();

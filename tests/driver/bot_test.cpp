@@ -135,11 +135,12 @@ TEST(Bot, TouchInputIsAnOptionAndReportsItsTouches) {
 }
 
 TEST(Bot, LevelListsAreParsed) {
-    std::string error;
-    EXPECT_EQ(robot_game::parse_levels("0-3,7", error), (std::vector<int>{0, 1, 2, 3, 7}));
-    EXPECT_TRUE(error.empty());
-    EXPECT_TRUE(robot_game::parse_levels("3-1", error).empty());
-    EXPECT_FALSE(error.empty());
+    const auto good = robot_game::parse_levels("0-3,7");
+    ASSERT_TRUE(good) << good.message();
+    EXPECT_EQ(*good, (std::vector<int>{0, 1, 2, 3, 7}));
+    const auto backwards = robot_game::parse_levels("3-1");
+    EXPECT_FALSE(backwards);
+    EXPECT_EQ(backwards.message(), "--bot takes levels like 0, 0-9 or 2,5 (got '3-1')");
 }
 
 }  // namespace

@@ -28,31 +28,35 @@ TEST(JsonRead, SyntaxErrorsNameLineAndColumn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        EXPECT_FALSE(parse_json(c.text, error));
+        const auto doc = parse_json(c.text);
+        EXPECT_FALSE(doc);
+        const std::string error = doc.message();
         EXPECT_NE(error.find(c.reported), std::string::npos) << error;
         EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
     }
 }
 
 TEST(JsonRead, DocumentsDeeperThanTheLimitAreRefusedWhereTheyGoTooDeep) {
-    std::string error;
-    const auto at_limit = parse_json(nested(engine::kMaxJsonDepth, "1"), error);
-    ASSERT_TRUE(at_limit) << error;
+    const auto at_limit = parse_json(nested(engine::kMaxJsonDepth, "1"));
+    ASSERT_TRUE(at_limit) << at_limit.message();
     EXPECT_TRUE(at_limit->is_array());
 
-    EXPECT_FALSE(parse_json(nested(engine::kMaxJsonDepth + 1), error));
-    EXPECT_EQ(error, "nested deeper than 256 levels (line 1, column 257)");
+    const auto past_limit = parse_json(nested(engine::kMaxJsonDepth + 1));
+    EXPECT_FALSE(past_limit);
+    EXPECT_EQ(past_limit.message(), "nested deeper than 256 levels (line 1, column 257)");
 
     // Objects count as levels too, and brackets inside strings do not.
     std::string objects;
     for (int i = 0; i < 300; ++i) objects += "{\"a[\": ";
     objects += "0" + std::string(300, '}');
-    EXPECT_FALSE(parse_json("\n" + objects, error));
-    EXPECT_EQ(error, "nested deeper than 256 levels (line 2, column " + std::to_string(256 * 7 + 1) + ")");
+    const auto deep_objects = parse_json("\n" + objects);
+    EXPECT_FALSE(deep_objects);
+    EXPECT_EQ(deep_objects.message(),
+              "nested deeper than 256 levels (line 2, column " + std::to_string(256 * 7 + 1) + ")");
 
-    EXPECT_FALSE(parse_json(nested(100000), error));
-    EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos);
-    EXPECT_TRUE(parse_json(nested(3), error, 3));
-    EXPECT_FALSE(parse_json(nested(4), error, 3));
+    const auto very_deep = parse_json(nested(100000));
+    EXPECT_FALSE(very_deep);
+    EXPECT_NE(very_deep.message().find("nested deeper than 256 levels"), std::string::npos);
+    EXPECT_TRUE(parse_json(nested(3), 3));
+    EXPECT_FALSE(parse_json(nested(4), 3));
 }

@@ -390,9 +390,8 @@ const std::vector<std::pair<std::string, Loader>> kLoaders = {
      }},
     {"script",
      [](const fs::path& f, testing_support::World&) {
-         std::string error;
-         const auto doc = engine::parse_json(read_all(f), error);
-         if (!doc) return "not JSON: " + error;
+         const auto doc = engine::parse_json(read_all(f));
+         if (!doc) return "not JSON: " + doc.message();
          return or_ok(robot_game::Script().parse(*doc).message());
      }},
     {"material", message_of([](const std::string& text, const std::string& name) {

@@ -190,9 +190,9 @@ TEST(WindowedAdsDrawing, AnInterstitialCoversTheFrameAndABannerIsAStrip) {
     config.headless = false;
     config.assets_dir = ROBOT_GAME_SOURCE_ASSETS;
     engine::Engine engine(config);
-    std::string error;
-    auto window = engine::Window::open(engine, engine::WindowOptions{}, error);
-    if (!window) GTEST_SKIP() << error;
+    auto opened = engine::Window::open(engine, engine::WindowOptions{});
+    if (!opened) GTEST_SKIP() << opened.message();
+    auto window = std::move(*opened);
     AdSim& sim = engine.module<AdSim>();
     auto frame = [&](const std::string& shot = {}) {
         window->poll_events();
