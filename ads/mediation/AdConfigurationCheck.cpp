@@ -314,10 +314,9 @@ std::vector<std::string> CheckAdConfiguration(const std::filesystem::path& file,
         std::filesystem::path dir;
         ~Restore() { engine::set_assets_dir(dir); }
     } restore{gameAssets};
-    std::string problem;
-    const auto text = engine::read_file(file, engine::file_limit::ad_configuration, problem);
+    const auto text = engine::read_file(file, engine::file_limit::ad_configuration);
     if (!text) {
-        out.push_back(file.string() + ": the file cannot be read: it " + problem);
+        out.push_back(file.string() + ": the file cannot be read: it " + text.message());
         return out;
     }
     const auto parsed = engine::parse_json_file(*text, file.string());

@@ -624,11 +624,10 @@ CheckReport check_report(const CheckOptions& options) {
                 file.string() + ": the scene is not listed in scenes/build.json, so the game cannot open it");
         }
     }
-    std::string problem;
-    const auto text = engine::read_file(
-        file, options.prefab ? engine::file_limit::prefab : engine::file_limit::scene, problem);
+    const auto text =
+        engine::read_file(file, options.prefab ? engine::file_limit::prefab : engine::file_limit::scene);
     if (!text) {
-        report.errors.push_back(file.string() + ": cannot read the " + kind + " file: it " + problem);
+        report.errors.push_back(file.string() + ": cannot read the " + kind + " file: it " + text.message());
         return report;
     }
     // The one bounded parse step: a document nested thousands deep would overflow the builder's stack.

@@ -21,10 +21,9 @@ constexpr size_t kCaptureLines = 5000;
 // Where the build's store links open where no store app does: "store_web" of its link settings (the
 // menu reads the rest of that file; a missing or wrong value leaves store links unopened there).
 std::string store_web_address() {
-    std::string error;
-    const auto text = engine::read_file(engine::assets_dir() / "resources" / "links.json",
-                                        engine::file_limit::settings, error);
-    const auto doc = text ? engine::parse_json(*text) : engine::Result<engine::json>(engine::Error{error});
+    const auto text =
+        engine::read_file(engine::assets_dir() / "resources" / "links.json", engine::file_limit::settings);
+    const auto doc = text ? engine::parse_json(*text) : engine::Result<engine::json>(text.error());
     if (!doc || !doc->is_object() || !doc->contains("store_web") || !(*doc)["store_web"].is_string())
         return "";
     return (*doc)["store_web"].get<std::string>();
@@ -92,9 +91,8 @@ bool GameSession::start() {
 }
 
 bool GameSession::read_script(const std::string& path) {
-    std::string parse_error;
-    const auto text = engine::read_file(path, engine::file_limit::script, parse_error);
-    if (!text) return fail(2, path + ": cannot read the script: it " + parse_error);
+    const auto text = engine::read_file(path, engine::file_limit::script);
+    if (!text) return fail(2, path + ": cannot read the script: it " + text.message());
     const engine::Result<engine::json> doc = engine::parse_json(*text);
     if (!doc) return fail(2, path + ": " + doc.message());
     if (const engine::Result<> parsed = script_.parse(*doc); !parsed)

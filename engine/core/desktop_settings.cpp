@@ -77,10 +77,10 @@ std::vector<std::string> DesktopSettings::load(const std::filesystem::path& path
     }
     std::error_code ec;
     if (!std::filesystem::exists(target_, ec)) return warnings;
-    std::string read_error;
-    const auto text = read_file(target_, file_limit::settings, read_error);
-    const Result<json> parsed = text ? parse_json_file(*text, file)
-                                     : Result<json>(Error(file + ": cannot read the file: it " + read_error));
+    const Result<std::string> text = read_file(target_, file_limit::settings);
+    const Result<json> parsed =
+        text ? parse_json_file(*text, file)
+             : Result<json>(Error(file + ": cannot read the file: it " + text.message()));
     const json doc = parsed ? *parsed : json();
     if (!parsed) {
         warnings.push_back(parsed.message() + "; using the default settings");

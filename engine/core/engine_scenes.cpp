@@ -15,10 +15,9 @@ namespace {
 
 // The file's text, or an error naming it and why it cannot be read.
 Result<std::string> read_text(const std::filesystem::path& p, const FileLimit& limit) {
-    std::string problem;
-    auto text = read_file(p, limit, problem);
-    if (!text) return Error(p.string() + ": cannot read the file: it " + problem, in_file(p.string()));
-    return std::move(*text);
+    Result<std::string> text = read_file(p, limit);
+    if (!text) return Error(p.string() + ": cannot read the file: it " + text.message(), in_file(p.string()));
+    return text;
 }
 
 bool safe_asset_name(const std::string& name) {

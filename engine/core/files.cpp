@@ -65,13 +65,13 @@ std::string kind_of_special_file(const std::filesystem::path& path) {
     return kind_of_mode(st.st_mode);
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path, const FileLimit& limit,
-                                     std::string& error, double pipe_wait_seconds) {
+Result<std::string> read_file(const std::filesystem::path& path, const FileLimit& limit,
+                              double pipe_wait_seconds) {
     // Non-blocking, so neither opening a pipe that has no writer nor reading a device can hang.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = errno == ENOENT ? "does not exist" : std::string("cannot be opened: ") + std::strerror(errno);
-        return std::nullopt;
+        return Error(errno == ENOENT ? "does not exist"
+                                     : std::string("cannot be opened: ") + std::strerror(errno));
     }
     struct Closer {
         int fd;
@@ -79,16 +79,14 @@ std::optional<std::string> read_file(const std::filesystem::path& path, const Fi
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        error = std::string("cannot be read: ") + std::strerror(errno);
-        return std::nullopt;
+        return Error(std::string("cannot be read: ") + std::strerror(errno));
     }
     if (S_ISDIR(st.st_mode)) {
-        error = "is a folder";  // reading one fails only later, and less clearly
-        return std::nullopt;
+        return Error("is a folder");  // reading one fails only later, and less clearly
     }
     const auto too_big = [&] {
-        error = fmt::format("is larger than {}, the most {} may hold", size_text(limit.bytes), limit.what);
-        return std::nullopt;
+        return Error(
+            fmt::format("is larger than {}, the most {} may hold", size_text(limit.bytes), limit.what));
     };
     const bool regular = S_ISREG(st.st_mode);
     if (regular && static_cast<uint64_t>(st.st_size) > limit.bytes) return too_big();
@@ -115,8 +113,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path, const Fi
         } else if (errno == EINTR) {
             continue;
         } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            error = std::string("cannot be read: ") + std::strerror(errno);
-            return std::nullopt;
+            return Error(std::string("cannot be read: ") + std::strerror(errno));
         }
         // Nothing yet from a pipe or device: wait for it, but not for ever.
         pollfd p{fd, POLLIN, 0};
@@ -125,13 +122,11 @@ std::optional<std::string> read_file(const std::filesystem::path& path, const Fi
             ready = ::poll(&p, 1, wait_ms);
         } while (ready < 0 && errno == EINTR);
         if (ready == 0) {
-            error = fmt::format("nothing came through it for {:g} seconds (a pipe with no writer?)",
-                                pipe_wait_seconds);
-            return std::nullopt;
+            return Error(fmt::format("nothing came through it for {:g} seconds (a pipe with no writer?)",
+                                     pipe_wait_seconds));
         }
         if (ready < 0) {
-            error = std::string("cannot be read: ") + std::strerror(errno);
-            return std::nullopt;
+            return Error(std::string("cannot be read: ") + std::strerror(errno));
         }
         if (p.revents & POLLHUP) seen_writer = true;  // a writer came and went: what is left is the end
     }
@@ -139,8 +134,9 @@ std::optional<std::string> read_file(const std::filesystem::path& path, const Fi
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::string error;
-    return read_file(path, file_limit::asset, error);
+    Result<std::string> text = read_file(path, file_limit::asset);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 }  // namespace engine

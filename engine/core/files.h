@@ -32,12 +32,12 @@ inline constexpr FileLimit asset{"an asset", uint64_t{64} << 20};  // meshes, so
 // How long a pipe or device may give nothing before a read gives up on it.
 inline constexpr double kPipeWaitSeconds = 5.0;
 
-// The whole file, or nullopt with `error` saying why ("is a folder", "is larger than 4 MB, the most
-// a script may hold", "nothing came through the pipe for 5 seconds"); the error does not name the
-// file, callers add it. Regular files, pipes and devices are read; none of them can block the
-// caller for longer than `pipe_wait_seconds` at a time.
-std::optional<std::string> read_file(const std::filesystem::path& path, const FileLimit& limit,
-                                     std::string& error, double pipe_wait_seconds = kPipeWaitSeconds);
+// The whole file, or an error saying why not ("is a folder", "is larger than 4 MB, the most a script
+// may hold", "nothing came through the pipe for 5 seconds"); the error does not name the file,
+// callers add it. Regular files, pipes and devices are read; none of them can block the caller for
+// longer than `pipe_wait_seconds` at a time.
+Result<std::string> read_file(const std::filesystem::path& path, const FileLimit& limit,
+                              double pipe_wait_seconds = kPipeWaitSeconds);
 
 // The same for an asset, without the reason.
 std::optional<std::string> read_file(const std::filesystem::path& path);

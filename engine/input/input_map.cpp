@@ -162,10 +162,10 @@ std::vector<std::string> InputMap::apply(const nlohmann::json& doc, const std::s
 }
 
 std::vector<std::string> InputMap::load_file(const std::filesystem::path& file) {
-    std::string problem;
-    const auto text = read_file(file, file_limit::input_map, problem);
+    const Result<std::string> text = read_file(file, file_limit::input_map);
     if (!text)
-        return {file.string() + ": cannot be read (it " + problem + "); the default controls are kept"};
+        return {file.string() + ": cannot be read (it " + text.message() +
+                "); the default controls are kept"};
     return load_text(*text, file.string());
 }
 

@@ -43,9 +43,9 @@ bool tidy_chunks(std::string_view bytes, std::string& out) {
 }  // namespace
 
 Result<std::shared_ptr<Sprite>> Sprite::load(const std::string& full_path) {
-    std::string problem;
-    const auto bytes = read_file(full_path, file_limit::image, problem);
-    if (!bytes) return Error(full_path + ": cannot read the image (it " + problem + ")", in_file(full_path));
+    const Result<std::string> bytes = read_file(full_path, file_limit::image);
+    if (!bytes)
+        return Error(full_path + ": cannot read the image (it " + bytes.message() + ")", in_file(full_path));
     return decode(*bytes, full_path);
 }
 

@@ -43,14 +43,13 @@ TEST(ReadFile, EachKindOfFileIsReadWithinItsLimitOrRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
-        std::string error;
-        const auto text = read_file(c.path, kSmall, error, 0.2);
+        const auto text = read_file(c.path, kSmall, 0.2);
         if (c.size) {
-            ASSERT_TRUE(text) << error;
+            ASSERT_TRUE(text) << text.message();
             EXPECT_EQ(text->size(), *c.size);
         } else {
             EXPECT_FALSE(text);
-            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_NE(text.message().find(c.reason), std::string::npos) << text.message();
         }
     }
 }
@@ -69,10 +68,9 @@ TEST(ReadFile, APipeIsReadToItsEndWhenItsWriterComesLate) {
         ASSERT_EQ(::write(fd, " 1}", 3), 3);
         ::close(fd);
     });
-    std::string error;
-    const auto text = read_file(pipe, kSmall, error, 5.0);
+    const auto text = read_file(pipe, kSmall, 5.0);
     writer.join();
-    ASSERT_TRUE(text) << error;
+    ASSERT_TRUE(text) << text.message();
     EXPECT_EQ(*text, "{\"a\": 1}");
 }
 

@@ -84,14 +84,13 @@ void AdSequence::ResetInstance() {
 }
 
 engine::Result<std::shared_ptr<AdSequence>> AdSequence::Load(const std::filesystem::path& file) {
-    std::string problem;
-    const auto text = engine::read_file(file, engine::file_limit::ad_configuration, problem);
+    const auto text = engine::read_file(file, engine::file_limit::ad_configuration);
     if (!text) {
         std::error_code ec;
-        return engine::Error(
-            file.string() + (std::filesystem::exists(file, ec) ? ": the file cannot be read: it " + problem
-                                                               : ": the file does not exist"),
-            engine::in_file(file.string()));
+        return engine::Error(file.string() + (std::filesystem::exists(file, ec)
+                                                  ? ": the file cannot be read: it " + text.message()
+                                                  : ": the file does not exist"),
+                             engine::in_file(file.string()));
     }
     return Parse(*text, file.string());
 }

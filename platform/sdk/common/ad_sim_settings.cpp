@@ -219,11 +219,10 @@ engine::Result<Settings> parse_settings(const std::string& text, const std::stri
 
 engine::Result<> AdSim::load_settings(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::string problem;
-    const auto text = engine::read_file(file, engine::file_limit::ad_simulation, problem);
+    const engine::Result<std::string> text = engine::read_file(file, engine::file_limit::ad_simulation);
     if (!text) {
         const engine::Error unread(
-            name + ": cannot read the ad simulation settings (it " + problem + "); using the defaults",
+            name + ": cannot read the ad simulation settings (it " + text.message() + "); using the defaults",
             engine::in_file(name));
         engine::log_error(unread.message());
         settings_ = Settings{};
