@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "combat/weapon/GunFire.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object_pool.h"
+#include "engine/core/paths.h"
 #include "engine/engine.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/box_collider.h"
@@ -44,8 +48,19 @@ Transform& child_at(Engine& e, SceneObject& parent, const std::string& name, con
     return c.transform();
 }
 
+// A template of its own for one fight: the forms aim their shot and missile templates, so fights that
+// shared one would send each other's shots across the world.
+Ref<SceneObject> prefab_copy(Engine& e, const std::string& name, int copy) {
+    if (copy == 0) return prefab(e, name);
+    std::ifstream in(assets_dir() / "prefabs" / (name + ".json"));
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Result<Ref<SceneObject>> p = e.load_prefab_text(name + "_" + std::to_string(copy), text);
+    if (!p) log_error("bench: " + p.message());
+    return p.value_or({});
+}
+
 GunFire& add_form(Engine& e, const std::string& name, const std::string& tag, const Vec3& at,
-                  SceneObject& aim_point) {
+                  SceneObject& aim_point, int fight = 0) {
     SceneObject& form = e.create_object(name);
     form.set_tag(tag);
     form.transform().local_position = at;
@@ -53,8 +68,8 @@ GunFire& add_form(Engine& e, const std::string& name, const std::string& tag, co
     auto& gun = form.add_component<GunFire>();
     gun.health = 1e9f;  // the fight goes on for the whole run
     gun.is_dron = tag == "Zindle";
-    gun.Projectile = prefab(e, "PlayerShot");
-    gun.Mesile = prefab(e, "PlayerMissile");
+    gun.Projectile = prefab_copy(e, "PlayerShot", fight);
+    gun.Mesile = prefab_copy(e, "PlayerMissile", fight);
     gun.Temp_Target = &aim_point;
     gun.pos1 = &child_at(e, form, "pos1", {-0.5f, 1.2f, 1.2f});
     gun.pos2 = &child_at(e, form, "pos2", {0.5f, 1.2f, 1.2f});
@@ -115,18 +130,19 @@ Place at_constant_density(int i, int n) {
     return {radius(rings - 1), 0};
 }
 
-// Unit `i` of `n` around the forms, facing in, with two way points behind it. It sees the forms from
-// 14 units beyond its ring (30 for the outer of three rings: as far as a shot flies in its 1.5 s).
+// Unit `i` of `n` around the forms standing at `origin`, facing in, with two way points behind it. It
+// sees the forms from 14 units beyond its ring (30 for the outer of three rings: as far as a shot
+// flies in its 1.5 s).
 AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const UnitAssets& a, float health,
-                       bool spread = false) {
+                       bool spread = false, const Vec3& origin = {}) {
     const Place place = spread ? at_constant_density(i, n) : on_three_rings(i, n);
     const float radius = place.radius, angle = place.angle;
     const Vec3 at{radius * std::sin(angle), 0, radius * std::cos(angle)};
 
     SceneObject& unit = e.create_object("Enemy " + std::to_string(i));
     unit.set_tag("Enemy");
-    unit.transform().local_position = at;
-    unit.transform().look_at({0, 0, 0});
+    unit.transform().local_position = origin + at;
+    unit.transform().look_at(origin);
     auto& body = unit.add_component<BoxCollider>();
     body.size = {1, 2, 1};
     body.center = {0, 1, 0};
@@ -134,8 +150,8 @@ AI_Contoller& add_unit(Engine& e, int i, int n, GunFire* const forms[3], const U
     agent.speed = 2;
 
     SceneObject& points = e.create_object("WayPoints " + std::to_string(i));
-    child_at(e, points, "A", at * 1.3f);
-    child_at(e, points, "B", at * 1.3f + Vec3{3, 0, 0});
+    child_at(e, points, "A", origin + at * 1.3f);
+    child_at(e, points, "B", origin + at * 1.3f + Vec3{3, 0, 0});
 
     auto& ai = unit.add_component<AI_Contoller>();
     ai.WayPoints = &points;
@@ -162,9 +178,9 @@ void add_units(Engine& e, int n, GunFire* const forms[3], bool spread) {
 }
 
 // A ground big enough for the units and their way points.
-void add_ground(Engine& e, int n, bool spread) {
+void add_ground(Engine& e, int n, bool spread, const Vec3& origin = {}) {
     SceneObject& ground = e.create_object("Ground");
-    ground.transform().local_position = {0, -0.5f, 0};
+    ground.transform().local_position = origin + Vec3{0, -0.5f, 0};
     const float side = spread ? 2.6f * 1.3f * at_constant_density(n - 1, n).radius : 200.0f;
     ground.add_component<BoxCollider>().size = {std::max(side, 200.0f), 1, std::max(side, 200.0f)};
 }
@@ -178,39 +194,82 @@ int count_named(Engine& e, const std::string& name) {
     return k;
 }
 
-// The second argument spreads the units at the density of the 100-unit fight (1) instead of on three
-// rings (0), so 100 and 1,000 units compare per unit.
+// The three forms of one fight around `origin`, each aiming at the point 40 ahead of them.
+std::array<GunFire*, 3> add_forms(Engine& e, const Vec3& origin, int fight = 0) {
+    SceneObject& aim_point = e.create_object("Temp_Target");
+    aim_point.transform().local_position = origin + Vec3{0, 1, 40};
+    return {&add_form(e, "Robot", "Player", origin, aim_point, fight),
+            &add_form(e, "Car", "Player", origin + Vec3{5, 0, 2}, aim_point, fight),
+            &add_form(e, "Zindle", "Zindle", origin + Vec3{-4, 5, -2}, aim_point, fight)};
+}
+
+// Fights of 100 units side by side, this far apart: beyond where any unit sees a form, any form an
+// enemy, and any shot flies in its life (an enemy shot goes 60 units in 3 s).
+constexpr int kTileUnits = 100;
+constexpr float kTileSpacing = 250;
+
+Vec3 tile_origin(int tile) {
+    return {kTileSpacing * static_cast<float>(tile % 5), 0, kTileSpacing * static_cast<float>(tile / 5)};
+}
+
+// The second argument is the layout: 0 puts the units on three rings whatever their number; 1 spreads
+// them over as many rings as keep the 100-unit fight's density, but the outer rings stand farther from
+// the forms, so their shots fly longer and the work per unit grows with the count; 2 lays down copies
+// of the 100-unit fight of layout 1 side by side, each with its own three forms, out of each other's
+// reach, so every unit has the same neighbourhood and the same work at 100 and at 1,000 units and only
+// the size of the world differs.
 void BM_CombatFrame(benchmark::State& state) {
     Quiet quiet;
     const int n = static_cast<int>(state.range(0));
-    const bool spread = state.range(1) != 0;
+    const int layout = static_cast<int>(state.range(1));
     Engine engine;
     engine.create_object("Shoot_Audio_Source").add_component<AudioSource>();
-    add_ground(engine, n, spread);
-    SceneObject& aim_point = engine.create_object("Temp_Target");
-    aim_point.transform().local_position = {0, 1, 40};
 
-    GunFire* forms[3] = {&add_form(engine, "Robot", "Player", {0, 0, 0}, aim_point),
-                         &add_form(engine, "Car", "Player", {5, 0, 2}, aim_point),
-                         &add_form(engine, "Zindle", "Zindle", {-4, 5, -2}, aim_point)};
-    add_units(engine, n, forms, spread);
-    engine.step();
-    for (GunFire* f : forms) f->Pointer_Down();
-    // Into the steady state: every list built, every unit engaged, shots of both sides in the air.
-    for (int i = 0; i < 240; ++i) {
-        for (GunFire* f : forms) f->Mesile_Pointer_Down();
-        engine.step();
+    std::vector<std::array<GunFire*, 3>> fights;
+    std::vector<std::vector<SceneObject*>> fight_units;
+    if (layout == 2) {
+        const int tiles = (n + kTileUnits - 1) / kTileUnits;
+        const UnitAssets a = unit_assets(engine);
+        for (int t = 0; t < tiles; ++t) {
+            add_ground(engine, kTileUnits, true, tile_origin(t));
+            fights.push_back(add_forms(engine, tile_origin(t), t));
+            fight_units.emplace_back();
+            for (int i = 0; i < kTileUnits && t * kTileUnits + i < n; ++i)
+                fight_units.back().push_back(
+                    &add_unit(engine, i, kTileUnits, fights.back().data(), a, 1e9f, true, tile_origin(t))
+                         .object());
+        }
+    } else {
+        add_ground(engine, n, layout == 1);
+        fights.push_back(add_forms(engine, {}));
+        add_units(engine, n, fights.back().data(), layout == 1);
     }
+    engine.step();
+    for (auto& forms : fights)
+        for (GunFire* f : forms) f->Pointer_Down();
+    // Into the steady state: every list built, every unit engaged, shots of both sides in the air.
+    auto frame = [&] {
+        for (auto& forms : fights)
+            for (GunFire* f : forms) f->Mesile_Pointer_Down();
+        engine.step();
+        AudioRecorder::of(engine).clear();
+    };
+    for (int i = 0; i < 240; ++i) frame();
+    // Each fight's forms look only at their own units, as the one player of a level looks at its own;
+    // a list of every unit of every fight would make the forms' work grow with the number of fights.
+    for (size_t t = 0; t < fight_units.size(); ++t)
+        for (GunFire* f : fights[t]) {
+            f->Enemies.assign(fight_units[t].begin(), fight_units[t].end());
+            f->Cal_Dis.assign(f->Enemies.size(), 0.0f);
+        }
 
     // Shots in flight, sampled now and then outside the timing.
     double enemy_shots = 0, player_shots = 0;
     int samples = 0;
-    int64_t frame = 0;
+    int64_t frames = 0;
     for (auto _ : state) {
-        for (GunFire* f : forms) f->Mesile_Pointer_Down();
-        engine.step();
-        AudioRecorder::of(engine).clear();
-        if (++frame % 64 == 0) {
+        frame();
+        if (++frames % 13 == 0) {  // not in step with the volleys (one every 37.5 frames)
             state.PauseTiming();
             enemy_shots += count_named(engine, "ShotEnemy");
             player_shots += count_named(engine, "PlayerShot") + count_named(engine, "PlayerMissile");
@@ -220,8 +279,8 @@ void BM_CombatFrame(benchmark::State& state) {
     }
     state.SetComplexityN(n);
     if (samples > 0) {
-        state.counters["enemy_shots"] = enemy_shots / samples;
-        state.counters["player_shots"] = player_shots / samples;
+        state.counters["enemy_shots_per_unit"] = enemy_shots / samples / n;
+        state.counters["player_shots_per_unit"] = player_shots / samples / n;
     }
     state.counters["us_per_unit"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -232,12 +291,14 @@ void BM_CombatFrame(benchmark::State& state) {
         }
 }
 BENCHMARK(BM_CombatFrame)
-    ->ArgNames({"units", "spread"})
+    ->ArgNames({"units", "layout"})
     ->Args({25, 0})
     ->Args({50, 0})
     ->Args({100, 0})
     ->Args({100, 1})
     ->Args({1000, 1})
+    ->Args({100, 2})
+    ->Args({1000, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // The same fight where units die: they have 40 health (three strikes of the player's gun), and besides
