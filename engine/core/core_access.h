@@ -70,6 +70,7 @@ class CoreAccess {
     // ---- behaviours ----
 
     static bool runnable(const Behaviour& b) { return b.runnable_; }
+    static uint8_t& frame_hooks(Behaviour& b) { return b.frame_hooks_; }
     // True when `b` was neither started nor queued: the caller then queues it.
     static bool queue_start(Behaviour& b) {
         if (b.started_ || b.start_queued_) return false;

@@ -147,8 +147,8 @@ void Engine::step(double dt) {
     routines_->run_due();
     for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->after_update();
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    for (size_t i = 0; i < late_updaters_.size(); ++i) {
+        Behaviour* b = late_updaters_[i];
         if (CoreAccess::runnable(*b)) guarded(*b, "late_update", [b] { b->late_update(); });
     }
     for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->after_late_update();
@@ -163,17 +163,17 @@ void Engine::run_update_phase() {
     // One try block around the loop keeps the hot path a plain virtual call; a throw is logged and
     // the loop goes on after the behaviour that threw.
     size_t i = 0;
-    while (i < behaviours_.size()) {
+    while (i < updaters_.size()) {
         try {
-            for (; i < behaviours_.size(); ++i) {
-                Behaviour* b = behaviours_[i];
+            for (; i < updaters_.size(); ++i) {
+                Behaviour* b = updaters_[i];
                 if (CoreAccess::runnable(*b)) b->update();
             }
         } catch (const std::exception& e) {
-            log_exception("update of '" + behaviours_[i]->object().path() + "' failed: " + e.what());
+            log_exception("update of '" + updaters_[i]->object().path() + "' failed: " + e.what());
             ++i;
         } catch (...) {
-            log_exception("update of '" + behaviours_[i]->object().path() + "' failed");
+            log_exception("update of '" + updaters_[i]->object().path() + "' failed");
             ++i;
         }
     }
@@ -194,8 +194,8 @@ void Engine::run_fixed_steps() {
         clock_.accumulator -= clock_.fixed_delta;
         clock_.fixed_time += clock_.fixed_delta;
         clock_.in_fixed_step = true;
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Behaviour* b = behaviours_[i];
+        for (size_t i = 0; i < fixed_updaters_.size(); ++i) {
+            Behaviour* b = fixed_updaters_[i];
             if (CoreAccess::runnable(*b)) guarded(*b, "fixed_update", [b] { b->fixed_update(); });
         }
         for (size_t mi = 0; mi < modules_.size(); ++mi) modules_[mi]->fixed_step(clock_.fixed_delta);
@@ -251,7 +251,7 @@ void Engine::end_of_frame() {
     }
     if (prefs_->dirty()) prefs_->commit_when_due(clock_.unscaled_time);
     if (behaviours_dirty_) {
-        std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed(); });
+        erase_behaviours([](Behaviour* b) { return b->destroyed(); });
         behaviours_dirty_ = false;
     }
 }

@@ -210,6 +210,15 @@ class Engine {
     void behaviour_enabled_changed(Behaviour& b);
     void object_activation_changed(SceneObject& o);
     void component_attached(Component& c);
+    // Into the behaviour list and the frame-call lists its type has; out of them all, in order.
+    void add_behaviour(Behaviour& b);
+    template <class Pred>
+    void erase_behaviours(Pred pred) {
+        std::erase_if(behaviours_, pred);
+        std::erase_if(fixed_updaters_, pred);
+        std::erase_if(updaters_, pred);
+        std::erase_if(late_updaters_, pred);
+    }
     void object_retagged(SceneObject& o, std::string_view old_tag) { index_.retag(o, old_tag); }
 
   private:
@@ -258,7 +267,9 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live object, roots and children
     std::vector<SceneObject*> roots_;                    // top-level objects in scene order
     std::vector<Behaviour*> behaviours_;                 // every behaviour of a live object
-    ObjectIndex index_;                                  // objects by tag, components by type
+    // The same behaviours in the same order, each list only those whose type has that frame call.
+    std::vector<Behaviour*> fixed_updaters_, updaters_, late_updaters_;
+    ObjectIndex index_;  // objects by tag, components by type
     std::vector<Ref<Behaviour>> pending_starts_;
     std::vector<SceneObject*> marked_objects_;
     std::vector<Component*> marked_components_;

@@ -26,10 +26,23 @@ void Engine::queue_start(Behaviour& b) {
     if (CoreAccess::queue_start(b)) pending_starts_.emplace_back(&b);
 }
 
+void Engine::add_behaviour(Behaviour& b) {
+    uint8_t& hooks = CoreAccess::frame_hooks(b);
+    if (hooks == 0) {
+        // Looked up by the exact type: a subclass the registry does not know may add any call.
+        const TypeInfo* type = TypeRegistry::instance().find_for(b);
+        hooks = kFrameHooksKnown | (type ? type->frame_hooks : uint8_t{kEveryFrameHook});
+    }
+    behaviours_.push_back(&b);
+    if (hooks & kFixedUpdateHook) fixed_updaters_.push_back(&b);
+    if (hooks & kUpdateHook) updaters_.push_back(&b);
+    if (hooks & kLateUpdateHook) late_updaters_.push_back(&b);
+}
+
 void Engine::component_attached(Component& c) {
     SceneObject& o = c.object();
     index_.add_component(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) add_behaviour(*b);
     if (!o.active_in_hierarchy()) return;
     if (CoreAccess::mark_awoken(c)) guarded(c, "awake", [&c] { c.awake(); });
     if (!o.active_in_hierarchy() || c.destroyed()) return;
@@ -119,7 +132,7 @@ void Engine::adopt(StagedTree&& tree, SceneObject* parent) {
     for (auto& o : tree.objects) {
         CoreAccess::join(*o, this, false);
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) add_behaviour(*b);
         index_.add_object(*o);
     }
     for (SceneObject* r : tree.roots) {
@@ -278,7 +291,7 @@ void Engine::destroy_now(const std::vector<SceneObject*>& roots) {
     }
     if (top_level) std::erase_if(roots_, [](SceneObject* r) { return CoreAccess::dying(*r); });
     // Behaviours leave the update list now: their objects are freed below.
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed(); });
+    erase_behaviours([](Behaviour* b) { return b->destroyed(); });
     // Out of the owning list by swap-and-pop, then freed parents first.
     std::vector<std::unique_ptr<SceneObject>> freed;
     freed.reserve(objs.size());
@@ -305,7 +318,7 @@ void Engine::destroy_component_now(Component& c) {
     CoreAccess::mark_destroyed(c);
     index_.remove_component(c);
     routines_->forget(c);
-    if (dynamic_cast<Behaviour*>(&c)) std::erase_if(behaviours_, [&c](Behaviour* b) { return b == &c; });
+    if (dynamic_cast<Behaviour*>(&c)) erase_behaviours([&c](Behaviour* b) { return b == &c; });
     CoreAccess::remove(c);
 }
 

@@ -1,6 +1,8 @@
 #include "engine/core/object_pool.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <unordered_set>
 
 #include "engine/core/core_access.h"
@@ -13,6 +15,34 @@
 namespace engine {
 
 namespace {
+
+// A set of addresses for sweeping long lists: a bit per hashed address answers most entries with
+// one test, and only those whose bit is set are looked up among the sorted addresses.
+class Batch {
+  public:
+    void add(const void* p) {
+        sorted_.push_back(p);
+        bits_[slot(p) / 64] |= uint64_t{1} << (slot(p) % 64);
+    }
+    void seal() { std::sort(sorted_.begin(), sorted_.end()); }
+    bool has(const void* p) const {
+        return (bits_[slot(p) / 64] >> (slot(p) % 64) & 1) != 0 &&
+               std::binary_search(sorted_.begin(), sorted_.end(), p);
+    }
+    void clear() {
+        sorted_.clear();
+        bits_.fill(0);
+    }
+
+  private:
+    static constexpr int kBits = 14;
+    static size_t slot(const void* p) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >>
+                                   (64 - kBits));
+    }
+    std::vector<const void*> sorted_;
+    std::array<uint64_t, (size_t{1} << kBits) / 64> bits_{};
+};
 
 // A burst leaves at most this many spares of one template until the next scene load.
 constexpr size_t kMaxSpares = 256;
@@ -221,11 +251,21 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
         for (auto& c : o->components()) CoreAccess::reset_for_reuse(*c, o->name);
     }
 
-    // Out of the engine's lists as freed objects leave them: marked on the batch, the update list and
-    // the top level in one pass each, the owning list by swap-and-pop.
+    // Out of the engine's lists as freed objects leave them: the behaviour lists and the top level in
+    // one pass each, the owning list by swap-and-pop. The passes look each entry up in the batch
+    // rather than read the entry's object: those lists hold every object of the scene, and a read of
+    // each would fetch far more memory than the few copies going aside.
     for (SceneObject* o : objs) CoreAccess::dying(*o) = true;
-    std::erase_if(engine_.roots_, [](SceneObject* o) { return CoreAccess::dying(*o); });
-    std::erase_if(engine_.behaviours_, [](Behaviour* b) { return CoreAccess::dying(b->object()); });
+    Batch going;
+    for (SceneObject* o : objs) going.add(o);
+    going.seal();
+    std::erase_if(engine_.roots_, [&](SceneObject* o) { return going.has(o); });
+    going.clear();
+    for (SceneObject* o : objs)
+        for (auto& c : o->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) going.add(b);
+    going.seal();
+    engine_.erase_behaviours([&](Behaviour* b) { return going.has(b); });
     for (SceneObject* o : objs) {
         CoreAccess::dying(*o) = false;
         CoreAccess::clear_destroy_pending(*o);

@@ -159,6 +159,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::type_index base_type = typeid(void);  // registered base whose fields and methods are inherited
+    uint8_t frame_hooks = 0;                   // a behaviour type's frame_hooks_of; 0 for other components
     const TypeInfo* base() const;
     const FieldInfo* find_field(std::string_view n) const;
     const MethodInfo* find_method(std::string_view n) const;
@@ -762,6 +763,7 @@ class TypeRegistry {
         TypeInfo& info = add_type(name, typeid(C));
         if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
             info.create = [] { return std::unique_ptr<Component>(new C()); };
+        if constexpr (std::is_base_of_v<Behaviour, C>) info.frame_hooks = frame_hooks_of<C>();
         ComponentBuilder<C> b(info);
         describe(b);
     }

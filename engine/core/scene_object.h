@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -103,12 +104,31 @@ class Behaviour : public Component {
   private:
     friend class CoreAccess;
     void refresh_runnable() { runnable_ = is_live() && started_; }
+    uint8_t frame_hooks_ = 0;  // the engine's cache of its type's frame_hooks_of (0: not looked up yet)
     bool enabled_ = true;
     bool started_ = false;
     bool start_queued_ = false;
     bool runnable_ = false;  // live and started: the update loops test only this
     int routines_ = 0;
 };
+
+// Which of the per-frame calls a behaviour type overrides. The engine's frame loops visit only the
+// behaviours whose type has the call: most components (colliders, emitters, agents) have none, and a
+// visit to each of them every step is a read of memory the frame has no other use for.
+enum FrameHook : uint8_t {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kEveryFrameHook = 7,  // a type the registry does not know: it may have any of them
+    kFrameHooksKnown = 8,
+};
+template <class T>
+constexpr uint8_t frame_hooks_of() {
+    using Plain = void (Behaviour::*)();
+    return (std::is_same_v<decltype(&T::fixed_update), Plain> ? 0 : kFixedUpdateHook) |
+           (std::is_same_v<decltype(&T::update), Plain> ? 0 : kUpdateHook) |
+           (std::is_same_v<decltype(&T::late_update), Plain> ? 0 : kLateUpdateHook);
+}
 
 class Transform : public Component {
   public:

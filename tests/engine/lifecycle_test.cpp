@@ -91,7 +91,32 @@ ENGINE_COMPONENT(Thrower, "LifecycleThrower") {}
 namespace {
 
 // The types this file describes, registered by each test that uses them.
+// Logs each frame call by label.
+class FrameLog : public Behaviour {
+  public:
+    std::string label;
+    void fixed_update() override { g_events.push_back(label + ":fixed"); }
+    void update() override { g_events.push_back(label + ":update"); }
+    void late_update() override { g_events.push_back(label + ":late"); }
+};
+
+// A registered type with no frame calls, and a subclass the registry does not know that adds one.
+class NoFrameCalls : public Behaviour {};
+class LateOnly : public NoFrameCalls {
+  public:
+    void late_update() override { g_events.push_back("late-only:late"); }
+};
+
+}  // namespace
+
+ENGINE_COMPONENT(FrameLog, "LifecycleFrameLog") {}
+ENGINE_COMPONENT(NoFrameCalls, "LifecycleNoFrameCalls") {}
+
+namespace {
+
 void register_test_types() {
+    engine::register_type<FrameLog>();
+    engine::register_type<NoFrameCalls>();
     engine::register_type<Probe>();
     engine::register_type<Registrar>();
     engine::register_type<Looper>();
@@ -296,4 +321,37 @@ TEST(Lifecycle, ABuiltTreeRunsNothingUntilItJoinsTheSceneAndThenWakesAsItsFileSa
     EXPECT_EQ(g_events, expected);
     EXPECT_EQ(world.find("Top/Off")->parent(), world.find("Top"));
     EXPECT_EQ(world.find("Top/Asleep"), nullptr) << "inactive objects are not found";
+}
+
+TEST(Lifecycle, FrameCallsReachTheBehavioursThatHaveThemInTheOrderTheyJoined) {
+    register_test_types();
+    testing_support::WorldOptions options;
+    options.frame_time = 0.02;  // one fixed step a frame
+    World world(options);
+    auto log = [&](const std::string& label) -> SceneObject& {
+        SceneObject& o = world.create(label);
+        o.add_component<FrameLog>().label = label;
+        return o;
+    };
+    SceneObject& a = log("a");
+    world.add<NoFrameCalls>("quiet");
+    world.add<LateOnly>("late-only");
+    log("b");
+    world.step();  // starts them all
+    g_events.clear();
+    world.step();
+    // An unregistered subclass keeps the call it adds, in its place among the others.
+    const std::vector<std::string> first = {"a:fixed", "b:fixed",        "a:update", "b:update",
+                                            "a:late",  "late-only:late", "b:late"};
+    EXPECT_EQ(g_events, first);
+
+    // A behaviour that leaves and one that joins: the rest keep their order, the new one comes last.
+    world.engine().destroy(a);
+    log("c");
+    world.step();
+    g_events.clear();
+    world.step();
+    const std::vector<std::string> second = {"b:fixed",        "c:fixed", "b:update", "c:update",
+                                             "late-only:late", "b:late",  "c:late"};
+    EXPECT_EQ(g_events, second);
 }
