@@ -44,7 +44,8 @@ class Batch {
     std::array<uint64_t, (size_t{1} << kBits) / 64> bits_{};
 };
 
-// A burst leaves at most this many spares of one template until the next scene load.
+// A burst leaves at most this many spares of one template until the next scene load, or as many as
+// were out at once: a fight that keeps more in flight reuses them all, wave after wave.
 constexpr size_t kMaxSpares = 256;
 
 std::unordered_map<std::type_index, std::function<void(Component&)>>& pool_types() {
@@ -166,11 +167,15 @@ SceneObject* ObjectPool::instantiate(const SceneObject& original, const Vec3& po
         tree.roots.push_back(root);
         engine_.adopt(std::move(tree), nullptr);
         made_[root] = {Ref<SceneObject>(root), &original};
+        bucket.peak = std::max(bucket.peak, ++bucket.out);
         ++reused_;
         return root;
     }
     SceneObject* copy = engine_.instantiate(original, position, rotation);
-    if (copy) made_[copy] = {Ref<SceneObject>(copy), &original};
+    if (copy) {
+        made_[copy] = {Ref<SceneObject>(copy), &original};
+        bucket.peak = std::max(bucket.peak, ++bucket.out);
+    }
     return copy;
 }
 
@@ -202,7 +207,11 @@ void ObjectPool::after_update() {
 
 void ObjectPool::end_of_frame() {
     if (made_.size() > made_swept_at_) {
-        std::erase_if(made_, [](const auto& entry) { return entry.second.first.get() != entry.first; });
+        std::erase_if(made_, [this](const auto& entry) {
+            if (entry.second.first.get() == entry.first) return false;
+            came_back(entry.second.second);  // destroyed the ordinary way
+            return true;
+        });
         made_swept_at_ = std::max<size_t>(64, 2 * made_.size());
     }
     if (dropping_.empty()) return;
@@ -274,17 +283,25 @@ void ObjectPool::put_aside(const std::vector<SceneObject*>& roots) {
     for (SceneObject* r : roots) {
         auto it = made_.find(r);
         const SceneObject* templ = it == made_.end() ? nullptr : it->second.second;
-        if (it != made_.end()) made_.erase(it);
+        if (it != made_.end()) {
+            made_.erase(it);
+            came_back(templ);
+        }
         std::vector<SceneObject*> tree;
         collect_copy(*r, tree);
         Spare spare;
         for (SceneObject* t : tree) spare.objects.push_back(engine_.take_owned(*t));
         auto bucket = buckets_.find(templ);
         if (bucket != buckets_.end() && bucket->second.templ.get() == templ &&
-            bucket->second.spares.size() < kMaxSpares)
+            bucket->second.spares.size() < std::max(kMaxSpares, bucket->second.peak))
             bucket->second.spares.push_back(std::move(spare));
         // Otherwise the copy is freed here, already out of everything.
     }
+}
+
+void ObjectPool::came_back(const SceneObject* templ) {
+    auto bucket = buckets_.find(templ);
+    if (bucket != buckets_.end() && bucket->second.out > 0) --bucket->second.out;
 }
 
 void ObjectPool::drop_spares() {

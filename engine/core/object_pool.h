@@ -58,6 +58,8 @@ class ObjectPool : public EngineModule {
     struct Bucket {
         Ref<SceneObject> templ;
         std::vector<Spare> spares;
+        size_t out = 0;   // copies handed out and not yet back (or seen destroyed)
+        size_t peak = 0;  // the most that were out at once
     };
     struct Delayed {
         Ref<SceneObject> object;
@@ -69,6 +71,7 @@ class ObjectPool : public EngineModule {
     bool made_here(const SceneObject& o) const;
     bool refresh(const SceneObject& original, Spare& spare);
     void put_aside(const std::vector<SceneObject*>& roots);
+    void came_back(const SceneObject* templ);  // one copy of `templ` is no longer out
     void drop_spares();
 
     Engine& engine_;

@@ -196,3 +196,19 @@ TEST(ObjectPool, ASceneLoadDropsTheSpares) {
     EXPECT_EQ(a.pool.reuse_count(), 1u) << "the first reuse only; nothing came back from the old scene";
     EXPECT_EQ(next->get_component<Bolt>()->target.get(), &a.enemy);
 }
+
+TEST(ObjectPool, AWaveOfMoreCopiesThanTheUsualSparesComesBackWhole) {
+    PoolRange a;
+    constexpr size_t kWave = 400;  // more than a burst keeps when fewer are out
+    auto wave = [&] {
+        std::vector<SceneObject*> shots;
+        for (size_t i = 0; i < kWave; ++i) shots.push_back(a.fire());
+        a.world.step();
+        for (SceneObject* s : shots) a.pool.destroy(*s);
+        a.world.step();
+    };
+    wave();
+    EXPECT_EQ(a.pool.spare_count(), kWave) << "every copy of the wave was out when it came back";
+    wave();
+    EXPECT_EQ(a.pool.reuse_count(), kWave) << "the second wave is made of the first's copies";
+}
