@@ -49,10 +49,15 @@ void dangling_ref(const std::type_info& type, const Life* life) {
 Object::Object() : life_(std::make_shared<Life>(Life{this, {}})), id_(next_id++) {}
 
 void Object::renew_identity(const std::string& name) {
+    id_ = next_id++;
+    // With no Ref holding the old life there is nobody for it to tell: it serves as the new one.
+    if (life_.use_count() == 1) {
+        life_->name.clear();
+        return;
+    }
     life_->target = nullptr;
     life_->name = name;
     life_ = std::make_shared<Life>(Life{this, {}});
-    id_ = next_id++;
 }
 
 Object::~Object() {
