@@ -32,14 +32,15 @@ std::string errno_text(int err) {
     return std::strerror(err);
 }
 
-// nullopt for a file that is not there; `error` set for anything else that cannot be read as a
-// regular file. Only the type of what was opened counts, so nothing can swap it in between.
-std::optional<std::string> read_saves(const std::filesystem::path& path, std::string& error) {
+// The file's text; nullopt for a file that is not there, an error for anything else that cannot be
+// read as a regular file. Only the type of what was opened counts, so nothing can swap it in between.
+Result<std::optional<std::string>> read_saves(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) error = errno_text(errno);
-        return std::nullopt;
+        if (errno != ENOENT && errno != ENOTDIR) return Error(errno_text(errno));
+        return std::optional<std::string>();
     }
+    std::string error;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = errno_text(errno);
@@ -65,8 +66,8 @@ std::optional<std::string> read_saves(const std::filesystem::path& path, std::st
         }
     }
     ::close(fd);
-    if (!error.empty()) return std::nullopt;
-    return text;
+    if (!error.empty()) return Error(error);
+    return std::optional<std::string>(std::move(text));
 }
 
 std::string timestamp() {
@@ -78,7 +79,7 @@ std::string timestamp() {
 }
 
 // Moves a damaged file next to itself under a name that says so, never over an earlier damaged copy.
-std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path, std::string& error) {
+Result<std::filesystem::path> move_aside(const std::filesystem::path& path) {
     const std::string base = path.string() + ".damaged-" + timestamp();
     for (int n = 0; n < 1000; ++n) {
         std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
@@ -93,26 +94,20 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& pat
             file_saved(target);
             return target;
         }
-        if (errno != EEXIST) {
-            error = errno_text(errno);
-            return std::nullopt;
-        }
+        if (errno != EEXIST) return Error(errno_text(errno));
     }
-    error = "too many damaged copies already";
-    return std::nullopt;
+    return Error("too many damaged copies already");
 }
 
 // Keeps the original bytes of a file that was partly read, next to it under a damaged name.
-std::optional<std::filesystem::path> copy_aside(const std::filesystem::path& path, const std::string& text,
-                                                std::string& error) {
+Result<std::filesystem::path> copy_aside(const std::filesystem::path& path, const std::string& text) {
     const std::string base = path.string() + ".damaged-" + timestamp();
     for (int n = 0; n < 1000; ++n) {
         std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            error = errno_text(errno);
-            return std::nullopt;
+            return Error(errno_text(errno));
         }
         size_t done = 0;
         while (done < text.size()) {
@@ -122,14 +117,13 @@ std::optional<std::filesystem::path> copy_aside(const std::filesystem::path& pat
             done += static_cast<size_t>(w);
         }
         const bool ok = done == text.size() && ::fsync(fd) == 0;
-        if (!ok) error = errno_text(errno);
+        const std::string why = ok ? std::string() : errno_text(errno);
         ::close(fd);
-        if (!ok) return std::nullopt;
+        if (!ok) return Error(why);
         file_saved(target);
         return target;
     }
-    error = "too many damaged copies already";
-    return std::nullopt;
+    return Error("too many damaged copies already");
 }
 
 // A crash between writing the temporary file and renaming it leaves "<name>.tmp-<pid>" behind; once
@@ -157,16 +151,15 @@ bool write_all(std::FILE* f, const std::string& text) {
 }
 
 // Makes the rename itself durable; file systems that cannot sync a folder say EINVAL, which is no error.
-bool sync_folder(const std::filesystem::path& folder, std::string& error) {
+Result<> sync_folder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open folder " + folder.string() + ": " + errno_text(errno);
-        return false;
-    }
+    if (fd < 0) return Error("cannot open folder " + folder.string() + ": " + errno_text(errno));
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!ok) error = "cannot sync folder " + folder.string() + ": " + errno_text(errno);
+    const std::string why =
+        ok ? std::string() : "cannot sync folder " + folder.string() + ": " + errno_text(errno);
     ::close(fd);
-    return ok;
+    if (!ok) return Error(why);
+    return {};
 }
 
 }  // namespace
@@ -180,20 +173,21 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         return;
     }
     target_ = *followed;
-    std::string reason;
-    std::optional<std::string> text = read_saves(target_, reason);
+    const Result<std::optional<std::string>> read = read_saves(target_);
     // Only a path that can hold saves gets a lock beside it.
-    if (text || reason.empty()) take_lock();
-    if (!text && reason.empty()) return;  // no file yet: a first run
-    if (!text) {
+    if (read) take_lock();
+    if (read && !read->has_value()) return;  // no file yet: a first run
+    if (!read) {
         // Only a regular file is ever moved aside: a folder or a device named by mistake stays as it is.
         load_error_ = fmt::format("preferences file {} cannot be used ({}); it is left as it is",
-                                  path_.string(), reason);
+                                  path_.string(), read.message());
         log_error(load_error_);
         return;
     }
+    const std::string& text = **read;
+    std::string reason;
     std::vector<std::string> problems;
-    auto parsed = parse_keeping_good(*text, problems);
+    auto parsed = parse_keeping_good(text, problems);
     if (!parsed) reason = parsed.message();
     if (open_elsewhere() && (!parsed || !problems.empty())) {
         // The file belongs to the copy that holds it: nothing is moved or copied from here.
@@ -210,18 +204,18 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         const std::string what =
             std::accumulate(std::next(problems.begin()), problems.end(), problems.front(),
                             [](const std::string& a, const std::string& b) { return a + "; " + b; });
-        std::string copy_error;
-        damaged_ = copy_aside(target_, *text, copy_error);
+        const Result<std::filesystem::path> copied = copy_aside(target_, text);
+        if (copied) damaged_ = *copied;
         log_warning(
             fmt::format("preferences file {} has bad values ({}); reset those to their defaults and "
                         "kept the rest{}",
                         path_.string(), what,
                         damaged_ ? "; the original is kept as " + damaged_->string()
-                                 : "; no copy of the original could be kept (" + copy_error + ")"));
+                                 : "; no copy of the original could be kept (" + copied.message() + ")"));
         return;
     }
-    std::string move_error;
-    damaged_ = move_aside(target_, move_error);
+    const Result<std::filesystem::path> moved = move_aside(target_);
+    if (moved) damaged_ = *moved;
     if (damaged_) {
         log_warning(
             fmt::format("preferences file {} is damaged ({}); moved it to {} and started from defaults",
@@ -230,7 +224,7 @@ Prefs::Prefs(std::filesystem::path path) : path_(std::move(path)) {
         log_warning(
             fmt::format("preferences file {} is damaged ({}) and could not be moved aside ({}); "
                         "started from defaults",
-                        path_.string(), reason, move_error));
+                        path_.string(), reason, moved.message()));
     }
 }
 
@@ -362,8 +356,7 @@ bool Prefs::commit() {
     if (std::rename(temp.c_str(), file.c_str()) != 0) {
         return fail("cannot replace the file: " + errno_text(errno));
     }
-    std::string sync_error;
-    if (!sync_folder(folder, sync_error)) return fail(sync_error);
+    if (const Result<> synced = sync_folder(folder); !synced) return fail(synced.message());
     file_saved(file);
     if (failing_) log_message(fmt::format("preferences saved to {} again", path_.string()));
     failing_ = false;
