@@ -4,7 +4,9 @@
 // ratio 1, medium quality (spread over frames, and in one frame as before).
 // Usage: node bench/web/figures.js [NATIVE_BINARY] (after ./scripts/web build);
 // BOT_RUNS=N sets the number of bot pairs (5), the pair with the median ratio is the one shown;
-// ONLY=level measures the level start alone, LEVEL_RUNS=N times (3).
+// ONLY=level measures the level start alone, LEVEL_RUNS=N times (3); ONLY=bot the bot's pairs alone,
+// and with SITES=DIR,DIR... each round runs the native bot, then the page of each site folder in turn
+// (builds of the page with different flags, measured under the same load).
 "use strict";
 const path = require("node:path");
 const fs = require("node:fs");
@@ -12,6 +14,7 @@ const zlib = require("node:zlib");
 const { spawnSync } = require("node:child_process");
 const web = path.join(__dirname, "..", "..", "web", "tests", "browser.js");
 const { ROOT, SITE, serve, launch, exitStatus, frame, tapObject } = require(web);
+const spread = (xs) => ({ median: median(xs), min: Math.min(...xs), max: Math.max(...xs) });
 
 const native = process.argv[2] || path.join(ROOT, "build", "release", "app", "robot-game");
 const BOT = ["--headless", "--bot", "0-9", "--seed", "1"];
@@ -79,6 +82,12 @@ async function levelStart(browser, url, oneFrame = false) {
       set(v) { record(); this._frames = v; },
       get() { return this._frames; },
     });
+    // The frame in which each scene came up, counted as the frame times are.
+    window.robotGameSceneFrames = {};
+    Object.defineProperty(window, "robotGameScene", {
+      set(v) { this._scene = v; window.robotGameSceneFrames[v] = window.robotGameFrameTimes.length; },
+      get() { return this._scene; },
+    });
   });
   await p.goto(url);
   await p.waitForFunction(() => window.robotGameScene === "MainMenu" && window.robotGameFrames > 30, { timeout: 60000 });
@@ -90,11 +99,12 @@ async function levelStart(browser, url, oneFrame = false) {
   await sleep(6000);
   const times = await p.evaluate((k) => window.robotGameFrameTimes.slice(k), from);
   const works = await p.evaluate((k) => window.robotGameFrameWorks.slice(k), from);
+  const levelAt = (await p.evaluate(() => window.robotGameSceneFrames.gameplay_new)) - from;
   await p.close();
   // The level's own frames: the second half of the stretch, once it is running.
   const level = times.slice(Math.floor(times.length / 2));
   const longest = Math.max(...times);
-  return { longest, at: times.indexOf(longest), median: median(level), frames: times.length,
+  return { longest, at: times.indexOf(longest), level_came_up_at: levelAt, median: median(level), frames: times.length,
     longest_work: Math.max(...works),
     // Frames over 50 ms: [index, ms between frames, ms of the game's own work in it].
     over_50ms: times.map((t, i) => [i, Math.round(t), Math.round(works[i])]).filter(([, t]) => t > 50) };
@@ -104,6 +114,33 @@ async function levelStart(browser, url, oneFrame = false) {
   const server = await serve();
   const browser = await launch();
   try {
+    if (process.env.ONLY === "bot") {
+      const sites = (process.env.SITES || SITE).split(",");
+      const servers = [server];
+      for (const dir of sites.slice(1)) servers.push(await serve(dir));
+      const rounds = [];
+      for (let i = 0; i < Number(process.env.BOT_RUNS || 5); ++i) {
+        const n = nativeBot();
+        const round = { native: n.play / n.wall, pages: [] };
+        for (const s of servers) {
+          const w = await webBot(browser, s.url);
+          round.pages.push({ sim_per_wall: w.play / w.wall, ratio: w.play / w.wall / (n.play / n.wall),
+            lines: w.lines });
+        }
+        rounds.push(round);
+      }
+      const first = rounds[0].pages[0].lines;
+      const out = sites.map((dir, k) => ({
+        site: dir,
+        sim_per_wall: rounds.map((r) => r.pages[k].sim_per_wall),
+        ratios: spread(rounds.map((r) => r.pages[k].ratio)),
+        lines_as_the_first_site: rounds.every((r) => JSON.stringify(r.pages[k].lines) === JSON.stringify(first)),
+      }));
+      console.log(JSON.stringify({ native_sim_per_wall: rounds.map((r) => r.native), sites: out,
+        lines: first }, null, 2));
+      for (const s of servers.slice(1)) s.stop();
+      return;
+    }
     if (process.env.ONLY === "level") {
       const runs = [];
       for (let i = 0; i < Number(process.env.LEVEL_RUNS || 3); ++i) {
