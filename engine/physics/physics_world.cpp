@@ -224,6 +224,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<BodySlot*> dirty;                              // bodies whose shape is to be rebuilt
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes a body may still point at
+    // Slots of removed colliders and bodies, out of the world, with their shape and Bullet body kept
+    // for the next one added: pooled shots leave and come back every volley, and building their
+    // bodies and shapes afresh each time cost allocations and cold memory.
+    std::vector<std::unique_ptr<ColliderSlot>> spare_colliders;
+    std::vector<std::unique_ptr<BodySlot>> spare_bodies;
     ContactPairs touches;
     float thinnest = std::numeric_limits<float>::infinity();  // see thinnest_solid()
 
@@ -237,6 +242,33 @@ struct PhysicsWorld::Impl {
         // switched on. One leaf a step is enough upkeep for a tree of scenery.
         broadphase.m_fupdates = 0;
     }
+    // The last spare slot, or a new one.
+    template <class T>
+    static std::unique_ptr<T> reuse(std::vector<std::unique_ptr<T>>& spares) {
+        if (spares.empty()) return std::make_unique<T>();
+        std::unique_ptr<T> out = std::move(spares.back());
+        spares.pop_back();
+        return out;
+    }
+
+    void keep_spare(std::unique_ptr<ColliderSlot> s) {
+        std::unique_ptr<btCollisionShape> shape = std::move(s->shape);
+        const ShapeKey key = s->key;
+        *s = ColliderSlot{};
+        s->shape = std::move(shape);
+        s->key = key;
+        spare_colliders.push_back(std::move(s));
+    }
+
+    void keep_spare(std::unique_ptr<BodySlot> b) {
+        std::unique_ptr<btRigidBody> body = std::move(b->body);
+        std::unique_ptr<btCompoundShape> compound = std::move(b->compound);
+        *b = BodySlot{};
+        b->body = std::move(body);
+        if (compound && compound->getNumChildShapes() == 0) b->compound = std::move(compound);
+        spare_bodies.push_back(std::move(b));
+    }
+
     ~Impl() {
         for (auto& b : bodies)
             if (b->in_world) world.removeRigidBody(b->body.get());
@@ -472,6 +504,7 @@ struct PhysicsWorld::Impl {
             ColliderSlot& m = *b.members.front();
             body.setCollisionShape(m.shape.get());
             b.offset = m.placed;
+            if (old && old->getNumChildShapes() == 0) b.compound = std::move(old);  // kept for reuse
             inner = inner_radius(m.collider->geometry());
         } else {
             b.compound = std::make_unique<btCompoundShape>();
@@ -698,7 +731,8 @@ size_t PhysicsWorld::collider_count() const {
 
 void PhysicsWorld::add_collider(Collider& c) {
     if (c.slot_) return;
-    auto slot = std::make_unique<ColliderSlot>();
+    // A spare slot's shape is used again when the new collider's geometry is the same.
+    std::unique_ptr<ColliderSlot> slot = Impl::reuse(impl_->spare_colliders);
     slot->collider = &c;
     slot->id = c.instance_id();
     c.slot_ = slot.get();
@@ -721,7 +755,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     im.set_owner(*s, nullptr);
     im.rebuild_dirty();
     c.slot_ = nullptr;
-    std::unique_ptr<ColliderSlot> gone = Impl::take(im.colliders, s->index);
+    im.keep_spare(Impl::take(im.colliders, s->index));
     im.graveyard.clear();
     stale_ = true;
     deliver(exits, true);
@@ -729,7 +763,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
 
 void PhysicsWorld::add_body(Rigidbody& rb) {
     if (rb.slot_) return;
-    auto slot = std::make_unique<BodySlot>();
+    std::unique_ptr<BodySlot> slot = Impl::reuse(impl_->spare_bodies);
     slot->rb = &rb;
     slot->kinematic = rb.is_kinematic;
     slot->gravity = rb.use_gravity;
@@ -737,9 +771,15 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     slot->drag = rb.drag;
     slot->angular_drag = rb.angular_drag;
     slot->written = object_pose(rb.transform());
-    slot->compound = std::make_unique<btCompoundShape>();
+    if (!slot->compound) slot->compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(slot->mass, nullptr, slot->compound.get());
-    slot->body = std::make_unique<btRigidBody>(info);
+    if (slot->body) {
+        // A spare body is built anew in its own memory, so it starts exactly as a fresh one.
+        slot->body->~btRigidBody();
+        new (slot->body.get()) btRigidBody(info);
+    } else {
+        slot->body = std::make_unique<btRigidBody>(info);
+    }
     slot->body->setUserPointer(slot.get());
     rb.slot_ = slot.get();
     // The velocity set before the body existed (a copy given its speed at once) is taken at the next sync.
@@ -768,7 +808,7 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
     if (b->queued) std::erase(im.dirty, b);
     if (b->in_world) im.world.removeRigidBody(b->body.get());
     rb.slot_ = nullptr;
-    std::unique_ptr<BodySlot> gone = Impl::take(im.bodies, b->index);
+    im.keep_spare(Impl::take(im.bodies, b->index));
     im.graveyard.clear();
     stale_ = true;
 }

@@ -70,3 +70,45 @@ TEST(Removal, ABodyThatLosesAMemberKeepsTheOthers) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, parts[0]);
 }
+
+// A body and collider added after others left take their kept slots; they must start as fresh ones
+// would, with their own shape, and fall exactly as in a world where nothing left before them.
+TEST(Removal, ABodyAddedAfterOthersLeftFallsAsInAFreshWorld) {
+    auto fall = [](bool others_left_first) {
+        testing_support::World w(physics_test::one_step_per_frame());
+        SceneObject& ground = w.create("Ground");
+        ground.transform().local_position = {0, -0.5f, 0};
+        ground.add_component<BoxCollider>().size = {20, 1, 20};
+        if (others_left_first) {
+            std::vector<SceneObject*> crates;
+            for (int i = 0; i < 3; ++i) {
+                SceneObject& crate = w.create("Crate");
+                crates.push_back(&crate);
+                crate.transform().local_position = {static_cast<float>(i) * 3, 4, 2};
+                crate.add_component<BoxCollider>().size = {2, 2, 2};
+                auto& rb = crate.add_component<Rigidbody>();
+                rb.mass = 5;
+                rb.velocity = {1, 0, 0};
+                rb.angular_velocity = {0, 90, 0};
+            }
+            w.step(30);
+            for (SceneObject* crate : crates) w.engine().destroy(*crate);
+            w.step();
+        }
+        SceneObject& ball = w.create("Ball");
+        ball.transform().local_position = {1, 3, -1};
+        ball.add_component<SphereCollider>().radius = 0.25f;
+        ball.add_component<Rigidbody>().velocity = {0.5f, 0, 0};
+        std::vector<Vec3> path;
+        for (int i = 0; i < 90; ++i) {
+            w.step();
+            path.push_back(ball.transform().position());
+        }
+        EXPECT_EQ(w.engine().module<PhysicsWorld>().collider_count(), 2u);
+        EXPECT_FALSE(Physics::raycast({6, 5, 2}, {0, -1, 0}, 4.5f)) << "no crate is left where one fell";
+        return path;
+    };
+    const std::vector<Vec3> fresh = fall(false);
+    EXPECT_NEAR(fresh.back().y, 0.25f, 0.02f) << "it rests on its own radius";
+    EXPECT_EQ(fall(true), fresh);
+}
