@@ -253,9 +253,11 @@ struct PhysicsWorld::Impl {
 
     void keep_spare(std::unique_ptr<ColliderSlot> s) {
         std::unique_ptr<btCollisionShape> shape = std::move(s->shape);
+        std::unique_ptr<btCollisionObject> own = std::move(s->own);
         const ShapeKey key = s->key;
         *s = ColliderSlot{};
         s->shape = std::move(shape);
+        s->own = std::move(own);
         s->key = key;
         spare_colliders.push_back(std::move(s));
     }
@@ -273,7 +275,7 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies)
             if (b->in_world) world.removeRigidBody(b->body.get());
         for (auto& c : colliders)
-            if (c->own) world.removeCollisionObject(c->own.get());
+            if (c->place == Place::own) world.removeCollisionObject(c->own.get());
     }
 
     // Swap-and-pop removal from a list whose entries know their position in it.
@@ -358,8 +360,7 @@ struct PhysicsWorld::Impl {
     void detach(ColliderSlot& s) {
         s.inputs_valid = false;
         if (s.place == Place::own) {
-            world.removeCollisionObject(s.own.get());
-            s.own.reset();
+            world.removeCollisionObject(s.own.get());  // kept for the next time it stands on its own
         } else if (s.place == Place::member && s.member_of) {
             unlist(s.member_of->members, &s, &ColliderSlot::member_index);
             mark_dirty(*s.member_of);
@@ -371,7 +372,13 @@ struct PhysicsWorld::Impl {
     void attach(ColliderSlot& s, Place place, const ColliderGeometry& g) {
         s.place = place;
         if (place == Place::own) {
-            s.own = std::make_unique<btCollisionObject>();
+            if (s.own) {
+                // Built anew in its own memory, so it starts exactly as a fresh one.
+                s.own->~btCollisionObject();
+                new (s.own.get()) btCollisionObject();
+            } else {
+                s.own = std::make_unique<btCollisionObject>();
+            }
             s.own->setCollisionShape(s.shape.get());
             s.placed = make_pose(g.position, g.rotation);
             s.own->setWorldTransform(s.placed);
@@ -774,7 +781,7 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     if (!slot->compound) slot->compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(slot->mass, nullptr, slot->compound.get());
     if (slot->body) {
-        // A spare body is built anew in its own memory, so it starts exactly as a fresh one.
+        // Built anew in its own memory, so it starts exactly as a fresh one.
         slot->body->~btRigidBody();
         new (slot->body.get()) btRigidBody(info);
     } else {
