@@ -249,7 +249,15 @@ test("after one visit the game reaches its menu with no network", async (t) => {
     await page.reload();
     await scene(page, "MainMenu");
     await frame(page, 10);
-    assert.deepStrictEqual(record.errors, []);
+    // The tab's icon is fetched by the browser itself, at times past the service worker; offline that
+    // one fetch fails whatever the game keeps (the same icon is in the kept files).
+    const tabIcon = record.errors.some((e) => e.startsWith("request:") && e.includes("/icon-192.png "));
+    let ours = record.errors.filter((e) => !(e.startsWith("request:") && e.includes("/icon-192.png ")));
+    if (tabIcon) {
+      const i = ours.indexOf("console: Failed to load resource: net::ERR_INTERNET_DISCONNECTED");
+      if (i >= 0) ours = ours.filter((_, n) => n !== i);
+    }
+    assert.deepStrictEqual(ours, []);
   } finally {
     await browser.close();
   }
