@@ -847,7 +847,10 @@ ENGINE_ENUM(GamePlayManager::first_start_player, "first_start_player",
              {"shooter", GamePlayManager::first_start_player::shooter},
              {"car_rebort", GamePlayManager::first_start_player::car_rebort}});
 
-ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
+namespace {
+
+// The set-up and pause buttons, the three forms and what a switch between them uses.
+void describe_play_and_forms(::engine::ComponentBuilder<GamePlayManager>& t) {
     t.field("Pause_btn", &GamePlayManager::Pause_btn).required().doc("pause button, shown when play begins");
     t.field("ui_camera", &GamePlayManager::ui_camera)
         .required()
@@ -882,6 +885,10 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.field("object_btn", &GamePlayManager::object_btn).required().doc("hidden at set-up");
     t.field("iconAd", &GamePlayManager::iconAd).doc("not read");
     t.field("Zindle_Cam", &GamePlayManager::Zindle_Cam).required().doc("camera of the flying form");
+}
+
+// Per level: its world, start point, coins, kit spots and objective, and the clock.
+void describe_levels(::engine::ComponentBuilder<GamePlayManager>& t) {
     t.field("Level_Number", &GamePlayManager::Level_Number)
         .doc("level being played, read from the saved \"Level\"");
     t.field("Levels", &GamePlayManager::Levels).doc("per level, the root of its enemies and world");
@@ -897,6 +904,10 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
         .doc("per level, the objective shown before play");
     t.field("AnimatedRobot", &GamePlayManager::AnimatedRobot).doc("not read");
     t.field("time", &GamePlayManager::time).doc("level clock in seconds, counting up from this start value");
+}
+
+// The quota and kill counters, the end panels and the objective panel.
+void describe_hud_and_panels(::engine::ComponentBuilder<GamePlayManager>& t) {
     t.field("timeText", &GamePlayManager::timeText).required().doc("shows the clock");
     t.field("total_machine_rebort", &GamePlayManager::total_machine_rebort)
         .required()
@@ -927,6 +938,10 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
         .required()
         .doc("objective panel; its child 1 carries the objective text");
     t.field("healthKit", &GamePlayManager::healthKit).doc("template of one health kit, copied at set-up");
+}
+
+// Who may pass the portal, and each level's quota record.
+void describe_portal_and_quotas(::engine::ComponentBuilder<GamePlayManager>& t) {
     t.field("Zindle_Transform_btn", &GamePlayManager::Zindle_Transform_btn).doc("not read");
     t.field("isPortalLevel", &GamePlayManager::isPortalLevel).doc("the level has a portal");
     t.field("isRobot", &GamePlayManager::isRobot).doc("read by the portal: the robot may pass");
@@ -934,7 +949,10 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.field("EV", &GamePlayManager::EV).doc("per level, the quota record");
     t.field("Level_Kit_Spots", &GamePlayManager::Level_Kit_Spots)
         .doc("per level, an object whose children are its own kit spots (null: HealthKitPos)");
+}
 
+// What scenes, buttons and scripts call by name.
+void describe_methods(::engine::ComponentBuilder<GamePlayManager>& t) {
     t.method("reset_values", &GamePlayManager::reset_values);
     t.method("set_Values", &GamePlayManager::set_Values);
     t.method("Update_EnmyKilledCOunter", &GamePlayManager::Update_EnmyKilledCOunter);
@@ -964,4 +982,15 @@ ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
     t.method("hide_banner", &GamePlayManager::hide_banner);
     t.method("show_intertial", &GamePlayManager::show_intertial);
     t.method("Double_Coins", &GamePlayManager::Double_Coins);
+}
+
+}  // namespace
+
+ENGINE_COMPONENT(GamePlayManager, "GamePlayManager") {
+    // Fields in the order the scenes and the dump list them.
+    describe_play_and_forms(t);
+    describe_levels(t);
+    describe_hud_and_panels(t);
+    describe_portal_and_quotas(t);
+    describe_methods(t);
 }
