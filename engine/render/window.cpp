@@ -398,9 +398,12 @@ void Window::begin_ui_frame() {
     ImGui::SetCurrentContext(imgui_);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    // Two frames within one tick of the clock (the browser's clock is coarse) give a time step of
+    // zero, which ImGui stops the program on: the page aborted mid-game.
+    if (!(io.DeltaTime > 0.0f)) io.DeltaTime = 1e-4f;
     // The UI lays out in drawable pixels, so ImGui's screen is the drawable at a scale of one; on a
     // high-density screen its own scale would draw everything that many times too big.
-    ImGuiIO& io = ImGui::GetIO();
     const Vec2 d = drawable_size();
     const ImVec2 scale = io.DisplayFramebufferScale;
     io.DisplaySize = ImVec2(d.x, d.y);
