@@ -59,6 +59,9 @@ struct WatchedAdapter {
     double lastRetryDelay = 0;
     int sceneId = -1;                     // the screen that last showed this adapter's ad
     bool asRewardedInterstitial = false;  // that ad was the screen's rewarded interstitial
+    // Its full-screen ad was shown and has neither closed nor failed (the adapter may already be
+    // loading the next one meanwhile).
+    bool onScreen = false;
 };
 
 // Paid: an impression of any format (banners and native ads included) with what it earned.

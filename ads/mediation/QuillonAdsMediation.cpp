@@ -438,6 +438,9 @@ int QuillonAdsMediation::ScreenId(std::string_view name) const {
 // Numbers without an adapter are passed over.
 template <class Contract, class Record>
 std::optional<int32_t> QuillonAdsMediation::ShowFirstReady(const Record& record) {
+    // Some adapters hear of their ad's close only as listeners of their SDK, and the ad on screen
+    // holds back the next until it closes (FullScreenOnScreen).
+    WatchAdapters();
     auto shown = [this](int32_t adType) {
         if (auto* w = FindWatched(adType)) w->sceneId = sceneId;
         if (ScreenStatistics* s = StatsOf(sceneId)) ++s->fills;
@@ -459,9 +462,19 @@ std::optional<int32_t> QuillonAdsMediation::ShowFirstReady(const Record& record)
     return std::nullopt;
 }
 
+bool QuillonAdsMediation::FullScreenOnScreen(std::string_view what) const {
+    const auto open =
+        std::find_if(watched.begin(), watched.end(), [](const WatchedAdapter& w) { return w.onScreen; });
+    if (open == watched.end()) return false;
+    Logs::ShowLog(fmt::format("{} not shown: the {} {} is on screen", what, open->network,
+                              QuillonAdsData::FormatName(open->format)),
+                  engine::Severity::message);
+    return true;
+}
+
 void QuillonAdsMediation::ShowAppOpen() {
     const AdSequence* asset = AdSequence::Instance();
-    if (ads_off() || !asset->appOpen.enable) return;
+    if (ads_off() || !asset->appOpen.enable || FullScreenOnScreen("App-open ad")) return;
     const auto& a = asset->appOpen;
     const double now = Now();
     if (a.minInterval > 0 && lastAppOpenAt >= 0 && now - lastAppOpenAt < a.minInterval) {
@@ -486,6 +499,7 @@ void QuillonAdsMediation::ShowInterstitialAd(int id) {
     if (!screen) return;
     sceneId = id;
     if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
+    if (FullScreenOnScreen(fmt::format("Interstitial of screen {}", id))) return;
     if (const auto why = PacedOut()) {
         Logs::ShowLog(fmt::format("Interstitial of screen {} paced out: {}", id, *why),
                       engine::Severity::message);
@@ -509,6 +523,7 @@ void QuillonAdsMediation::ShowRewardedInterstitialAd(int id) {
     if (!screen || !screen->rewardedInterstitial.enable) return;
     sceneId = id;
     if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
+    if (FullScreenOnScreen(fmt::format("Rewarded interstitial of screen {}", id))) return;
     if (const auto why = PacedOut()) {
         Logs::ShowLog(fmt::format("Rewarded interstitial of screen {} paced out: {}", id, *why),
                       engine::Severity::message);
@@ -527,6 +542,7 @@ void QuillonAdsMediation::ShowRewardedAd(int id) {
     if (!screen) return;
     sceneId = id;
     if (ScreenStatistics* s = StatsOf(id)) ++s->requests;
+    if (FullScreenOnScreen(fmt::format("Rewarded video of screen {}", id))) return;
     if (const auto why = CappedOut(id, "rewarded", screen->rewarded.cap)) {
         Logs::ShowLog(fmt::format("Rewarded video of screen {} capped: {}", id, *why),
                       engine::Severity::message);

@@ -155,6 +155,9 @@ class QuillonAdsMediation : public engine::Behaviour {
     std::vector<int32_t> Order(std::vector<int32_t> list) const;
     template <class Contract, class Record>
     std::optional<int32_t> ShowFirstReady(const Record& record);
+    // True, with a log line naming `what` was refused, while a full-screen ad is on screen: a second
+    // over it (an app-open ad on return over the pause's interstitial) would have the player close two.
+    bool FullScreenOnScreen(std::string_view what) const;
     template <class Contract, class Record>
     std::optional<int32_t> FirstReady(const Record& record) const;
     const Base::NetworkType::SceneSequence* QuietChecks(int sceneId) const;

@@ -264,10 +264,12 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
         case AdEvent::Shown:
             ++w.stats.shows;
             w.state = AdState::Showing;
+            w.onScreen = full_screen(w.format);
             if (full_screen(w.format)) Emit(AdEventType::Shown, w, detail);
             Paid(w);
             return;
         case AdEvent::ShowFailed:
+            w.onScreen = false;
             w.lastError = detail.empty() ? "the ad could not be shown" : detail;
             w.lastErrorAt = now;
             if (full_screen(w.format)) Emit(AdEventType::ShowFailed, w, detail);
@@ -280,6 +282,7 @@ void QuillonAdsMediation::OnAdapterReport(int32_t adType, AdEvent event, const s
             Emit(AdEventType::Rewarded, w, detail);
             return;
         case AdEvent::Closed:
+            w.onScreen = false;
             if (w.state == AdState::Showing) w.state = AdState::Initialised;
             if (full_screen(w.format)) Emit(AdEventType::Closed, w, detail);
             return;

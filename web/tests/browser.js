@@ -125,7 +125,32 @@ function nativeBotLine(level) {
   return fs.readFileSync(table, "utf8").split("\n").find((l) => l.startsWith("level " + level + ":")) || null;
 }
 
+// Puppeteer's own evaluations count as the player's gestures, which would let the page's audio out
+// without a touch (the runtime asked for it at the start and the browser holds that until a gesture);
+// these, through the page's CDP session, do not.
+async function quietly(cdp, expression) {
+  const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true });
+  if (r.exceptionDetails) throw new Error(expression + ": " + r.exceptionDetails.text);
+  return r.result.value;
+}
+
+async function untilQuietly(cdp, expression, timeout = 60000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+    if (await quietly(cdp, expression)) return;
+  throw new Error("timed out waiting for " + expression);
+}
+
+// A phone page at the menu in a browser that holds audio until a gesture, reached with no gesture:
+// its audio is still suspended. Also its CDP session, for quiet evaluations.
+async function quietMenu(browser, url) {
+  const { page, record } = await phonePage(browser);
+  const cdp = await page.createCDPSession();
+  await page.goto(url);
+  await untilQuietly(cdp, "window.robotGameScene === 'MainMenu' && window.robotGameFrames > 30");
+  return { page, record, cdp };
+}
+
 module.exports = {
   ROOT, SITE, PHONE, serve, launch, phonePage, exitStatus, frame, nativeBotLine, uiRect, tapObject, siteAndBrowser,
-  scene, frames,
+  scene, frames, quietly, untilQuietly, quietMenu,
 };

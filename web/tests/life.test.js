@@ -8,7 +8,9 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { ROOT, SITE, serve, launch, phonePage, exitStatus, frame, uiRect, tapObject } = require("./browser.js");
+const {
+  ROOT, SITE, serve, launch, phonePage, exitStatus, frame, uiRect, tapObject, quietly, untilQuietly, quietMenu,
+} = require("./browser.js");
 
 let server;
 test.before(async () => {
@@ -177,25 +179,10 @@ test("hiding the page pauses the level with its pause panel, and coming back res
   }
 });
 
-// Puppeteer's own evaluations count as the player's gestures; these do not.
-async function quietly(cdp, expression) {
-  const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true });
-  return r.result.value;
-}
-
-async function untilQuietly(cdp, expression, timeout = 60000) {
-  for (const end = Date.now() + timeout; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-    if (await quietly(cdp, expression)) return;
-  throw new Error("timed out waiting for " + expression);
-}
-
 test("the sound waits for the first touch, starts inside it and stops while the page is hidden", async () => {
   const browser = await launch({ autoplay: false });
   try {
-    const { page, record } = await phonePage(browser);
-    const cdp = await page.createCDPSession();
-    await page.goto(server.url);
-    await untilQuietly(cdp, "window.robotGameScene === 'MainMenu' && window.robotGameFrames > 30");
+    const { page, record, cdp } = await quietMenu(browser, server.url);
     const state = "window.Module.SDL2.audioContext.state";
     assert.strictEqual(await quietly(cdp, state), "suspended", "no sound before a gesture");
     const vp = page.viewport();

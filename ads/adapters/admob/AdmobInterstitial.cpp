@@ -1,5 +1,7 @@
 #include "ads/adapters/admob/AdmobInterstitial.h"
 
+#include <utility>
+
 #include "ads/mediation/base/Logs.h"
 
 namespace Quillon::Adpater::Admob {
@@ -26,6 +28,12 @@ void AdmobInterstitial::CreateInterstitial() {
 
 void AdmobInterstitial::LoadAd() {
     if (!ad) return;  // not initialised
+    // A load on the interstitial on screen would go with it when it closes, which destroys it; the
+    // load waits for the close and goes to a fresh one.
+    if (open) {
+        loadOnClose = true;
+        return;
+    }
     if (destroyed) CreateInterstitial();
     Request();
 }
@@ -43,6 +51,7 @@ void AdmobInterstitial::HandleOnAdFailedToLoad(const admob_sdk::AdFailedToLoadEv
 
 void AdmobInterstitial::HandleOnAdOpened() {
     _isAdLoaded = false;
+    open = true;
     Log("Admob Interstitial Ad Shown");
     Report(Base::AdEvent::Shown);
 }
@@ -52,6 +61,8 @@ void AdmobInterstitial::HandleOnAdClosed() {
     destroyed = true;
     Log("Admob Interstitial Ad Closed");
     Report(Base::AdEvent::Closed);
+    open = false;
+    if (std::exchange(loadOnClose, false)) LoadAd();
 }
 
 void AdmobInterstitial::HandleOnAdLeavingApplication() {

@@ -26,6 +26,8 @@ class AdmobInterstitial : public AdmobFullScreen<Base::InterstitialBase, admob_s
     // The SDK cannot load on a destroyed interstitial, so the load after a close makes a new one.
     std::string adUnitId;
     bool destroyed = false;
+    bool open = false;         // its ad is on screen
+    bool loadOnClose = false;  // a load was asked for meanwhile
 };
 
 }  // namespace Quillon::Adpater::Admob

@@ -100,7 +100,17 @@ TEST_F(AdmobTest, EveryAdapterStartsTheSdkItselfAndUsesNoAppId) {
     for (const auto& c : calls(Network::admob)) EXPECT_EQ(c.find("app-ignored"), std::string::npos) << c;
 }
 
-using AdmobInterstitialTest = SdkWorld;
+class AdmobInterstitialTest : public SdkWorld {
+  protected:
+    // `ad` of "unit-i" initialised, loaded and on screen.
+    void open(AdmobInterstitial& ad, Consent consent) {
+        ad.Initialize("unit-i", "", consent);
+        ad.LoadAd();
+        complete(Network::admob, Format::interstitial);
+        ad.ShowAd();
+        settle();
+    }
+};
 
 TEST_F(AdmobInterstitialTest, ReadyFromTheLoadedEventUntilTheAdOpens) {
     AdmobInterstitial ad;
@@ -127,11 +137,7 @@ TEST_F(AdmobInterstitialTest, ReadyFromTheLoadedEventUntilTheAdOpens) {
 
 TEST_F(AdmobInterstitialTest, TheLoadAfterACloseUsesAFreshInterstitialWithTheSameHandlers) {
     AdmobInterstitial ad;
-    ad.Initialize("unit-i", "", Consent::Revoked);
-    ad.LoadAd();
-    complete(Network::admob, Format::interstitial);
-    ad.ShowAd();
-    settle();
+    open(ad, Consent::Revoked);
     sim().close_shown();
     settle();
     clear_log();
@@ -153,6 +159,28 @@ TEST_F(AdmobInterstitialTest, TheLoadAfterACloseUsesAFreshInterstitialWithTheSam
     ad.LoadAd();
     ad.LoadAd();
     EXPECT_EQ(count_calls(Network::admob, "InterstitialAd.Create"), 3u);
+}
+
+// A scene load reloads every adapter, also while its interstitial is on screen: that load waits for
+// the close, which destroys the object, and goes to a fresh one, so the adapter never claims an ad
+// that cannot show.
+TEST_F(AdmobInterstitialTest, ALoadAskedWhileTheAdShowsWaitsForItsCloseAndThenShows) {
+    AdmobInterstitial ad;
+    open(ad, Consent::Granted);
+    ASSERT_EQ(sim().shown().size(), 1u);
+    ad.LoadAd();
+    settle();
+    EXPECT_EQ(count_calls(Network::admob, "InterstitialAd.LoadAd"), 1u)
+        << "nothing loads on the ad on screen";
+    EXPECT_FALSE(ad.isAdLoaded());
+    ASSERT_TRUE(sim().close_shown());
+    settle();
+    EXPECT_EQ(count_calls(Network::admob, "InterstitialAd.Create"), 2u);
+    complete(Network::admob, Format::interstitial);
+    ASSERT_TRUE(ad.isAdLoaded());
+    ad.ShowAd();
+    settle();
+    EXPECT_EQ(sim().shown().size(), 1u) << "the loaded ad shows";
 }
 
 TEST_F(AdmobInterstitialTest, AClickOnTheAdLogsTheLeavingOfTheApplication) {

@@ -111,6 +111,14 @@ class DeveloperFeatures : public ::testing::Test {
         return out;
     }
 
+    // The player leaves the game for two seconds, comes back and plays three frames.
+    void away_and_back() {
+        world->engine().app().focused = false;
+        world->step_seconds(2);
+        world->engine().app().focused = true;
+        world->step(3);
+    }
+
     std::unique_ptr<testing_support::World> world;
     QuillonAdsMediation* m = nullptr;
 };
@@ -749,12 +757,6 @@ TEST_F(DeveloperFeatures, AnAppOpenAdGreetsThePlayerBackFromTheBackgroundAtMostO
         R"("appOpen": {"enable": true, "sequence": ["Orbel"], "failOver": "Admob", "minInterval": 30})",
         kAdmobFirst));
     world->step_seconds(0.5);
-    auto away_and_back = [&] {
-        world->engine().app().focused = false;
-        world->step_seconds(2);
-        world->engine().app().focused = true;
-        world->step(3);
-    };
     away_and_back();
     EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::orbel});
     EXPECT_TRUE(world->log().contains("App-open ad shown by Orbel"));
@@ -767,6 +769,42 @@ TEST_F(DeveloperFeatures, AnAppOpenAdGreetsThePlayerBackFromTheBackgroundAtMostO
     world->step_seconds(30);
     away_and_back();
     EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::orbel});
+}
+
+// One full-screen ad at a time: coming back with the pause's interstitial up, or a screen asking
+// again while it shows, opens nothing over it.
+TEST_F(DeveloperFeatures, NoFullScreenAdOpensOverOneOnScreen) {
+    ad_sim::Settings s = quick();
+    s.auto_close = 0;  // shown ads stay until closed here
+    start(
+        config(R"("appOpen": {"enable": true, "sequence": ["Orbel"], "failOver": "Admob", "minInterval": 0})",
+               kAdmobFirst),
+        s);
+    world->step_seconds(0.5);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    ASSERT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::admob});
+    world->step_seconds(0.5);
+    ASSERT_TRUE(m->IsInterstitialReady(0)) << "another network has one ready meanwhile";
+    away_and_back();
+    m->ShowInterstitialAd(0);
+    m->ShowRewardedAd(0);
+    world->step_seconds(0.5);
+    EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::admob});
+    EXPECT_TRUE(on_screen(Format::rewarded).empty());
+    EXPECT_TRUE(world->log().contains("App-open ad not shown: the Admob interstitial is on screen"));
+    EXPECT_TRUE(
+        world->log().contains("Interstitial of screen 0 not shown: the Admob interstitial is on screen"));
+    // Closed, the next return is greeted again, and a failed show leaves the way open too.
+    ASSERT_TRUE(sim().close_shown());
+    world->step(3);
+    away_and_back();
+    EXPECT_EQ(on_screen(Format::interstitial), std::vector<Network>{Network::orbel});
+    ASSERT_TRUE(sim().fail_shown("the activity went away"));
+    world->step(3);
+    m->ShowInterstitialAd(0);
+    world->step(3);
+    EXPECT_EQ(on_screen(Format::interstitial).size(), 1u);
 }
 
 TEST_F(DeveloperFeatures, WithoutAppOpenAdsComingBackShowsNothing) {
