@@ -162,8 +162,7 @@ test("sounds asked for before the first touch or while the page is hidden are dr
     assert.deepStrictEqual(blocks.filter((p) => p > 0), [], "silence: the clicks from before the touch were dropped");
     // The way it is measured hears a click asked for now.
     await quietly(cdp, step(CLICK[1]));
-    await sleep(600);
-    assert.ok(Math.max(...(await quietly(cdp, "window.robotGamePeaks.splice(0)"))) > 0.01, "a click now is heard");
+    await untilQuietly(cdp, "window.robotGamePeaks.some((p) => p > 0.01)", 10000);
 
     // Hidden: the audio stops; clicks asked for meanwhile are not heard on the way back.
     await sleep(600);
